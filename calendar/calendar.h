@@ -1,0 +1,29 @@
+#pragma once
+
+#include "calendar/year_grid.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+// Floored remainder: A - Int(A / B) * B.
+double FMOD(double A, double B);
+
+// Fills the month and weekday name tables of the grid.
+void FillNameTables(YearGrid &grid);
+
+// Lays out year j (a four-digit year from 1000 up) and advances the week counter.
+void Calendar(YearGrid &grid, int j);
+
+// Colours event days; returns false when the event file is faulty, which ends the redraw.
+using Highlighter = std::function<bool(YearGrid &)>;
+
+// The full redraw. Returns the year text after the clamp to 1900..2099, or
+// nothing when the text is not a whole number (grid and text left as they are).
+std::optional<std::string> ShowYear(YearGrid &grid, std::string_view yearText, WeekOption option,
+                                    const Date &today, const Highlighter &highlight = {});
+
+} // namespace pc

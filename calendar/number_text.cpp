@@ -1,0 +1,68 @@
+#include "calendar/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace pc {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+struct Scanned {
+    bool ok = false;
+    bool negative = false;
+    std::string_view whole;
+    std::string_view fraction;
+    bool hasPoint = false;
+};
+
+Scanned Scan(std::string_view t) {
+    Scanned s;
+    std::size_t i = 0;
+    while (i < t.size() && t[i] == ' ') ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+        s.negative = t[i] == '-';
+        ++i;
+    }
+    std::size_t start = i;
+    while (i < t.size() && IsDigit(t[i])) ++i;
+    s.whole = t.substr(start, i - start);
+    if (i < t.size() && t[i] == '.') {
+        s.hasPoint = true;
+        std::size_t f = ++i;
+        while (i < t.size() && IsDigit(t[i])) ++i;
+        s.fraction = t.substr(f, i - f);
+    }
+    while (i < t.size() && t[i] == ' ') ++i;
+    s.ok = i == t.size() && (!s.whole.empty() || !s.fraction.empty());
+    return s;
+}
+
+} // namespace
+
+std::optional<double> ParseNumber(std::string_view text) {
+    Scanned s = Scan(text);
+    if (!s.ok) return std::nullopt;
+    std::string digits(s.whole.empty() ? "0" : s.whole);
+    if (s.hasPoint) digits += "." + std::string(s.fraction);
+    // from_chars ignores the C locale, which the GUI sets from the environment.
+    double value = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) return std::nullopt;
+    return s.negative ? -value : value;
+}
+
+std::optional<long long> ParseWholeNumber(std::string_view text) {
+    Scanned s = Scan(text);
+    if (!s.ok || s.hasPoint || s.whole.empty()) return std::nullopt;
+    // Anything longer cannot be a year, a day or a lead; keep clear of overflow.
+    std::size_t first = s.whole.find_first_not_of('0');
+    if (first != std::string_view::npos && s.whole.size() - first > 15) return std::nullopt;
+    long long value = 0;
+    for (char c : s.whole) value = value * 10 + (c - '0');
+    return s.negative ? -value : value;
+}
+
+} // namespace pc

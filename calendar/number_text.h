@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace pc {
+
+// Reads a number the way the file and the entry boxes hold them: optional
+// blanks around an optional sign, digits and an optional fractional part.
+std::optional<double> ParseNumber(std::string_view text);
+
+// As ParseNumber, but only whole numbers without a fractional part.
+std::optional<long long> ParseWholeNumber(std::string_view text);
+
+} // namespace pc

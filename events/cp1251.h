@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+// Windows-1251 bytes to UTF-8. Every byte has a character, so decoding and
+// encoding again gives the same bytes (0x98, unassigned, maps to U+0098).
+std::string DecodeCp1251(std::string_view bytes);
+
+// UTF-8 to Windows-1251; nothing when the text holds a character the code
+// page cannot store or is not valid UTF-8.
+std::optional<std::string> EncodeCp1251(std::string_view utf8);
+
+} // namespace pc

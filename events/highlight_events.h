@@ -1,0 +1,15 @@
+#pragma once
+
+#include "calendar/year_grid.h"
+
+#include <string>
+#include <vector>
+
+namespace pc {
+
+// Colours the day cells of the laid-out year that carry an event. Returns
+// false when the file is faulty (a record whose month is not a whole number
+// from 1 to 12, or a section that never ends): the redraw stops there.
+bool HighlightEvents(YearGrid &grid, const std::vector<std::string> &lines);
+
+} // namespace pc

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+// A writer's change. `each` gets every old line in order and appends what is
+// to stand in its place (nothing, the line itself, a replacement, or the line
+// and added lines); `atEnd`, when set, may append lines after the last one.
+struct LineChange {
+    std::function<void(const std::string &line, std::vector<std::string> &out)> each;
+    std::function<void(std::vector<std::string> &out)> atEnd;
+};
+
+struct FileError {
+    std::string operation; // what failed, e.g. "rename"
+    int code = 0;          // errno, or 0 for a fault of the content
+};
+
+// Rewrites memo.ini through its change. temp.ini holds the old content while
+// the rewrite runs and is removed afterwards. The new content is written to a
+// sibling file, flushed and renamed over the target, so memo.ini is at every
+// moment either the whole old or the whole new content. On failure memo.ini
+// is untouched, no temporary file is left, and the error is returned.
+std::optional<FileError> RewriteEventFile(const std::filesystem::path &memoPath, const LineChange &change);
+
+} // namespace pc

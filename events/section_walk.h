@@ -1,0 +1,30 @@
+#pragma once
+
+#include "calendar/year_grid.h"
+#include "events/event_record.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+enum class WalkEnd {
+    Complete,  // both event sections read to their end markers
+    FileEnded, // the file ended before a header or an end marker
+    Stopped,   // the step asked to stop
+};
+
+// Runs per record; returns false to stop the walk.
+using RecordStep = std::function<bool(const EventRecord &record, bool isPersonal)>;
+
+// Walks the first two sections of the file, giving each record line (comment
+// and end lines excluded) to the step in file order.
+WalkEnd SectionWalk(const std::vector<std::string> &lines, const RecordStep &step);
+
+// The option line of [week]: the first line after "[week]" that begins with
+// "F". Nothing when there is none or it is neither "First" nor "Full".
+std::optional<WeekOption> ReadWeekOption(const std::vector<std::string> &lines);
+
+} // namespace pc

@@ -1,0 +1,274 @@
+#include "calendar/calendar.h"
+
+#include <QtTest>
+
+#include <chrono>
+
+using namespace pc;
+
+Q_DECLARE_METATYPE(pc::WeekOption)
+
+namespace {
+
+YearGrid NamedGrid() {
+    YearGrid grid;
+    FillNameTables(grid);
+    return grid;
+}
+
+// The week cells of one month that hold a column of days.
+QList<int> MonthWeeks(const YearGrid &grid, int month) {
+    QList<int> numbers;
+    for (int c = 0; c < 6; ++c) {
+        const WeekCell &cell = grid.weeks[6 * (month - 1) + c];
+        if (cell.visible) numbers << QString::fromStdString(cell.text).toInt();
+    }
+    return numbers;
+}
+
+YearGrid Shown(int year, WeekOption option, Date today = {1990, 6, 15}) {
+    YearGrid grid = NamedGrid();
+    const auto text = ShowYear(grid, std::to_string(year), option, today);
+    Q_ASSERT(text && *text == std::to_string(year));
+    return grid;
+}
+
+int CellOf(const YearGrid &grid, int month, int day) {
+    for (int k = 42 * (month - 1); k < 42 * month; ++k)
+        if (grid.days[k].text == std::to_string(day)) return k;
+    return -1;
+}
+
+int MarkedCells(const YearGrid &grid) {
+    int n = 0;
+    for (const DayCell &cell : grid.days) n += cell.bold || cell.color == ColorRole::Today;
+    return n;
+}
+
+} // namespace
+
+class TestCalendar : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fmodIsFloored() {
+        QCOMPARE(FMOD(7, 7), 0.0);
+        QCOMPARE(FMOD(-1, 7), 6.0);
+        QCOMPARE(FMOD(2024, 100), 24.0);
+        QCOMPARE(FMOD(-15, 4), 1.0);
+    }
+
+    // Every month of the range against the standard library's calendar:
+    // the row of day 1, the length, and nothing else in the block.
+    void layoutMatchesGregorianCalendar() {
+        using namespace std::chrono;
+        YearGrid grid = NamedGrid();
+        for (int y = 1900; y <= 2099; ++y) {
+            Calendar(grid, y);
+            QCOMPARE(grid.days[503].text, std::string(kEmptyCell));
+            for (int m = 1; m <= 12; ++m) {
+                const year_month_day first{year{y}, month{unsigned(m)}, day{1}};
+                const int row = int(weekday{sys_days{first}}.iso_encoding()) - 1;
+                const int length = int(unsigned((year{y} / month{unsigned(m)} / last).day()));
+                for (int p = 0; p < 42; ++p) {
+                    const DayCell &cell = grid.days[42 * (m - 1) + p];
+                    const int d = p - row + 1;
+                    const bool holds = d >= 1 && d <= length;
+                    if (cell.text != (holds ? std::to_string(d) : std::string(kEmptyCell)) || cell.visible != holds)
+                        QFAIL(qPrintable(QString("%1-%2 position %3 reads %4").arg(y).arg(m).arg(p).arg(cell.text.c_str())));
+                }
+                const int column = 6 * (m - 1);
+                for (int c = 0; c < 6; ++c)
+                    QCOMPARE(grid.weeks[column + c].visible, 7 * c <= row + length - 1);
+            }
+        }
+    }
+
+    void rowsKeepWeekendColoursAndHeadings() {
+        YearGrid grid = NamedGrid();
+        Calendar(grid, 2025);
+        for (int k = 0; k < YearGrid::kDayCells; ++k) {
+            const ColorRole expected = k % 7 == 5 ? ColorRole::Saturday
+                                       : k % 7 == 6 ? ColorRole::Sunday
+                                                    : ColorRole::NormalDay;
+            QCOMPARE(grid.days[k].color, expected);
+            QVERIFY(!grid.days[k].bold);
+        }
+        QCOMPARE(grid.headers[0].text, std::string("Понедельник"));
+        QCOMPARE(grid.headers[41].text, std::string("Воскресенье"));
+        QCOMPARE(grid.months[1].caption, std::string("Феараль"));
+        for (const HeaderCell &h : grid.headers) QVERIFY(h.visible);
+        for (bool v : grid.weekHeadingVisible) QVERIFY(v);
+    }
+
+    void monthShapes_data() {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("March 2025 begins on a Saturday") << 2025 << 3 << 6;
+        QTest::newRow("February 2021 begins on a Monday") << 2021 << 2 << 4;
+    }
+    void monthShapes() {
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(int, columns);
+        YearGrid grid = NamedGrid();
+        Calendar(grid, year);
+        for (int c = 0; c < 6; ++c) QCOMPARE(grid.weeks[6 * (month - 1) + c].visible, c < columns);
+    }
+
+    void februaryLength_data() {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<bool>("has29");
+        QTest::newRow("1900") << 1900 << false;
+        QTest::newRow("2000") << 2000 << true;
+        QTest::newRow("2024") << 2024 << true;
+        QTest::newRow("2100") << 2100 << false;
+    }
+    void februaryLength() {
+        QFETCH(int, year);
+        QFETCH(bool, has29);
+        YearGrid grid = NamedGrid();
+        Calendar(grid, year);
+        QCOMPARE(CellOf(grid, 2, 29) >= 0, has29);
+        QVERIFY(CellOf(grid, 2, 28) >= 0);
+    }
+
+    void weekNumbers_data() {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<WeekOption>("option");
+        QTest::addColumn<QList<int>>("january");
+        QTest::addColumn<QList<int>>("december");
+        const auto F = WeekOption::First, L = WeekOption::Full;
+        QTest::newRow("2024 First") << 2024 << F << QList<int>{1, 2, 3, 4, 5} << QList<int>{48, 49, 50, 51, 52, 53};
+        QTest::newRow("2024 Full") << 2024 << L << QList<int>{1, 2, 3, 4, 5} << QList<int>{48, 49, 50, 51, 52, 53};
+        QTest::newRow("2025 First") << 2025 << F << QList<int>{1, 2, 3, 4, 5} << QList<int>{49, 50, 51, 52, 53};
+        QTest::newRow("2025 Full") << 2025 << L << QList<int>{53, 1, 2, 3, 4} << QList<int>{48, 49, 50, 51, 52};
+        QTest::newRow("2021 Full") << 2021 << L << QList<int>{52, 1, 2, 3, 4} << QList<int>{48, 49, 50, 51, 52};
+        QTest::newRow("2000 First") << 2000 << F << QList<int>{1, 2, 3, 4, 5, 6} << QList<int>{49, 50, 51, 52, 53};
+        QTest::newRow("2000 Full") << 2000 << L << QList<int>{52, 1, 2, 3, 4, 5} << QList<int>{48, 49, 50, 51, 52};
+        // A leap year beginning on a Sunday counts 54 weeks under "First";
+        // December goes on counting instead of starting again at 1.
+        QTest::newRow("2012 First") << 2012 << F << QList<int>{1, 2, 3, 4, 5, 6} << QList<int>{49, 50, 51, 52, 53, 54};
+    }
+    void weekNumbers() {
+        QFETCH(int, year);
+        QFETCH(WeekOption, option);
+        QFETCH(QList<int>, january);
+        QFETCH(QList<int>, december);
+        const YearGrid grid = Shown(year, option);
+        QCOMPARE(MonthWeeks(grid, 1), january);
+        QCOMPARE(MonthWeeks(grid, 12), december);
+    }
+
+    // In every year and both options, a week never counts back within the
+    // year, and a column whose Monday is empty repeats the one before it.
+    void weekNumbersRunOnThroughTheYear() {
+        for (WeekOption option : {WeekOption::First, WeekOption::Full}) {
+            for (int y = 1900; y <= 2099; ++y) {
+                const YearGrid grid = Shown(y, option);
+                int previous = -1;
+                for (int w = 0; w < YearGrid::kWeekCells; ++w) {
+                    if (!grid.weeks[w].visible) continue;
+                    const int n = std::stoi(grid.weeks[w].text);
+                    const bool mondayEmpty = grid.days[7 * w].text == kEmptyCell;
+                    if (w >= 6 && previous >= 0) {
+                        const bool ok = mondayEmpty ? n == previous : n == previous + 1;
+                        if (!ok)
+                            QFAIL(qPrintable(QString("%1 option %2 week cell %3: %4 after %5")
+                                                 .arg(y).arg(int(option)).arg(w).arg(n).arg(previous)));
+                    }
+                    previous = n;
+                }
+            }
+        }
+    }
+
+    void weekAcrossTwoMonthsShowsOneNumber() {
+        const YearGrid grid = Shown(2024, WeekOption::First);
+        // 29 January to 4 February 2024.
+        const int jan = CellOf(grid, 1, 29) / 7, feb = CellOf(grid, 2, 4) / 7;
+        QCOMPARE(grid.weeks[jan].text, std::string("5"));
+        QCOMPARE(grid.weeks[feb].text, std::string("5"));
+    }
+
+    void clamp_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("below the range") << "1899" << "1900";
+        QTest::newRow("above the range") << "2100" << "2099";
+        QTest::newRow("negative") << "-7" << "1900";
+        QTest::newRow("first year") << "1900" << "1900";
+        QTest::newRow("last year") << "2099" << "2099";
+        QTest::newRow("leading blank kept") << " 2024" << " 2024";
+        QTest::newRow("leading zero kept") << "02024" << "02024";
+    }
+    void clamp() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        YearGrid grid = NamedGrid();
+        const auto text = ShowYear(grid, typed.toStdString(), WeekOption::First, {2024, 3, 5});
+        QVERIFY(text);
+        QCOMPARE(QString::fromStdString(*text), shown);
+        QVERIFY(grid.months[0].visible);
+    }
+
+    void textThatIsNotAWholeYearChangesNothing_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("letters") << "abcd";
+        QTest::newRow("empty") << "";
+        QTest::newRow("fraction") << "2025.5";
+        QTest::newRow("comma") << "2025,5";
+    }
+    void textThatIsNotAWholeYearChangesNothing() {
+        QFETCH(QString, typed);
+        YearGrid grid = Shown(2024, WeekOption::First, {2024, 3, 5});
+        const YearGrid before = grid;
+        QVERIFY(!ShowYear(grid, typed.toStdString(), WeekOption::First, {2024, 3, 5}));
+        for (int k = 0; k < YearGrid::kDayCells; ++k) {
+            QCOMPARE(grid.days[k].text, before.days[k].text);
+            QCOMPARE(grid.days[k].color, before.days[k].color);
+        }
+    }
+
+    void todayMark_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("marked");
+        QTest::newRow("current year") << "2024" << 1;
+        QTest::newRow("another year") << "2023" << 0;
+        QTest::newRow("leading blank") << " 2024" << 0;
+        QTest::newRow("leading zero") << "02024" << 0;
+    }
+    void todayMark() {
+        QFETCH(QString, typed);
+        QFETCH(int, marked);
+        YearGrid grid = NamedGrid();
+        QVERIFY(ShowYear(grid, typed.toStdString(), WeekOption::First, {2024, 12, 21}));
+        QCOMPARE(MarkedCells(grid), marked);
+        if (marked) {
+            const DayCell &cell = grid.days[CellOf(grid, 12, 21)];
+            QVERIFY(cell.bold);
+            QCOMPARE(cell.color, ColorRole::Today);
+        }
+    }
+
+    void todayMarkCoversEventColourAndSkipsOnFault() {
+        YearGrid grid = NamedGrid();
+        const Date today{2024, 1, 7};
+        ShowYear(grid, "2024", WeekOption::First, today, [](YearGrid &g) {
+            g.days[CellOf(g, 1, 7)].color = ColorRole::National;
+            return true;
+        });
+        QCOMPARE(grid.days[CellOf(grid, 1, 7)].color, ColorRole::Today);
+
+        ShowYear(grid, "2024", WeekOption::First, today, [](YearGrid &g) {
+            g.days[CellOf(g, 1, 1)].color = ColorRole::National;
+            return false; // a fault of the file ends the redraw
+        });
+        QCOMPARE(grid.days[CellOf(grid, 1, 1)].color, ColorRole::National);
+        QCOMPARE(MarkedCells(grid), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCalendar)
+#include "test_calendar.moc"
