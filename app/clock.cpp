@@ -1,0 +1,7 @@
+#include "app/clock.h"
+
+namespace pc {
+
+QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
+
+} // namespace pc

@@ -1,0 +1,289 @@
+#include "app/main_window.h"
+
+#include "app/clickable_label.h"
+#include "app/clock.h"
+#include "app/ui_style.h"
+#include "app/user_notifier.h"
+#include "calendar/calendar.h"
+#include "events/event_file.h"
+#include "events/highlight_events.h"
+#include "events/section_walk.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace pc {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Календарь 1900-2099 гг.");
+
+void SetTextColor(QWidget *widget, const QColor &color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
+template <typename T> T *Named(T *widget, const QString &name) {
+    widget->setObjectName(name);
+    return widget;
+}
+
+QLabel *MakeLabel(QWidget *parent, const QString &name, const QRect &geometry, const QString &text = {}) {
+    QLabel *label = Named(new QLabel(text, parent), name);
+    label->setGeometry(geometry);
+    return label;
+}
+
+} // namespace
+
+MainWindow::MainWindow(const Clock &clock, UserNotifier &notifier, std::filesystem::path memoPath, QWidget *parent)
+    : QWidget(parent), clock_(clock), notifier_(notifier), memoPath_(std::move(memoPath)) {
+    setObjectName("Form1");
+    setWindowTitle(kTitle);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(688, 615);
+    setFont(UiFont(true));
+    BuildControls();
+}
+
+void MainWindow::BuildControls() {
+    const QColor yellow(255, 255, 0), green(0, 128, 0), blue(0, 0, 192), red(192, 0, 0);
+
+    Label1 = Named(new ClickableLabel(this), "Label1");
+    Label1->setGeometry(8, 16, 129, 17);
+    Label1->setAlignment(Qt::AlignCenter);
+    SetTextColor(Label1, yellow);
+
+    Label4 = MakeLabel(this, "Label4", {8, 32, 129, 17}, QStringLiteral("Текущее время"));
+    Label4->setAlignment(Qt::AlignCenter);
+    SetTextColor(Label4, yellow);
+
+    Frame1 = Named(new QGroupBox(QStringLiteral("Введите год:"), this), "Frame1");
+    Frame1->setGeometry(144, 8, 81, 41);
+    MakeRegular(Frame1);
+    Text1 = Named(new QLineEdit(Frame1), "Text1");
+    Text1->setGeometry(8, 16, 65, 19);
+    Text1->setFont(UiFont(true));
+    Text1->setAlignment(Qt::AlignCenter);
+    Text1->setAccessibleName(QStringLiteral("Год"));
+
+    auto button = [this](const QString &name, const QRect &geometry, bool bold) {
+        QPushButton *b = Named(new QPushButton(this), name);
+        b->setGeometry(geometry);
+        b->setAutoDefault(false);
+        if (!bold) MakeRegular(b);
+        return b;
+    };
+    Back = button("Back", {232, 8, 57, 41}, true);
+    Back->setText(QStringLiteral("←"));
+    Back->setAccessibleName(QStringLiteral("Предыдущий год"));
+    Forward = button("Forward", {296, 8, 57, 41}, true);
+    Forward->setText(QStringLiteral("→"));
+    Forward->setAccessibleName(QStringLiteral("Следующий год"));
+    Command1 = button("Command1", {360, 8, 105, 41}, false);
+    SetButtonCaption(Command1, QStringLiteral("Показать календарь"));
+    Command1->setDefault(true);
+    Database = button("Database", {472, 8, 97, 41}, false);
+    SetButtonCaption(Database, QStringLiteral("Праздники и памятные даты"));
+    Close_Buttn = button("Close_Buttn", {576, 8, 97, 17}, false);
+    SetButtonCaption(Close_Buttn, QStringLiteral("Закрыть"));
+    Command2 = button("Command2", {576, 32, 97, 17}, false);
+    SetButtonCaption(Command2, QStringLiteral("Свернуть"));
+
+    First = Named(new QRadioButton(QStringLiteral("Недели считаются с первой"), this), "First");
+    First->setGeometry(104, 64, 233, 17);
+    MakeRegular(First);
+    First_Full = Named(new QRadioButton(QStringLiteral("Недели считаются с первой целой "), this), "First_Full");
+    First_Full->setGeometry(376, 64, 233, 17);
+    MakeRegular(First_Full);
+    auto *weekGroup = new QButtonGroup(this);
+    weekGroup->addButton(First);
+    weekGroup->addButton(First_Full);
+    First->setChecked(true);
+
+    Label5 = MakeLabel(this, "Label5", {8, 592, 673, 17},
+                       QStringLiteral("Для то, чтобы получить информацию о дне, выделенном цветом (кроме обычных "
+                                      "субботы и воскресенья) кликните по нему ;-)"));
+    Label5->setAlignment(Qt::AlignCenter);
+    MakeRegular(Label5);
+
+    // Colour holders: they stand outside the client area and are never shown.
+    Label2 = MakeLabel(this, "Label2", {712, 56, 81, 57}, QStringLiteral("Прграмма расчёта календаря 1900-2099 гг."));
+    Label6 = MakeLabel(this, "Label6", {712, 128, 105, 17});
+    SetTextColor(Label6, QColor(192, 0, 192));
+    Label7 = MakeLabel(this, "Label7", {712, 160, 113, 17});
+    SetTextColor(Label7, QColor(255, 0, 0));
+    for (QLabel *holder : {Label2, Label6, Label7}) holder->hide();
+
+    for (int i = 0; i < YearGrid::kMonths; ++i) {
+        QGroupBox *frame = Named(new QGroupBox(this), QStringLiteral("MonthName1_%1").arg(i));
+        frame->setGeometry(104 + 120 * (i % 4), 88 + 168 * (i / 4), 113, 161);
+        frame->hide();
+        MonthName1[i] = frame;
+    }
+    for (int i = 0; i < YearGrid::kWeekCells; ++i) {
+        QLabel *label = MakeLabel(MonthName1[i / 6], QStringLiteral("Week_%1").arg(i), {8 + 16 * (i % 6), 16, 17, 17});
+        label->setAlignment(Qt::AlignCenter);
+        MakeRegular(label);
+        SetTextColor(label, green);
+        label->hide();
+        Week[i] = label;
+    }
+    for (int i = 0; i < YearGrid::kDayCells; ++i) {
+        const int p = i % 42;
+        auto *label = Named(new ClickableLabel(MonthName1[i / 42]), QStringLiteral("Num_%1").arg(i));
+        label->setGeometry(8 + 16 * (p / 7), 40 + 16 * (p % 7), 17, 17);
+        label->setAlignment(Qt::AlignCenter);
+        MakeRegular(label);
+        label->hide();
+        Num[i] = label;
+    }
+    for (int i = 0; i < YearGrid::kHeaderCells; ++i) {
+        const int g = i / 7, r = i % 7;
+        QLabel *label = MakeLabel(this, QStringLiteral("DenNed_%1").arg(i), {g < 3 ? 16 : 592, 128 + 168 * (g % 3) + 16 * r, 81, 17});
+        MakeRegular(label);
+        if (r == 5) SetTextColor(label, blue);
+        if (r == 6) SetTextColor(label, red);
+        label->hide();
+        DenNed[i] = label;
+    }
+    for (int i = 0; i < YearGrid::kWeekHeadings; ++i) {
+        QLabel *label = MakeLabel(this, QStringLiteral("Label3_%1").arg(i), {i % 2 == 0 ? 16 : 592, 104 + 168 * (i / 2), 81, 17},
+                                  QStringLiteral("Неделя"));
+        MakeRegular(label);
+        SetTextColor(label, green);
+        label->hide();
+        Label3[i] = label;
+    }
+
+    Timer1 = Named(new QTimer(this), "Timer1");
+    Timer2 = Named(new QTimer(this), "Timer2");
+
+    connect(Command1, &QPushButton::clicked, this, &MainWindow::ShowYear);
+
+    setTabOrder(Text1, Command1);
+    setTabOrder(Command1, Back);
+    setTabOrder(Back, Forward);
+    setTabOrder(Forward, Database);
+    setTabOrder(Database, Close_Buttn);
+    setTabOrder(Close_Buttn, Command2);
+    setTabOrder(Command2, First);
+    setTabOrder(First, First_Full);
+    Text1->setFocus();
+}
+
+QDate MainWindow::Today() const { return clock_.now().date(); }
+
+WeekOption MainWindow::weekOption() const { return First->isChecked() ? WeekOption::First : WeekOption::Full; }
+
+void MainWindow::StartUp() {
+    if (EnsureEventFile(memoPath_) == EnsureResult::Failed)
+        notifier_.tell(QStringLiteral("Не удаётся открыть или создать файл %1. Календарь показан без событий.")
+                           .arg(QString::fromStdString(memoPath_.filename().string())),
+                       QStringLiteral("Ошибка!"));
+
+    const EventFileContent content = ReadEventFile(memoPath_);
+    if (content.status == ReadStatus::Ok) {
+        if (const auto option = ReadWeekOption(content.lines))
+            (*option == WeekOption::First ? First : First_Full)->setChecked(true);
+    }
+
+    Timer1->start(1000);
+    Timer2->start(60000);
+
+    const QDate today = Today();
+    Label1->setText(QStringLiteral("Сегодня: ") + today.toString(QStringLiteral("dd.MM.yyyy")));
+
+    FillNameTables(grid_);
+
+    Text1->setText(QString::number(today.year()));
+    ShowYear();
+
+    // The reminder scan runs here.
+
+    Text1->setText(QString::number(today.year()));
+    ShowYear();
+}
+
+void MainWindow::ShowYear() {
+    const QDate today = Today();
+    const auto highlight = [this](YearGrid &grid) {
+        const EventFileContent content = ReadEventFile(memoPath_);
+        return content.status == ReadStatus::Ok && HighlightEvents(grid, content.lines);
+    };
+    const auto text = pc::ShowYear(grid_, Text1->text().toStdString(), weekOption(),
+                                   {today.year(), today.month(), today.day()}, highlight);
+    if (!text) return;
+    const QString shown = QString::fromStdString(*text);
+    if (shown != Text1->text()) Text1->setText(shown);
+    Render();
+}
+
+QColor MainWindow::RoleColor(ColorRole role) const {
+    const QLabel *holder = nullptr;
+    switch (role) {
+    case ColorRole::NormalDay: holder = Label2; break;
+    case ColorRole::Saturday: holder = DenNed[5]; break;
+    case ColorRole::Sunday: holder = DenNed[6]; break;
+    case ColorRole::National: holder = Label7; break;
+    case ColorRole::Personal: holder = Label6; break;
+    case ColorRole::Today: holder = Label1; break;
+    }
+    return holder->palette().color(QPalette::WindowText);
+}
+
+void MainWindow::Render() {
+    for (int i = 0; i < YearGrid::kMonths; ++i) {
+        MonthName1[i]->setTitle(QString::fromStdString(grid_.months[i].caption));
+        MonthName1[i]->setVisible(grid_.months[i].visible);
+    }
+    for (int i = 0; i < YearGrid::kWeekCells; ++i) {
+        Week[i]->setText(QString::fromStdString(grid_.weeks[i].text));
+        Week[i]->setVisible(grid_.weeks[i].visible);
+    }
+    for (int i = 0; i < YearGrid::kDayCells; ++i) {
+        const DayCell &cell = grid_.days[i];
+        ClickableLabel *label = Num[i];
+        label->setText(QString::fromStdString(cell.text));
+        if (label->font().bold() != cell.bold) label->setFont(UiFont(cell.bold));
+        const QColor color = RoleColor(cell.color);
+        if (label->palette().color(QPalette::WindowText) != color) SetTextColor(label, color);
+        label->setVisible(cell.visible);
+    }
+    for (int i = 0; i < YearGrid::kHeaderCells; ++i) {
+        DenNed[i]->setText(QString::fromStdString(grid_.headers[i].text));
+        DenNed[i]->setVisible(grid_.headers[i].visible);
+    }
+    for (int i = 0; i < YearGrid::kWeekHeadings; ++i) Label3[i]->setVisible(grid_.weekHeadingVisible[i]);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event) {
+    // Enter anywhere but on another push button runs the default button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto *focused = qobject_cast<QPushButton *>(focusWidget());
+        (focused ? focused : Command1)->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MainWindow::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (centred_) return;
+    centred_ = true;
+    if (const QScreen *s = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(s->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+} // namespace pc

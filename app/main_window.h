@@ -1,0 +1,84 @@
+#pragma once
+
+#include "calendar/year_grid.h"
+
+#include <QWidget>
+
+#include <array>
+#include <filesystem>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+namespace pc {
+
+class ClickableLabel;
+class Clock;
+class UserNotifier;
+
+// The calendar window: the year as twelve month grids around the year box.
+class MainWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    MainWindow(const Clock &clock, UserNotifier &notifier, std::filesystem::path memoPath,
+               QWidget *parent = nullptr);
+
+    // The load step, run before the window is first shown and at every
+    // midnight restart.
+    void StartUp();
+
+    // Redraws the grid for the year in the year box.
+    void ShowYear();
+
+    WeekOption weekOption() const;
+    const YearGrid &grid() const { return grid_; }
+    const std::filesystem::path &memoPath() const { return memoPath_; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void BuildControls();
+    void Render();
+    QColor RoleColor(ColorRole role) const;
+    QDate Today() const;
+
+    const Clock &clock_;
+    UserNotifier &notifier_;
+    std::filesystem::path memoPath_;
+    YearGrid grid_;
+    bool centred_ = false;
+
+    ClickableLabel *Label1 = nullptr;
+    QLabel *Label4 = nullptr;
+    QGroupBox *Frame1 = nullptr;
+    QLineEdit *Text1 = nullptr;
+    QPushButton *Back = nullptr;
+    QPushButton *Forward = nullptr;
+    QPushButton *Command1 = nullptr;
+    QPushButton *Database = nullptr;
+    QPushButton *Close_Buttn = nullptr;
+    QPushButton *Command2 = nullptr;
+    QRadioButton *First = nullptr;
+    QRadioButton *First_Full = nullptr;
+    QLabel *Label5 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label6 = nullptr;
+    QLabel *Label7 = nullptr;
+    QTimer *Timer1 = nullptr;
+    QTimer *Timer2 = nullptr;
+
+    std::array<QGroupBox *, YearGrid::kMonths> MonthName1{};
+    std::array<QLabel *, YearGrid::kWeekCells> Week{};
+    std::array<ClickableLabel *, YearGrid::kDayCells> Num{};
+    std::array<QLabel *, YearGrid::kHeaderCells> DenNed{};
+    std::array<QLabel *, YearGrid::kWeekHeadings> Label3{};
+};
+
+} // namespace pc

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+class QAbstractButton;
+class QWidget;
+
+namespace pc {
+
+// The one face of the interface: a sans-serif font with Cyrillic glyphs at
+// 8.25 points, given in pixels (11 at 96 dpi) so the fixed layout holds.
+QFont UiFont(bool bold);
+
+// Gives a widget the regular weight of the interface font.
+void MakeRegular(QWidget *widget);
+
+// Sets a button's caption, breaking it onto more lines at blanks where it is
+// wider than the button; the accessible name keeps the caption on one line.
+void SetButtonCaption(QAbstractButton *button, const QString &caption);
+
+} // namespace pc

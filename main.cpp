@@ -1,0 +1,19 @@
+#include "app/clock.h"
+#include "app/main_window.h"
+#include "app/user_notifier.h"
+#include "events/event_file.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[]) {
+    QApplication app(argc, argv);
+    app.setStyle(QStringLiteral("Fusion"));
+
+    pc::SystemClock clock;
+    pc::MessageBoxNotifier notifier;
+    pc::MainWindow window(clock, notifier, pc::kEventFileName);
+    notifier.setParent(&window);
+    window.StartUp();
+    window.show();
+    return app.exec();
+}

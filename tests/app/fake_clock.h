@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/clock.h"
+
+// A clock the test sets.
+class FakeClock final : public pc::Clock {
+public:
+    explicit FakeClock(QDateTime at) : at_(std::move(at)) {}
+    QDateTime now() const override { return at_; }
+    void set(QDateTime at) { at_ = std::move(at); }
+
+private:
+    QDateTime at_;
+};
