@@ -1,0 +1,149 @@
+#include "reminders/reminder_scan.h"
+
+#include "calendar/calendar.h"
+#include "calendar/number_text.h"
+#include "events/event_record.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace pc {
+
+namespace {
+
+// Running index of the following year's cell 0: cell 503 of the displayed
+// year is always empty and is passed over.
+constexpr int kFollowingYear = YearGrid::kDayCells - 1;
+
+// Running index of the following year's cell 503, the last cell there is.
+// It is always empty, so the walk ends before it without reading it.
+constexpr int kWalkLimit = 2 * (YearGrid::kDayCells - 1);
+
+// The file read forward once: the second section is looked for from where
+// the first one ended, never from the top.
+class LineCursor {
+public:
+    explicit LineCursor(const std::vector<std::string> &lines) : lines_(lines) {}
+
+    std::string_view current() const { return current_; }
+
+    // False when the lines have run out; the current line then stays.
+    bool next() {
+        if (next_ >= lines_.size()) return false;
+        current_ = lines_[next_++];
+        return true;
+    }
+
+private:
+    const std::vector<std::string> &lines_;
+    std::size_t next_ = 0;
+    std::string_view current_;
+};
+
+class ReminderScan {
+public:
+    ReminderScan(const YearGrid &grid, int displayedYear) : grid_(grid), year_(displayedYear) {}
+
+    // Today's cell in the displayed year's layout, which the grid holds now.
+    bool findToday(const Date &today) {
+        if (today.month < 1 || today.month > YearGrid::kMonths) return false;
+        todayText_ = std::to_string(today.day);
+        const int last = std::min(42 * today.month, YearGrid::kDayCells - 1);
+        for (int k = 42 * (today.month - 1); k <= last; ++k) {
+            if (grid_.days[k].text == todayText_) {
+                todayCell_ = k;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void process(const EventRecord &event, bool secondPass) {
+        const std::optional<double> lead = ParseNumber(event.Lead);
+        const std::optional<double> month = ParseNumber(event.Month);
+        if (!lead || !month) return;
+
+        // A walk that stops at once (a lead of 0 and an empty cell after
+        // today, the last day of a month) lists nothing: whether the event
+        // is today is for the today test alone to say.
+        int count = 0;
+        for (int running = todayCell_ + 1; running < kWalkLimit; ++running) {
+            const bool displayed = running < kFollowingYear;
+            const int cell = displayed ? running : running - kFollowingYear;
+            const std::string &text = displayed ? grid_.days[cell].text : followingYear().days[cell].text;
+            if (text != kEmptyCell) ++count;
+            bool stop = *lead == count;
+            // Also in the step that reached the lead: an event exactly Lead days ahead is listed.
+            if (text == event.Day && *month == MonthOfDayCell(cell)) {
+                append(std::to_string(count) + " дней до: " + event.Name + (secondPass ? "!" : "."));
+                stop = true;
+            }
+            if (stop) break;
+        }
+
+        // Today's text as found in the displayed year; a walk into the
+        // following year must not change what today is.
+        if (todayText_ == event.Day && *month == MonthOfDayCell(todayCell_)) append("Сегодня: " + event.Name + ".");
+    }
+
+    std::vector<ReminderLine> take() { return std::move(lines_); }
+
+private:
+    // Day texts depend on the year alone, so the following year is laid out
+    // once per scan, beside the grid: laying the grid out there and back for
+    // every walk that crosses December reads the same cells at ~10 us an
+    // event (bench/scan_benchmark, today in late December).
+    const YearGrid &followingYear() {
+        if (!following_) {
+            following_.emplace();
+            Calendar(*following_, year_ + 1);
+        }
+        return *following_;
+    }
+
+    void append(std::string text) { lines_.push_back({std::move(text), kEveryBoot}); }
+
+    const YearGrid &grid_;
+    const int year_;
+    int todayCell_ = 0;
+    std::string todayText_;
+    std::optional<YearGrid> following_;
+    std::vector<ReminderLine> lines_;
+};
+
+} // namespace
+
+std::vector<ReminderLine> ScanReminders(YearGrid &grid, const std::vector<std::string> &lines, int displayedYear,
+                                        const Date &today) {
+    // The layout works for four-digit years with a thousands digit of 1 or
+    // 2, and the walk lays out the year after too.
+    if (displayedYear < 1000 || displayedYear > 2998) return {};
+
+    Calendar(grid, displayedYear);
+    ReminderScan scan(grid, displayedYear);
+    if (!scan.findToday(today)) return {};
+
+    // The first section read gets ".", the second "!", whatever their headers
+    // say; a file that ends early gives the lines found so far.
+    LineCursor file(lines);
+    bool isPersonal = false;
+    for (const bool secondPass : {false, true}) {
+        while (!file.current().starts_with('['))
+            if (!file.next()) return scan.take();
+        if (file.current() == "[national]") isPersonal = false;
+        if (file.current() == "[personal]") isPersonal = true;
+        while (true) {
+            if (!file.next()) return scan.take();
+            const std::string_view line = file.current();
+            if (line.starts_with("End")) break;
+            if (line.starts_with('\'')) continue;
+            const EventRecord event = ParseEventLine(line, isPersonal);
+            if (!event.Lead.empty()) scan.process(event, secondPass);
+        }
+    }
+    return scan.take();
+}
+
+} // namespace pc
