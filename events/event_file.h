@@ -38,12 +38,45 @@ struct EventFileContent {
 // Reads the whole file and closes it. Opening never blocks (a FIFO is refused).
 EventFileContent ReadEventFile(const std::filesystem::path &memoPath);
 
+// The undecoded bytes, read as ReadEventFile reads them, with the owner and
+// permission bits of the file actually opened (for a symlink, its target).
+struct EventFileBytes {
+    ReadStatus status = ReadStatus::Missing;
+    int error = 0; // errno of a failure; EISDIR or EINVAL for no regular file, EFBIG for too large
+    std::string bytes;
+    unsigned mode = 0; // permission bits
+    unsigned uid = 0;
+    unsigned gid = 0;
+};
+
+EventFileBytes ReadEventFileBytes(const std::filesystem::path &memoPath);
+
 // Splits decoded text into lines; CR LF, a lone LF and a lone CR each end a
 // line, and a last line without a line end still counts.
 std::vector<std::string> SplitLines(std::string_view text);
 
 // Encodes lines as Windows-1251, each followed by CR LF; nothing when a line
-// holds a character the code page cannot store.
+// holds a character the code page cannot store, or a CR or LF of its own
+// (it would come back as more than one line).
 std::optional<std::string> EncodeEventLines(const std::vector<std::string> &lines);
+
+// POSIX steps shared by the writers. Failures return false or -1 with errno set.
+namespace file_io {
+
+// Creates and opens for writing a new file "<base>.tmp-XXXXXX" in the folder,
+// never following or replacing anything; the umask applies to the mode.
+int CreateUniqueFile(const std::filesystem::path &folder, const std::string &base, unsigned mode,
+                     std::filesystem::path &created);
+
+// Writes every byte, going on after short writes and interrupted calls.
+bool WriteAll(int fd, std::string_view bytes);
+
+// Makes a finished rename or link in the folder durable.
+bool SyncFolder(const std::filesystem::path &folder);
+
+// The folder of a path, "." for a bare file name.
+std::filesystem::path FolderOf(const std::filesystem::path &path);
+
+} // namespace file_io
 
 } // namespace pc

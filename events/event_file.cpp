@@ -1,0 +1,260 @@
+#include "events/event_file.h"
+
+#include "events/cp1251.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pc {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+
+class FdCloser {
+public:
+    explicit FdCloser(int fd) : fd_(fd) {}
+    ~FdCloser() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FdCloser(const FdCloser &) = delete;
+    FdCloser &operator=(const FdCloser &) = delete;
+
+private:
+    int fd_;
+};
+
+EventFileBytes Failure(ReadStatus status, int error) {
+    EventFileBytes result;
+    result.status = status;
+    result.error = error;
+    return result;
+}
+
+// Writes the whole content to a file that was just created, then flushes it.
+bool WriteAndClose(int fd, std::string_view bytes) {
+    const bool written = file_io::WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const int error = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written) errno = error;
+    return written && closed;
+}
+
+bool LinkingUnsupported(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS || error == EMLINK;
+}
+
+} // namespace
+
+namespace file_io {
+
+int CreateUniqueFile(const fs::path &folder, const std::string &base, unsigned mode, fs::path &created) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = base + ".tmp-";
+        for (int i = 0; i < 6; ++i) name += kAlphabet[pick(random)];
+        const fs::path path = folder / name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            created = path;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool SyncFolder(const fs::path &folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+}
+
+fs::path FolderOf(const fs::path &path) {
+    fs::path folder = path.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
+} // namespace file_io
+
+bool FileExists(const fs::path &path) {
+    const int fd = ::open(path.c_str(), kReadFlags);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular;
+}
+
+const std::vector<std::string> &DefaultEventLines() {
+    static const std::vector<std::string> lines = {
+        "!!! Внимание! Заголовок и метка окончания блока должны оставаться неизменными (\"[XXX]\" и \"End [XXX]\")",
+        "знак апострофа в начале строки: ' означает ремарку.",
+        "Синтаксис:",
+        "Название события,дата,месяц,год-если событие в разделе [personal],количество дней за которое будет "
+        "выдаваться напоминание",
+        "Если дата и месяц меньше 10 - нули перед числами не ставятся!!!",
+        "Год задаётся четырьмя цифрами!!!",
+        " ",
+        "[national]",
+        "Новый Год,1,1,7",
+        "Похмелье после Нового Года,2,1,",
+        "Рождество,7,1,7",
+        "Международный женский день,8,3,7",
+        "День солидарности трудящихся,1,5,10",
+        "Отходняк после Дня солидарности трудящихся,2,5",
+        "День Великой Победы,9,5,7",
+        "День Независимости,12,6,7",
+        "День Согласия и Примирения,7,11,10",
+        "День Конституции,12,12,7",
+        "End [national]",
+        " ",
+        "[personal]",
+        "День рождения бабушки,23,8,1941,15",
+        "End [personal]",
+        " ",
+        "[week]",
+        "First",
+        "End [week]",
+    };
+    return lines;
+}
+
+EnsureResult EnsureEventFile(const fs::path &memoPath) {
+    if (FileExists(memoPath)) return EnsureResult::Existed;
+    // Whatever stands there (a folder, a dangling link, a file we may not
+    // read) belongs to someone; only a free name is written.
+    struct stat st {};
+    if (::lstat(memoPath.c_str(), &st) == 0 || errno != ENOENT) return EnsureResult::Failed;
+
+    const std::optional<std::string> bytes = EncodeEventLines(DefaultEventLines());
+    if (!bytes) return EnsureResult::Failed;
+
+    // Written in full under another name and then linked: a kill midway
+    // never leaves a truncated memo.ini, and link() never replaces one.
+    const fs::path folder = file_io::FolderOf(memoPath);
+    fs::path temp;
+    const int fd = file_io::CreateUniqueFile(folder, memoPath.filename().string(), 0666, temp);
+    if (fd < 0) return EnsureResult::Failed;
+    if (!WriteAndClose(fd, *bytes)) {
+        ::unlink(temp.c_str());
+        return EnsureResult::Failed;
+    }
+    const bool linked = ::link(temp.c_str(), memoPath.c_str()) == 0;
+    const int error = errno;
+    ::unlink(temp.c_str());
+    if (linked) {
+        file_io::SyncFolder(folder);
+        return EnsureResult::Created;
+    }
+    if (error == EEXIST) return FileExists(memoPath) ? EnsureResult::Existed : EnsureResult::Failed;
+    if (!LinkingUnsupported(error)) return EnsureResult::Failed;
+
+    // A file system without hard links: create in place, still never replacing.
+    const int direct = ::open(memoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (direct < 0) return errno == EEXIST && FileExists(memoPath) ? EnsureResult::Existed : EnsureResult::Failed;
+    if (!WriteAndClose(direct, *bytes)) {
+        ::unlink(memoPath.c_str());
+        return EnsureResult::Failed;
+    }
+    file_io::SyncFolder(folder);
+    return EnsureResult::Created;
+}
+
+EventFileBytes ReadEventFileBytes(const fs::path &memoPath) {
+    const int fd = ::open(memoPath.c_str(), kReadFlags);
+    if (fd < 0) return Failure(errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable, errno);
+    FdCloser closer(fd);
+
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return Failure(ReadStatus::Unreadable, errno);
+    if (!S_ISREG(st.st_mode)) return Failure(ReadStatus::NotAFile, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > kMaxEventFileBytes)
+        return Failure(ReadStatus::TooLarge, EFBIG);
+
+    EventFileBytes result;
+    result.bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Failure(ReadStatus::Unreadable, errno);
+        }
+        if (n == 0) break;
+        // The file may have grown since fstat.
+        if (result.bytes.size() + static_cast<std::size_t>(n) > kMaxEventFileBytes)
+            return Failure(ReadStatus::TooLarge, EFBIG);
+        result.bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    result.status = ReadStatus::Ok;
+    result.mode = st.st_mode & 07777;
+    result.uid = st.st_uid;
+    result.gid = st.st_gid;
+    return result;
+}
+
+EventFileContent ReadEventFile(const fs::path &memoPath) {
+    EventFileBytes raw = ReadEventFileBytes(memoPath);
+    EventFileContent content;
+    content.status = raw.status;
+    if (raw.status == ReadStatus::Ok) content.lines = SplitLines(DecodeCp1251(raw.bytes));
+    return content;
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    const char *p = text.data();
+    const char *end = p + text.size();
+    const char *start = p;
+    for (; p != end; ++p) {
+        if (*p != '\r' && *p != '\n') continue;
+        lines.emplace_back(start, static_cast<std::size_t>(p - start));
+        if (*p == '\r' && p + 1 != end && p[1] == '\n') ++p;
+        start = p + 1;
+    }
+    if (start != end) lines.emplace_back(start, static_cast<std::size_t>(end - start));
+    return lines;
+}
+
+std::optional<std::string> EncodeEventLines(const std::vector<std::string> &lines) {
+    std::string out;
+    for (const std::string &line : lines) {
+        if (line.find('\r') != std::string::npos || line.find('\n') != std::string::npos) return std::nullopt;
+        std::optional<std::string> bytes = EncodeCp1251(line);
+        if (!bytes) return std::nullopt;
+        out += *bytes;
+        out += "\r\n";
+    }
+    return out;
+}
+
+} // namespace pc

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDir>
+#include <QStringList>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace pc::test {
+
+inline void WriteBytes(const std::filesystem::path &path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The whole file, empty when it cannot be read.
+inline std::string ReadBytes(const std::filesystem::path &path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
+// Every name in the folder, hidden ones included, sorted.
+inline QStringList Entries(const std::filesystem::path &folder) {
+    return QDir(QString::fromStdString(folder.string()))
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Runs the call where permission bits apply: as it is, or, when the tests run
+// as root, in a child that has become "nobody" (the folder is opened up to it).
+// The call's result, 0 to 254, comes back as the exit code.
+inline int WithoutPrivileges(const std::filesystem::path &folder, const std::function<int()> &call) {
+    if (::geteuid() != 0) return call();
+    ::chmod(folder.c_str(), 0777);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(255);
+        ::_exit(call());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace pc::test

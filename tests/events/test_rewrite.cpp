@@ -1,0 +1,417 @@
+#include "events/cp1251.h"
+#include "events/event_file.h"
+#include "events/rewrite.h"
+#include "file_helpers.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace pc;
+using pc::test::Entries;
+using pc::test::ReadBytes;
+using pc::test::WithoutPrivileges;
+using pc::test::WriteBytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder holding memo.ini.
+struct Folder {
+    QTemporaryDir dir;
+    fs::path root = dir.path().toStdString();
+    fs::path memo = root / kEventFileName;
+    fs::path temp = root / kTempFileName;
+
+    QStringList entries() const { return Entries(root); }
+};
+
+std::vector<std::string> Lines(const QStringList &list) {
+    std::vector<std::string> lines;
+    for (const QString &line : list) lines.push_back(line.toStdString());
+    return lines;
+}
+
+std::string Encoded(const QStringList &lines) { return *EncodeEventLines(Lines(lines)); }
+
+LineChange Replacing(const std::string &target, const std::vector<std::string> &replacement) {
+    return {[=](const std::string &line, std::vector<std::string> &out) {
+                if (line == target)
+                    out.insert(out.end(), replacement.begin(), replacement.end());
+                else
+                    out.push_back(line);
+            },
+            {}};
+}
+
+unsigned ModeOf(const fs::path &path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+const QStringList kSmallFile{"шапка", "[national]", "'заметка", "A,1,1,7", "'ремарка", "B,2,2", "End [national]"};
+
+} // namespace
+
+class TestRewrite : public QObject {
+    Q_OBJECT
+
+private slots:
+    // No change in the lines: the bytes come back the same, with CR LF after every line.
+    void identityKeepsEveryLine_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray defaults = QByteArray::fromStdString(*EncodeEventLines(DefaultEventLines()));
+        QTest::newRow("default file") << defaults << defaults;
+        QByteArray everyByte;
+        for (int b = 0; b < 256; ++b)
+            if (b != '\r' && b != '\n') everyByte += char(b);
+        everyByte += "\r\n";
+        QTest::newRow("every byte but CR and LF") << everyByte << everyByte;
+        QTest::newRow("LF line ends become CR LF") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("last line gets its line end") << QByteArray("a\r\nb") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("empty lines kept") << QByteArray("\r\n \r\n\r\n") << QByteArray("\r\n \r\n\r\n");
+        QTest::newRow("empty file") << QByteArray() << QByteArray();
+    }
+
+    void identityKeepsEveryLine() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        Folder f;
+        WriteBytes(f.memo, before.toStdString());
+        std::vector<std::string> given;
+        const LineChange keep{[&given](const std::string &line, std::vector<std::string> &out) {
+                                  given.push_back(line);
+                                  out.push_back(line);
+                              },
+                              {}};
+        QVERIFY(!RewriteEventFile(f.memo, keep));
+        QCOMPARE(QByteArray::fromStdString(ReadBytes(f.memo)), after);
+        QCOMPARE(given, SplitLines(DecodeCp1251(before.toStdString())));
+        QVERIFY(!RewriteEventFile(f.memo, LineChange{})); // no change at all: the same
+        QCOMPARE(QByteArray::fromStdString(ReadBytes(f.memo)), after);
+        QCOMPARE(f.entries(), QStringList{kEventFileName});
+    }
+
+    void writersChanges_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("replacement");
+        QTest::addColumn<QStringList>("atEnd");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("replace a line") << "A,1,1,7" << QStringList{"A,1,1,6"} << QStringList{}
+                                        << QStringList{"шапка",    "[national]", "'заметка",      "A,1,1,6",
+                                                       "'ремарка", "B,2,2",      "End [national]"};
+        QTest::newRow("drop a line, comment after it kept")
+            << "A,1,1,7" << QStringList{} << QStringList{}
+            << QStringList{"шапка", "[national]", "'заметка", "'ремарка", "B,2,2", "End [national]"};
+        QTest::newRow("insert after the header")
+            << "[national]" << QStringList{"[national]", "Новое,3,3,1"} << QStringList{}
+            << QStringList{"шапка", "[national]", "Новое,3,3,1", "'заметка", "A,1,1,7", "'ремарка", "B,2,2",
+                           "End [national]"};
+        QTest::newRow("add at the end") << "" << QStringList{} << QStringList{" ", "[week]", "Full", "End [week]"}
+                                        << kSmallFile + QStringList{" ", "[week]", "Full", "End [week]"};
+        QTest::newRow("every line that matches") << "'ремарка" << QStringList{"'другая"} << QStringList{}
+                                                 << QStringList{"шапка",   "[national]", "'заметка",      "A,1,1,7",
+                                                                "'другая", "B,2,2",      "End [national]"};
+    }
+
+    void writersChanges() {
+        QFETCH(QString, target);
+        QFETCH(QStringList, replacement);
+        QFETCH(QStringList, atEnd);
+        QFETCH(QStringList, expected);
+        Folder f;
+        WriteBytes(f.memo, Encoded(kSmallFile));
+        LineChange change = Replacing(target.toStdString(), Lines(replacement));
+        const std::vector<std::string> tail = Lines(atEnd);
+        if (!tail.empty()) change.atEnd = [tail](std::vector<std::string> &out) { out.insert(out.end(), tail.begin(), tail.end()); };
+        QVERIFY(!RewriteEventFile(f.memo, change));
+        QCOMPARE(ReadEventFile(f.memo).lines, Lines(expected));
+        QCOMPARE(ReadBytes(f.memo), Encoded(expected));
+        QCOMPARE(f.entries(), QStringList{kEventFileName});
+    }
+
+    void tempIniHoldsTheOldContentWhileTheChangeRuns() {
+        Folder f;
+        const std::string old = Encoded(kSmallFile);
+        WriteBytes(f.memo, old);
+        int checked = 0;
+        LineChange change = Replacing("B,2,2", {"B,2,2,5"});
+        const auto replace = change.each;
+        change.each = [&](const std::string &line, std::vector<std::string> &out) {
+            checked += ReadBytes(f.temp) == old && ReadBytes(f.memo) == old;
+            replace(line, out);
+        };
+        change.atEnd = [&](std::vector<std::string> &) { checked += ReadBytes(f.temp) == old; };
+        QVERIFY(!RewriteEventFile(f.memo, change));
+        QCOMPARE(checked, kSmallFile.size() + 1);
+        QVERIFY(!fs::exists(fs::symlink_status(f.temp)));
+        QCOMPARE(f.entries(), QStringList{kEventFileName});
+    }
+
+    void symlinkedMemoReplacesItsTarget() {
+        Folder f;
+        fs::create_directory(f.root / "data");
+        const fs::path real = f.root / "data" / "real.ini";
+        WriteBytes(real, Encoded(kSmallFile));
+        fs::create_symlink("data/real.ini", f.memo);
+        QVERIFY(!RewriteEventFile(f.memo, Replacing("B,2,2", {"B,2,2,5"})));
+        QVERIFY(fs::is_symlink(f.memo));
+        QCOMPARE(fs::read_symlink(f.memo), fs::path("data/real.ini"));
+        QCOMPARE(ReadEventFile(real).lines.back(), std::string("End [national]"));
+        QCOMPARE(ReadEventFile(real).lines[5], std::string("B,2,2,5"));
+        QCOMPARE(f.entries(), (QStringList{"data", kEventFileName}));
+        QCOMPARE(Entries(f.root / "data"), QStringList{"real.ini"});
+    }
+
+    void permissionsKept_data() {
+        QTest::addColumn<uint>("mode");
+        QTest::newRow("0640") << 0640u;
+        QTest::newRow("0600") << 0600u;
+        QTest::newRow("0664") << 0664u;
+        QTest::newRow("0604") << 0604u;
+    }
+
+    void permissionsKept() {
+        QFETCH(uint, mode);
+        Folder f;
+        WriteBytes(f.memo, Encoded(kSmallFile));
+        ::chmod(f.memo.c_str(), mode);
+        const mode_t mask = ::umask(077);
+        const std::optional<FileError> error = RewriteEventFile(f.memo, Replacing("B,2,2", {"B,2,3"}));
+        ::umask(mask);
+        QVERIFY(!error);
+        QCOMPARE(ModeOf(f.memo), mode);
+        QVERIFY(ReadBytes(f.memo) != Encoded(kSmallFile));
+    }
+
+    void writeProtectedMemoStaysAsItIs() {
+        Folder f;
+        WriteBytes(f.memo, Encoded(kSmallFile));
+        ::chmod(f.memo.c_str(), 0444);
+        const int code = WithoutPrivileges(f.root, [&f] {
+            const std::optional<FileError> error = RewriteEventFile(f.memo, Replacing("B,2,2", {"B,2,3"}));
+            return error ? error->code : 0;
+        });
+        QCOMPARE(code, EACCES);
+        QCOMPARE(ReadBytes(f.memo), Encoded(kSmallFile));
+        QCOMPARE(f.entries(), QStringList{kEventFileName});
+    }
+
+    void staleTempIniIsReplacedNotWrittenThrough_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("stale file") << "file";
+        QTest::newRow("symlink to another file") << "symlink";
+        QTest::newRow("dangling symlink") << "dangling";
+        QTest::newRow("FIFO") << "fifo";
+    }
+
+    void staleTempIniIsReplacedNotWrittenThrough() {
+        QFETCH(QString, kind);
+        Folder f;
+        WriteBytes(f.memo, Encoded(kSmallFile));
+        const fs::path victim = f.root / "victim.txt";
+        WriteBytes(victim, "precious");
+        if (kind == "file") WriteBytes(f.temp, "left over from a crash");
+        if (kind == "symlink") fs::create_symlink("victim.txt", f.temp);
+        if (kind == "dangling") fs::create_symlink("nowhere.txt", f.temp);
+        if (kind == "fifo") ::mkfifo(f.temp.c_str(), 0600);
+        ::alarm(10); // a FIFO opened for writing would block here
+        const std::optional<FileError> error = RewriteEventFile(f.memo, Replacing("B,2,2", {"B,2,3"}));
+        ::alarm(0);
+        QVERIFY(!error);
+        QCOMPARE(ReadBytes(victim), std::string("precious"));
+        QVERIFY(!fs::exists(f.root / "nowhere.txt"));
+        QCOMPARE(f.entries(), (QStringList{kEventFileName, "victim.txt"}));
+        QCOMPARE(ReadEventFile(f.memo).lines[5], std::string("B,2,3"));
+    }
+
+    void failuresLeaveMemoUntouched_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("code");
+        QTest::newRow("temp.ini is a folder") << "tempdir" << "create temp.ini" << EISDIR;
+        QTest::newRow("a line cp1251 cannot hold") << "cjk" << "encode" << 0;
+        QTest::newRow("a line with its own line end") << "newline" << "encode" << 0;
+        QTest::newRow("memo.ini missing") << "missing" << "read memo.ini" << ENOENT;
+        QTest::newRow("memo.ini is a folder") << "memodir" << "read memo.ini" << EISDIR;
+        QTest::newRow("memo.ini a dangling symlink") << "dangling" << "read memo.ini" << ENOENT;
+    }
+
+    void failuresLeaveMemoUntouched() {
+        QFETCH(QString, setup);
+        QFETCH(QString, operation);
+        QFETCH(int, code);
+        Folder f;
+        const std::string old = Encoded(kSmallFile);
+        if (setup == "memodir")
+            fs::create_directory(f.memo);
+        else if (setup == "dangling")
+            fs::create_symlink("nowhere.ini", f.memo);
+        else if (setup != "missing")
+            WriteBytes(f.memo, old);
+        if (setup == "tempdir") {
+            fs::create_directory(f.temp);
+            WriteBytes(f.temp / "inside", "x");
+        }
+        const QStringList before = f.entries();
+        const std::string replacement = setup == "cjk" ? "Праздник 春,1,1" : setup == "newline" ? "A\r\nEnd,1,1" : "A,1,1,6";
+        const std::optional<FileError> error = RewriteEventFile(f.memo, Replacing("A,1,1,7", {replacement}));
+        QVERIFY(error);
+        QCOMPARE(QString::fromStdString(error->operation), operation);
+        QCOMPARE(error->code, code);
+        QCOMPARE(f.entries(), before);
+        if (fs::is_regular_file(f.memo)) QCOMPARE(ReadBytes(f.memo), old);
+        if (setup == "tempdir") QCOMPARE(ReadBytes(f.temp / "inside"), std::string("x"));
+    }
+
+    void throwingChangeLeavesNoTemporaryFile() {
+        Folder f;
+        WriteBytes(f.memo, Encoded(kSmallFile));
+        const LineChange change{[](const std::string &, std::vector<std::string> &) { throw std::runtime_error("no"); },
+                                {}};
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, RewriteEventFile(f.memo, change));
+        QCOMPARE(ReadBytes(f.memo), Encoded(kSmallFile));
+        QCOMPARE(f.entries(), QStringList{kEventFileName});
+    }
+
+    // The new content does not fit: in a child limited to a file size between
+    // the old and the new content, the write fails as on a full disk.
+    void fullDiskLeavesMemoByteForByte() {
+        Folder f;
+        const std::string old = Encoded(kSmallFile);
+        WriteBytes(f.memo, old);
+        const std::vector<std::string> extra(2000, "Ещё одно событие,1,1,7");
+
+        int pipeFds[2];
+        QCOMPARE(::pipe(pipeFds), 0);
+        const pid_t pid = ::fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            ::close(pipeFds[0]);
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            LineChange change;
+            change.atEnd = [&extra](std::vector<std::string> &out) { out.insert(out.end(), extra.begin(), extra.end()); };
+            const std::optional<FileError> error = RewriteEventFile(f.memo, change);
+            const std::string report = error ? error->operation + "|" + std::to_string(error->code) : "ok";
+            [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], report.data(), report.size());
+            ::_exit(0);
+        }
+        ::close(pipeFds[1]);
+        std::string report;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, std::size_t(n));
+        ::close(pipeFds[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QCOMPARE(QString::fromStdString(report), QString("write new memo.ini|%1").arg(EFBIG));
+        QCOMPARE(ReadBytes(f.memo), old);
+        QCOMPARE(f.entries(), QStringList{kEventFileName});
+    }
+
+    // A child rewrites a large memo.ini back and forth between two contents
+    // and is killed at random moments; each time memo.ini must be one of the
+    // two, whole.
+    void killedRewriteLeavesOldOrNewContent() {
+        Folder f;
+        // ",7" and ",15" swap places, turning A into B and B into A.
+        const LineChange toggle{[](const std::string &line, std::vector<std::string> &out) {
+                                    if (line.ends_with(",7"))
+                                        out.push_back(line.substr(0, line.size() - 2) + ",15");
+                                    else if (line.ends_with(",15"))
+                                        out.push_back(line.substr(0, line.size() - 3) + ",7");
+                                    else
+                                        out.push_back(line);
+                                },
+                                {}};
+        // 30,000 events, about 1.4 MB; fewer where the build is too slow for
+        // hundreds of kills in the time (unoptimised sanitizer builds).
+        int events = 30000;
+        std::string a, b;
+        qint64 rewriteUs = 0;
+        for (;;) {
+            QStringList lines{"[national]"};
+            for (int i = 0; i < events; ++i)
+                lines << QString("Событие номер %1 из большого файла,%2,%3,7").arg(i).arg(i % 28 + 1).arg(i % 12 + 1);
+            lines << QStringList{"End [national]", " ", "[personal]", "End [personal]", " ", "[week]", "First",
+                                 "End [week]"};
+            a = Encoded(lines);
+            lines.replaceInStrings(QRegularExpression(",7$"), ",15");
+            b = Encoded(lines);
+            WriteBytes(f.memo, a);
+            QVERIFY(!RewriteEventFile(f.memo, toggle));
+            QCOMPARE(ReadBytes(f.memo), b);
+            QElapsedTimer timer;
+            timer.start();
+            for (int i = 0; i < 3; ++i) QVERIFY(!RewriteEventFile(f.memo, toggle));
+            rewriteUs = std::max<qint64>(timer.nsecsElapsed() / 3000, 1000);
+            QCOMPARE(ReadBytes(f.memo), a);
+            if (rewriteUs <= 50000 || events <= 3000) break;
+            events = std::max(3000, int(events * 30000 / rewriteUs));
+        }
+
+        QElapsedTimer timer;
+        QRandomGenerator random(QRandomGenerator::global()->generate());
+        int kills = 0, sawA = 0, sawB = 0, changed = 0, sawTemp = 0, sawSibling = 0, sawNeither = 0;
+        std::string previous = a;
+        timer.start();
+        while (kills < 400 && timer.elapsed() < 25000) {
+            const pid_t pid = ::fork();
+            QVERIFY(pid >= 0);
+            if (pid == 0) {
+                for (;;)
+                    if (RewriteEventFile(f.memo, toggle)) ::_exit(1);
+            }
+            ::usleep(useconds_t(random.bounded(2 * rewriteUs)));
+            ::kill(pid, SIGKILL);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, "the rewriting child failed");
+            ++kills;
+
+            const std::string now = ReadBytes(f.memo);
+            if (now != a && now != b)
+                QFAIL(qPrintable(QString("after kill %1 memo.ini holds %2 bytes, neither A nor B").arg(kills).arg(now.size())));
+            (now == a ? sawA : sawB)++;
+            changed += now != previous;
+            previous = now;
+
+            // What the kill left behind tells where it landed; cleared so
+            // that the next round shows only its own.
+            bool temp = false, sibling = false;
+            for (const QString &name : f.entries()) {
+                temp |= name == kTempFileName;
+                sibling |= name.startsWith(QString(kEventFileName) + ".");
+                if (name != kEventFileName) fs::remove(f.root / name.toStdString());
+            }
+            sawTemp += temp;
+            sawSibling += sibling;
+            sawNeither += !temp && !sibling;
+        }
+        qInfo("%d kills in %lld ms, %d events (%zu bytes, one rewrite about %lld us): memo.ini A %d, B %d, "
+              "changed since the last kill %d; left behind: temp.ini %d, new-content sibling %d, neither %d",
+              kills, timer.elapsed(), events, a.size(), rewriteUs, sawA, sawB, changed, sawTemp, sawSibling, sawNeither);
+        // 400 is the aim; a loaded machine or a sanitizer build may only reach fewer.
+        QVERIFY(kills >= 200);
+        // The kills landed at different stages: during the copy and the
+        // change, while the new content was written, and after a rename.
+        QVERIFY(sawTemp > 0);
+        QVERIFY(sawSibling > 0);
+        QVERIFY(changed > 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRewrite)
+#include "test_rewrite.moc"
