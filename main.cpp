@@ -13,6 +13,7 @@ int main(int argc, char *argv[]) {
     pc::MessageBoxNotifier notifier;
     pc::MainWindow window(clock, notifier, pc::kEventFileName);
     notifier.setParent(&window);
+    QObject::connect(&window, &pc::MainWindow::endRequested, &app, &QApplication::quit);
     window.StartUp();
     window.show();
     return app.exec();

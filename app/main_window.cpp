@@ -1,13 +1,19 @@
 #include "app/main_window.h"
 
 #include "app/clickable_label.h"
+#include "app/day_info.h"
 #include "app/clock.h"
 #include "app/ui_style.h"
 #include "app/user_notifier.h"
 #include "calendar/calendar.h"
 #include "events/event_file.h"
+#include "calendar/number_text.h"
 #include "events/highlight_events.h"
+#include "events/rewrite.h"
 #include "events/section_walk.h"
+#include "events/week_option_change.h"
+#include "reminders/reminder_scan.h"
+#include "reminders/reminder_window.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -15,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTimer>
 
 namespace pc {
@@ -168,6 +173,17 @@ void MainWindow::BuildControls() {
     Timer2 = Named(new QTimer(this), "Timer2");
 
     connect(Command1, &QPushButton::clicked, this, &MainWindow::ShowYear);
+    connect(Back, &QPushButton::clicked, this, [this] { StepYear(-1); });
+    connect(Forward, &QPushButton::clicked, this, [this] { StepYear(+1); });
+    connect(Label1, &ClickableLabel::clicked, this, &MainWindow::ShowCurrentYear);
+    connect(Command2, &QPushButton::clicked, this, &QWidget::showMinimized);
+    connect(Database, &QPushButton::clicked, this, &MainWindow::editorRequested);
+    connect(Close_Buttn, &QPushButton::clicked, this, &MainWindow::CloseMainWindow);
+    connect(Timer1, &QTimer::timeout, this, &MainWindow::ClockTick);
+    connect(Timer2, &QTimer::timeout, this, &MainWindow::TodayLineTick);
+    for (int i = 0; i < YearGrid::kDayCells; ++i)
+        connect(Num[i], &ClickableLabel::clicked, this, [this, i] { ShowDayInfo(i); });
+    Text1->installEventFilter(this);
 
     setTabOrder(Text1, Command1);
     setTabOrder(Command1, Back);
@@ -181,6 +197,11 @@ void MainWindow::BuildControls() {
 }
 
 QDate MainWindow::Today() const { return clock_.now().date(); }
+
+// The short date form of the Russian interface, whatever the system locale.
+QString MainWindow::TodayText() const { return Today().toString(QStringLiteral("dd.MM.yyyy")); }
+
+ReminderWindow *MainWindow::reminderWindow() const { return reminder_; }
 
 WeekOption MainWindow::weekOption() const { return First->isChecked() ? WeekOption::First : WeekOption::Full; }
 
@@ -200,14 +221,18 @@ void MainWindow::StartUp() {
     Timer2->start(60000);
 
     const QDate today = Today();
-    Label1->setText(QStringLiteral("Сегодня: ") + today.toString(QStringLiteral("dd.MM.yyyy")));
+    startUpDay_ = today;
+    Label1->setText(QStringLiteral("Сегодня: ") + TodayText());
 
     FillNameTables(grid_);
 
     Text1->setText(QString::number(today.year()));
     ShowYear();
 
-    // The reminder scan runs here.
+    // The reminder window is made, hidden, the first time its list is filled.
+    if (!reminder_) reminder_ = new ReminderWindow(notifier_, memoPath_, this);
+    const EventFileContent events = ReadEventFile(memoPath_);
+    reminder_->SetLines(ScanReminders(grid_, events.lines, today.year(), {today.year(), today.month(), today.day()}));
 
     Text1->setText(QString::number(today.year()));
     ShowYear();
@@ -225,6 +250,59 @@ void MainWindow::ShowYear() {
     const QString shown = QString::fromStdString(*text);
     if (shown != Text1->text()) Text1->setText(shown);
     Render();
+}
+
+void MainWindow::StepYear(int delta) {
+    // A year box that does not hold a whole number gives no year to step from.
+    const auto year = ParseWholeNumber(Text1->text().toStdString());
+    if (!year) return;
+    Text1->setText(QString::number(*year + delta));
+    ShowYear();
+}
+
+void MainWindow::ShowCurrentYear() {
+    Text1->setText(QString::number(Today().year()));
+    ShowYear();
+}
+
+void MainWindow::ClockTick() {
+    if (reminder_) reminder_->ReminderPopUp();
+
+    const QDateTime now = clock_.now();
+    Label4->setText(now.time().toString(QStringLiteral("H:mm:ss")));
+
+    // The new day starts at one second past midnight; when that tick was
+    // missed (a late timer, a machine asleep), the first later tick of the day.
+    if (now.date() != startUpDay_ && now.time() >= QTime(0, 0, 1)) {
+        if (reminder_) reminder_->ClickYet = false;
+        StartUp();
+        reminder_->setWindowState(reminder_->windowState() & ~Qt::WindowMinimized);
+    }
+
+    setWindowTitle(isMinimized() ? TodayText() + QStringLiteral(" Календарь") : kTitle);
+}
+
+void MainWindow::TodayLineTick() {
+    Label1->setText(QStringLiteral("Сегодня: ") + TodayText());
+    if (Text1->text() == QString::number(Today().year())) ShowCurrentYear();
+}
+
+void MainWindow::CloseMainWindow() {
+    if (const auto error = RewriteEventFile(memoPath_, WeekOptionChange(weekOption())))
+        notifier_.tell(QStringLiteral("Не удалось сохранить выбор недель в файл %1 (%2). Файл оставлен как был.")
+                           .arg(QString::fromStdString(memoPath_.filename().string()),
+                                QString::fromStdString(error->operation)),
+                       QStringLiteral("Ошибка!"));
+    emit endRequested();
+}
+
+void MainWindow::ShowDayInfo(int index) {
+    const EventFileContent content = ReadEventFile(memoPath_);
+    const QDate today = Today();
+    const auto messages = DayInfoMessages(content.lines, index, grid_.days[index].text, Text1->text().toStdString(),
+                                          {today.year(), today.month(), today.day()});
+    for (const DayMessage &message : messages)
+        notifier_.tell(QString::fromStdString(message.text), QString::fromStdString(message.title));
 }
 
 QColor MainWindow::RoleColor(ColorRole role) const {
@@ -265,6 +343,23 @@ void MainWindow::Render() {
     for (int i = 0; i < YearGrid::kWeekHeadings; ++i) Label3[i]->setVisible(grid_.weekHeadingVisible[i]);
 }
 
+bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == Text1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            StepYear(key == Qt::Key_Up ? +1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// Closed by the window system: the program ends without storing anything.
+void MainWindow::closeEvent(QCloseEvent *event) {
+    QWidget::closeEvent(event);
+    emit endRequested();
+}
+
 void MainWindow::keyPressEvent(QKeyEvent *event) {
     // Enter anywhere but on another push button runs the default button.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -279,11 +374,7 @@ void MainWindow::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (centred_) return;
     centred_ = true;
-    if (const QScreen *s = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(s->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOnScreen(this);
 }
 
 } // namespace pc

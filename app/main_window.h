@@ -2,6 +2,8 @@
 
 #include "calendar/year_grid.h"
 
+#include <QDate>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -17,6 +19,7 @@ class QTimer;
 namespace pc {
 
 class ClickableLabel;
+class ReminderWindow;
 class Clock;
 class UserNotifier;
 
@@ -35,11 +38,28 @@ public:
     // Redraws the grid for the year in the year box.
     void ShowYear();
 
+    // The handlers of the window's controls and timers.
+    void StepYear(int delta);
+    void ShowCurrentYear();
+    void ClockTick();
+    void TodayLineTick();
+    void CloseMainWindow();
+    void ShowDayInfo(int index);
+
     WeekOption weekOption() const;
     const YearGrid &grid() const { return grid_; }
     const std::filesystem::path &memoPath() const { return memoPath_; }
+    ReminderWindow *reminderWindow() const;
+
+signals:
+    // The editor window is asked for.
+    void editorRequested();
+    // The whole program is to end now.
+    void endRequested();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -48,12 +68,15 @@ private:
     void Render();
     QColor RoleColor(ColorRole role) const;
     QDate Today() const;
+    QString TodayText() const;
 
     const Clock &clock_;
     UserNotifier &notifier_;
     std::filesystem::path memoPath_;
     YearGrid grid_;
     bool centred_ = false;
+    QDate startUpDay_; // the day the last start-up ran for
+    QPointer<ReminderWindow> reminder_;
 
     ClickableLabel *Label1 = nullptr;
     QLabel *Label4 = nullptr;

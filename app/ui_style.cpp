@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QFontMetrics>
+#include <QScreen>
 #include <QStringList>
 
 namespace pc {
@@ -33,6 +34,14 @@ void SetButtonCaption(QAbstractButton *button, const QString &caption) {
     lines << line;
     button->setText(lines.join(u'\n'));
     button->setAccessibleName(caption);
+}
+
+void CentreOnScreen(QWidget *window) {
+    if (const QScreen *screen = window->screen()) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
 }
 
 } // namespace pc

@@ -19,4 +19,7 @@ void MakeRegular(QWidget *widget);
 // wider than the button; the accessible name keeps the caption on one line.
 void SetButtonCaption(QAbstractButton *button, const QString &caption);
 
+// Puts a window in the middle of its screen.
+void CentreOnScreen(QWidget *window);
+
 } // namespace pc

@@ -5,11 +5,15 @@
 #include "recording_notifier.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -66,8 +70,23 @@ class TestMainWindow : public QObject {
 
     QColor textColor(QWidget *widget) { return widget->palette().color(QPalette::WindowText); }
 
+    QString yearText() { return find<QLineEdit>("Text1")->text(); }
+
+    void tickAt(const QDate &date, const QTime &time) {
+        clock_.set(QDateTime(date, time));
+        window_->ClockTick();
+    }
+
+    QByteArray memoBytes() {
+        QFile file(dir_.filePath("memo.ini"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
 private slots:
-    void init() { notifier_.messages.clear(); }
+    void init() {
+        notifier_.messages.clear();
+        clock_.set(QDateTime(QDate(2025, 3, 5), QTime(10, 0, 0)));
+    }
     void cleanup() {
         window_.reset();
         QFile::remove(dir_.filePath("memo.ini"));
@@ -165,6 +184,146 @@ private slots:
         }
         QCOMPARE(find<QAbstractButton>("Database")->text().count(u'\n'), 1);
         QCOMPARE(find<QAbstractButton>("Database")->accessibleName(), QStringLiteral("Праздники и памятные даты"));
+    }
+
+    void navigation_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("back") << "2025" << "Back" << "2024";
+        QTest::newRow("forward") << "2025" << "Forward" << "2026";
+        QTest::newRow("down key") << "2025" << "Down" << "2024";
+        QTest::newRow("up key") << "2025" << "Up" << "2026";
+        QTest::newRow("back at the first year") << "1900" << "Back" << "1900";
+        QTest::newRow("forward at the last year") << "2099" << "Forward" << "2099";
+        QTest::newRow("typed year is the base") << "1999" << "Forward" << "2000";
+        QTest::newRow("not a number") << "abc" << "Back" << "abc";
+        QTest::newRow("today line") << "1990" << "Label1" << "2025";
+    }
+    void navigation() {
+        QFETCH(QString, from);
+        QFETCH(QString, action);
+        QFETCH(QString, expected);
+        start("First");
+        QLineEdit *text = find<QLineEdit>("Text1");
+        text->setText(from); // typed, not shown yet
+        if (action == "Down" || action == "Up")
+            QTest::keyClick(text, action == "Down" ? Qt::Key_Down : Qt::Key_Up);
+        else if (action == "Label1")
+            QTest::mouseClick(find<QLabel>("Label1"), Qt::LeftButton);
+        else
+            QTest::mouseClick(find<QAbstractButton>(action), Qt::LeftButton);
+        QCOMPARE(text->text(), expected);
+        // The grid follows: 1 January's weekday row tells the year.
+        const int year = expected.toInt();
+        if (year) QCOMPARE(find<QLabel>(QStringLiteral("Num_%1").arg(QDate(year, 1, 1).dayOfWeek() - 1))->text(), QStringLiteral("1"));
+    }
+
+    void clockAndCaption() {
+        start("First");
+        QCOMPARE(find<QTimer>("Timer1")->interval(), 1000);
+        QCOMPARE(find<QTimer>("Timer2")->interval(), 60000);
+        tickAt(QDate(2025, 3, 5), QTime(9, 5, 7));
+        QCOMPARE(find<QLabel>("Label4")->text(), QStringLiteral("9:05:07"));
+        tickAt(QDate(2025, 3, 5), QTime(13, 4, 5));
+        QCOMPARE(find<QLabel>("Label4")->text(), QStringLiteral("13:04:05"));
+
+        window_->showMinimized();
+        window_->ClockTick();
+        QCOMPARE(window_->windowTitle(), QStringLiteral("05.03.2025 Календарь"));
+        window_->showNormal();
+        window_->ClockTick();
+        QCOMPARE(window_->windowTitle(), QStringLiteral("Календарь 1900-2099 гг."));
+    }
+
+    // The minute tick redraws only the current year: a holiday added to the
+    // file shows up there, and not while another year is shown.
+    void minuteTickRedrawsOnlyTheCurrentYear() {
+        for (const QString shown : {"2025", "2024", " 2025"}) {
+            start("First");
+            find<QLineEdit>("Text1")->setText(shown);
+            find<QAbstractButton>("Command1")->click();
+            QFile file(dir_.filePath("memo.ini"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray::fromStdString(*EncodeCp1251(
+                Fixture("First").replace("[national]\r\n", "[national]\r\nНовый,10,3,1\r\n").toStdString())));
+            file.close();
+            clock_.set(QDateTime(QDate(2025, 3, 6), QTime(10, 0, 0)));
+            window_->TodayLineTick();
+            QCOMPARE(find<QLabel>("Label1")->text(), QStringLiteral("Сегодня: 06.03.2025"));
+            const bool redrawn = shown == "2025";
+            QCOMPARE(textColor(dayLabel(3, 10)) == QColor(255, 0, 0), redrawn);
+            QCOMPARE(dayLabel(3, 6)->font().bold(), redrawn);
+            cleanup();
+        }
+    }
+
+    void restartOnceANewDay() {
+        start("First");
+        QLineEdit *text = find<QLineEdit>("Text1");
+        tickAt(QDate(2025, 3, 5), QTime(23, 59, 59));
+        text->setText("2010");
+        tickAt(QDate(2025, 3, 6), QTime(0, 0, 0));
+        QCOMPARE(text->text(), QStringLiteral("2010"));
+        tickAt(QDate(2025, 3, 6), QTime(0, 0, 1));
+        QCOMPARE(text->text(), QStringLiteral("2025"));
+        QCOMPARE(find<QLabel>("Label1")->text(), QStringLiteral("Сегодня: 06.03.2025"));
+        QVERIFY(dayLabel(3, 6)->font().bold());
+        text->setText("2010");
+        tickAt(QDate(2025, 3, 6), QTime(0, 0, 2));
+        tickAt(QDate(2025, 3, 6), QTime(0, 0, 1)); // a clock set back does not restart twice
+        QCOMPARE(text->text(), QStringLiteral("2010"));
+
+        // Asleep over midnight: the first tick of the next day restarts.
+        tickAt(QDate(2025, 3, 8), QTime(7, 30, 0));
+        QCOMPARE(text->text(), QStringLiteral("2025"));
+        QCOMPARE(find<QLabel>("Label1")->text(), QStringLiteral("Сегодня: 08.03.2025"));
+    }
+
+    void closingStoresTheWeekOption() {
+        start("First");
+        QSignalSpy ended(window_.get(), &MainWindow::endRequested);
+        QTest::mouseClick(find<QRadioButton>("First_Full"), Qt::LeftButton);
+        QTest::mouseClick(find<QAbstractButton>("Close_Buttn"), Qt::LeftButton);
+        QCOMPARE(QString::fromStdString(DecodeCp1251(memoBytes().toStdString())),
+                 QString::fromUtf8(Fixture("Full")));
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(notifier_.messages.isEmpty());
+    }
+
+    void closingThatCannotWriteTellsAndStillEnds() {
+        start("First");
+        QSignalSpy ended(window_.get(), &MainWindow::endRequested);
+        QFile::remove(dir_.filePath("memo.ini"));
+        QVERIFY(QDir(dir_.path()).mkdir("memo.ini"));
+        QTest::mouseClick(find<QAbstractButton>("Close_Buttn"), Qt::LeftButton);
+        QCOMPARE(notifier_.messages.size(), 1);
+        QCOMPARE(notifier_.messages[0].first, QStringLiteral("Ошибка!"));
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(QFileInfo(dir_.filePath("memo.ini")).isDir());
+        QDir(dir_.filePath("memo.ini")).removeRecursively();
+    }
+
+    void windowSystemCloseEndsWithoutStoring() {
+        start("First");
+        QSignalSpy ended(window_.get(), &MainWindow::endRequested);
+        QTest::mouseClick(find<QRadioButton>("First_Full"), Qt::LeftButton);
+        const QByteArray before = memoBytes();
+        window_->close();
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(memoBytes(), before);
+    }
+
+    void clickOnADayTellsWhatFallsOnIt() {
+        start("First");
+        QTest::mouseClick(dayLabel(3, 8), Qt::LeftButton);
+        QCOMPARE(notifier_.messages, (QList<QPair<QString, QString>>{{"Праздник!", "Женский день"}}));
+        notifier_.messages.clear();
+        QTest::mouseClick(dayLabel(3, 5), Qt::LeftButton);
+        QCOMPARE(notifier_.messages, (QList<QPair<QString, QString>>{{"Текущий день", "Сегодняшнее число"}}));
+        notifier_.messages.clear();
+        QTest::mouseClick(dayLabel(3, 9), Qt::LeftButton); // a plain Sunday
+        QVERIFY(notifier_.messages.isEmpty());
     }
 };
 

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "calendar/year_grid.h"
+
+#include <string>
+#include <vector>
+
+namespace pc {
+
+struct DayMessage {
+    std::string title;
+    std::string text;
+};
+
+// What a click on a day cell tells, in the order the boxes come: the
+// holidays and memorable dates of that day in file order, then today's note.
+// yearText is the year box, in which anniversaries are counted.
+std::vector<DayMessage> DayInfoMessages(const std::vector<std::string> &lines, int cellIndex,
+                                        const std::string &caption, const std::string &yearText, const Date &today);
+
+} // namespace pc

@@ -1,0 +1,68 @@
+#include "events/week_option_change.h"
+
+#include <memory>
+
+namespace pc {
+
+namespace {
+
+// The lines of [week] are held back until it is known whether the block has
+// an option line, so that a missing one can go right after the header.
+struct WeekBlock {
+    enum class Place { BeforeWeek, InWeek, Done } place = Place::BeforeWeek;
+    std::vector<std::string> held; // "[week]" and the lines after it so far
+
+    void flush(std::vector<std::string> &out, const std::string *option) {
+        out.push_back(held.front());
+        if (option) out.push_back(*option);
+        out.insert(out.end(), held.begin() + 1, held.end());
+        held.clear();
+        place = Place::Done;
+    }
+};
+
+} // namespace
+
+LineChange WeekOptionChange(WeekOption option) {
+    const std::string text = option == WeekOption::First ? "First" : "Full";
+    auto block = std::make_shared<WeekBlock>();
+    LineChange change;
+    change.each = [block, text](const std::string &line, std::vector<std::string> &out) {
+        switch (block->place) {
+        case WeekBlock::Place::BeforeWeek:
+            if (line == "[week]") {
+                block->held.push_back(line);
+                block->place = WeekBlock::Place::InWeek;
+            } else {
+                out.push_back(line);
+            }
+            return;
+        case WeekBlock::Place::InWeek:
+            if (line.starts_with('F')) {
+                block->flush(out, nullptr);
+                out.push_back(text);
+            } else if (line.starts_with("End")) {
+                block->flush(out, &text);
+                out.push_back(line);
+            } else {
+                block->held.push_back(line);
+            }
+            return;
+        case WeekBlock::Place::Done:
+            out.push_back(line);
+            return;
+        }
+    };
+    change.atEnd = [block, text](std::vector<std::string> &out) {
+        if (block->place == WeekBlock::Place::InWeek) {
+            block->flush(out, &text);
+        } else if (block->place == WeekBlock::Place::BeforeWeek) {
+            for (const char *line : {" ", "[week]"}) out.emplace_back(line);
+            out.push_back(text);
+            out.emplace_back("End [week]");
+        }
+    };
+    return change;
+}
+
+} // namespace pc

@@ -1,0 +1,70 @@
+#include "reminders/reminder_choices.h"
+
+#include "calendar/number_text.h"
+#include "events/event_record.h"
+
+#include <memory>
+
+namespace pc {
+
+namespace {
+
+// The name a list line carries: after ": " up to its last character.
+std::string NameOf(const std::string &line) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos || line.size() < colon + 3) return {};
+    return line.substr(colon + 2, line.size() - (colon + 2) - 1);
+}
+
+struct SaveState {
+    std::vector<ReminderLine> list;
+    bool isPersonal = false;
+    bool inSection = false;
+};
+
+std::string Rebuild(const SaveState &state, const std::string &line) {
+    const EventRecord record = ParseEventLine(line, state.isPersonal);
+    std::string result = line;
+    for (const ReminderLine &listed : state.list) {
+        if (listed.text.empty()) break;
+        const std::string name = NameOf(listed.text);
+        if (name != record.Name) continue;
+        std::string lead;
+        if (listed.choice == kEveryBoot) {
+            lead = record.Lead;
+        } else if (listed.choice == kNextDay) {
+            const auto days = ParseWholeNumber(listed.text.substr(0, listed.text.find(' ')));
+            if (!days) continue; // a today line has no count to step down from
+            lead = std::to_string(*days - 1);
+        }
+        // Days-left lines of the personal section end in "!"; every other line in ".".
+        const char last = listed.text.back();
+        if (last == '!' && state.isPersonal)
+            result = name + ',' + record.Day + ',' + record.Month + ',' + record.Year + ',' + lead;
+        else if (last == '.' && !state.isPersonal)
+            result = name + ',' + record.Day + ',' + record.Month + ',' + lead;
+    }
+    return result;
+}
+
+} // namespace
+
+LineChange ReminderChoicesChange(std::vector<ReminderLine> list) {
+    auto state = std::make_shared<SaveState>();
+    state->list = std::move(list);
+    LineChange change;
+    change.each = [state](const std::string &line, std::vector<std::string> &out) {
+        if (line == "[national]" || line == "[personal]") {
+            state->isPersonal = line == "[personal]";
+            state->inSection = true;
+            out.push_back(line);
+            return;
+        }
+        if (line.starts_with('[') || line.starts_with("End")) state->inSection = false;
+        const bool eventLine = state->inSection && !line.starts_with('\'');
+        out.push_back(eventLine ? Rebuild(*state, line) : line);
+    };
+    return change;
+}
+
+} // namespace pc

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "reminders/reminder_scan.h"
+
+#include <QWidget>
+
+#include <filesystem>
+#include <vector>
+
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+
+namespace pc {
+
+class UserNotifier;
+
+// Lists the reminders of the day; for each the user chooses whether to be
+// reminded at every start, tomorrow, or no more, and saves the choices.
+class ReminderWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    ReminderWindow(UserNotifier &notifier, std::filesystem::path memoPath, QWidget *parent = nullptr);
+
+    // Set once a line has been selected since it was last cleared; the window
+    // pops up only while it is clear.
+    bool ClickYet = false;
+
+    // Empties the list and fills it with the lines of a scan, each with its choice.
+    void SetLines(const std::vector<ReminderLine> &lines);
+    std::vector<ReminderLine> Lines() const;
+
+    void ReminderPopUp();
+    void SelectReminderLine();
+    void SetReminderChoice(int choice);
+    void SaveReminderChoices();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    UserNotifier &notifier_;
+    std::filesystem::path memoPath_;
+    bool centred_ = false;
+
+    QListWidget *List1 = nullptr;
+    QRadioButton *EveryBoot = nullptr;
+    QRadioButton *NextDay = nullptr;
+    QRadioButton *NoReminder = nullptr;
+    QPushButton *Ok_Button = nullptr;
+    QPushButton *Close = nullptr;
+};
+
+} // namespace pc

@@ -1,0 +1,98 @@
+#include "reminders/reminder_choices.h"
+
+#include "../events/apply_change.h"
+
+#include <QtTest>
+
+using namespace pc;
+
+using Listed = QList<QPair<QString, int>>;
+
+namespace {
+
+// Names that also stand outside the event sections, in a remark, and in both sections.
+const QStringList kFile = {
+    "Рождество,1,1,1",
+    " ",
+    "[national]",
+    "Рождество,7,1,7",
+    "' Рождество,7,1,7",
+    "Новый Год,1,1,7,лишнее",
+    "Общий,9,5,7",
+    "End [national]",
+    " ",
+    "[personal]",
+    "Общий,9,5,1945,10",
+    "Бабушка,31,7,1941,15",
+    "Бабушка,2,8,1950,3",
+    "Рождество,7,1,2000,3",
+    "End [personal]",
+    " ",
+    "[week]",
+    "Рождество",
+    "First",
+    "End [week]",
+};
+
+QStringList Saved(const Listed &listed, const QStringList &file = kFile) {
+    std::vector<ReminderLine> list;
+    for (const auto &[text, choice] : listed) list.push_back({text.toStdString(), choice});
+    return ApplyChange(file, ReminderChoicesChange(list));
+}
+
+QStringList With(QStringList file, const QList<QPair<int, QString>> &changes) {
+    for (const auto &[index, line] : changes) file[index] = line;
+    return file;
+}
+
+} // namespace
+
+class TestReminderChoices : public QObject {
+    Q_OBJECT
+
+private slots:
+    void save_data() {
+        QTest::addColumn<Listed>("listed");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("next day steps the lead down")
+            << Listed{{"6 дней до: Рождество.", kNextDay}} << With(kFile, {{3, "Рождество,7,1,5"}});
+        QTest::newRow("no reminder empties the lead")
+            << Listed{{"6 дней до: Рождество.", kNoReminder}} << With(kFile, {{3, "Рождество,7,1,"}});
+        QTest::newRow("every boot rebuilds from the fields")
+            << Listed{{"3 дней до: Новый Год.", kEveryBoot}} << With(kFile, {{5, "Новый Год,1,1,7"}});
+        QTest::newRow("personal date listed by a today line is kept")
+            << Listed{{"Сегодня: Бабушка.", kNoReminder}} << kFile;
+        QTest::newRow("personal days-left line leaves the holiday of that name")
+            << Listed{{"5 дней до: Общий!", kNextDay}} << With(kFile, {{10, "Общий,9,5,1945,4"}});
+        QTest::newRow("two events of one name, each keeps its date")
+            << Listed{{"2 дней до: Бабушка!", kNextDay}}
+            << With(kFile, {{11, "Бабушка,31,7,1941,1"}, {12, "Бабушка,2,8,1950,1"}});
+        QTest::newRow("the last listed line decides")
+            << Listed{{"6 дней до: Рождество.", kNextDay}, {"Сегодня: Рождество.", kNoReminder}}
+            << With(kFile, {{3, "Рождество,7,1,"}});
+        QTest::newRow("an empty listed line ends the list")
+            << Listed{{"", kEveryBoot}, {"6 дней до: Рождество.", kNextDay}} << kFile;
+        QTest::newRow("nothing listed") << Listed{} << kFile;
+    }
+    void save() {
+        QFETCH(Listed, listed);
+        QFETCH(QStringList, expected);
+        QCOMPARE(Saved(listed), expected);
+    }
+
+    void savingTwiceChangesNothingMore() {
+        const Listed listed{{"6 дней до: Рождество.", kNextDay}, {"5 дней до: Общий!", kNoReminder}};
+        const QStringList once = Saved(listed);
+        QCOMPARE(Saved(listed, once), once);
+    }
+
+    // An event with an empty name must not reach the blank and remark lines.
+    void emptyNameTouchesOnlyEventLines() {
+        const QStringList file{"", "[national]", "' remark", ",3,3,5", "End [national]", ""};
+        QCOMPARE(Saved({{"2 дней до: .", kNextDay}}, file),
+                 (QStringList{"", "[national]", "' remark", ",3,3,1", "End [national]", ""}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReminderChoices)
+#include "test_reminder_choices.moc"
