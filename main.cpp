@@ -1,5 +1,6 @@
 #include "app/clock.h"
 #include "app/main_window.h"
+#include "app/ui_style.h"
 #include "app/user_notifier.h"
 #include "events/event_file.h"
 
@@ -8,6 +9,7 @@
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     app.setStyle(QStringLiteral("Fusion"));
+    app.setWindowIcon(pc::AppIcon());
 
     pc::SystemClock clock;
     pc::MessageBoxNotifier notifier;

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QFontMetrics>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QStringList>
 
@@ -34,6 +36,23 @@ void SetButtonCaption(QAbstractButton *button, const QString &caption) {
     lines << line;
     button->setText(lines.join(u'\n'));
     button->setAccessibleName(caption);
+}
+
+QIcon AppIcon() {
+    QPixmap sheet(32, 32);
+    sheet.fill(Qt::transparent);
+    QPainter painter(&sheet);
+    painter.setPen(QColor(64, 64, 64));
+    painter.setBrush(Qt::white);
+    painter.drawRect(2, 3, 27, 26);
+    painter.fillRect(3, 4, 26, 7, QColor(192, 0, 0));
+    QFont font = UiFont(true);
+    font.setPixelSize(14);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(3, 11, 26, 18), Qt::AlignCenter, QStringLiteral("31"));
+    painter.end();
+    return QIcon(sheet);
 }
 
 void CentreOnScreen(QWidget *window) {

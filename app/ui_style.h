@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QIcon>
 #include <QString>
 
 class QAbstractButton;
@@ -18,6 +19,9 @@ void MakeRegular(QWidget *widget);
 // Sets a button's caption, breaking it onto more lines at blanks where it is
 // wider than the button; the accessible name keeps the caption on one line.
 void SetButtonCaption(QAbstractButton *button, const QString &caption);
+
+// The program's 32 x 32 icon: a calendar sheet.
+QIcon AppIcon();
 
 // Puts a window in the middle of its screen.
 void CentreOnScreen(QWidget *window);
