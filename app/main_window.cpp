@@ -206,15 +206,22 @@ ReminderWindow *MainWindow::reminderWindow() const { return reminder_; }
 WeekOption MainWindow::weekOption() const { return First->isChecked() ? WeekOption::First : WeekOption::Full; }
 
 void MainWindow::StartUp() {
-    if (EnsureEventFile(memoPath_) == EnsureResult::Failed)
-        notifier_.tell(QStringLiteral("Не удаётся открыть или создать файл %1. Календарь показан без событий.")
-                           .arg(QString::fromStdString(memoPath_.filename().string())),
-                       QStringLiteral("Ошибка!"));
-
+    EnsureEventFile(memoPath_);
     const EventFileContent content = ReadEventFile(memoPath_);
     if (content.status == ReadStatus::Ok) {
         if (const auto option = ReadWeekOption(content.lines))
             (*option == WeekOption::First ? First : First_Full)->setChecked(true);
+    } else {
+        // Nothing is ever written over a file that could not be read.
+        const QString name = QString::fromStdString(memoPath_.filename().string());
+        notifier_.tell(content.status == ReadStatus::TooLarge
+                           ? QStringLiteral("Файл %1 слишком велик для календаря (больше %2 МБ) и не прочитан. "
+                                            "Календарь показан без событий.")
+                                 .arg(name)
+                                 .arg(kMaxEventFileBytes / (1024 * 1024))
+                           : QStringLiteral("Не удаётся открыть или создать файл %1. Календарь показан без событий.")
+                                 .arg(name),
+                       QStringLiteral("Ошибка!"));
     }
 
     Timer1->start(1000);

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "app/ui_style.h"
 #include "events/cp1251.h"
+#include "events/event_file.h"
 #include "fake_clock.h"
 #include "recording_notifier.h"
 
@@ -127,6 +128,37 @@ private slots:
         QVERIFY(QFile::exists(dir_.filePath("memo.ini")));
         QVERIFY(find<QRadioButton>("First")->isChecked());
         QCOMPARE(textColor(dayLabel(1, 7)), QColor(255, 0, 0));
+    }
+
+    // A file that cannot be taken for a calendar is named to the user and left as it is.
+    void unreadableFileIsToldAndLeftAlone_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("too large") << "large";
+    }
+    void unreadableFileIsToldAndLeftAlone() {
+        QFETCH(QString, kind);
+        const QString path = dir_.filePath("memo.ini");
+        if (kind == "folder") {
+            QVERIFY(QDir(dir_.path()).mkdir("memo.ini"));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(qint64(kMaxEventFileBytes) + 1)); // sparse, no disk used
+        }
+        window_ = std::make_unique<MainWindow>(clock_, notifier_, path.toStdString());
+        window_->StartUp();
+        QCOMPARE(notifier_.messages.size(), 1);
+        QCOMPARE(notifier_.messages[0].first, QStringLiteral("Ошибка!"));
+        QVERIFY(notifier_.messages[0].second.contains(kind == "large" ? "слишком велик" : "Не удаётся открыть"));
+        QCOMPARE(find<QLineEdit>("Text1")->text(), QStringLiteral("2025"));
+        window_.reset();
+        if (kind == "folder") {
+            QVERIFY(QFileInfo(path).isDir());
+            QDir(path).removeRecursively();
+        } else {
+            QCOMPARE(QFileInfo(path).size(), qint64(kMaxEventFileBytes) + 1);
+        }
     }
 
     void enterShowsTheTypedYearAndTheOptionWaitsForIt() {
