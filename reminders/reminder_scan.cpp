@@ -3,6 +3,7 @@
 #include "calendar/calendar.h"
 #include "calendar/number_text.h"
 #include "events/event_record.h"
+#include "events/line_cursor.h"
 
 #include <algorithm>
 #include <optional>
@@ -20,27 +21,6 @@ constexpr int kFollowingYear = YearGrid::kDayCells - 1;
 // Running index of the following year's cell 503, the last cell there is.
 // It is always empty, so the walk ends before it without reading it.
 constexpr int kWalkLimit = 2 * (YearGrid::kDayCells - 1);
-
-// The file read forward once: the second section is looked for from where
-// the first one ended, never from the top.
-class LineCursor {
-public:
-    explicit LineCursor(const std::vector<std::string> &lines) : lines_(lines) {}
-
-    std::string_view current() const { return current_; }
-
-    // False when the lines have run out; the current line then stays.
-    bool next() {
-        if (next_ >= lines_.size()) return false;
-        current_ = lines_[next_++];
-        return true;
-    }
-
-private:
-    const std::vector<std::string> &lines_;
-    std::size_t next_ = 0;
-    std::string_view current_;
-};
 
 class ReminderScan {
 public:
