@@ -8,6 +8,7 @@
 #include "calendar/calendar.h"
 #include "events/event_file.h"
 #include "calendar/number_text.h"
+#include "editor/editor_window.h"
 #include "events/highlight_events.h"
 #include "events/rewrite.h"
 #include "events/section_walk.h"
@@ -177,7 +178,7 @@ void MainWindow::BuildControls() {
     connect(Forward, &QPushButton::clicked, this, [this] { StepYear(+1); });
     connect(Label1, &ClickableLabel::clicked, this, &MainWindow::ShowCurrentYear);
     connect(Command2, &QPushButton::clicked, this, &QWidget::showMinimized);
-    connect(Database, &QPushButton::clicked, this, &MainWindow::editorRequested);
+    connect(Database, &QPushButton::clicked, this, &MainWindow::ShowEditor);
     connect(Close_Buttn, &QPushButton::clicked, this, &MainWindow::CloseMainWindow);
     connect(Timer1, &QTimer::timeout, this, &MainWindow::ClockTick);
     connect(Timer2, &QTimer::timeout, this, &MainWindow::TodayLineTick);
@@ -202,6 +203,8 @@ QDate MainWindow::Today() const { return clock_.now().date(); }
 QString MainWindow::TodayText() const { return Today().toString(QStringLiteral("dd.MM.yyyy")); }
 
 ReminderWindow *MainWindow::reminderWindow() const { return reminder_; }
+
+EditorWindow *MainWindow::editorWindow() const { return editor_; }
 
 WeekOption MainWindow::weekOption() const { return First->isChecked() ? WeekOption::First : WeekOption::Full; }
 
@@ -310,6 +313,18 @@ void MainWindow::ShowDayInfo(int index) {
                                           {today.year(), today.month(), today.day()});
     for (const DayMessage &message : messages)
         notifier_.tell(QString::fromStdString(message.text), QString::fromStdString(message.title));
+}
+
+// The editor is made, and its opening steps run, when it is not open; an open
+// one keeps its state and is only brought to the front.
+void MainWindow::ShowEditor() {
+    if (!editor_) {
+        editor_ = new EditorWindow(notifier_, memoPath_, this);
+        connect(editor_, &EditorWindow::editAttempted, this, &MainWindow::ShowYear);
+    }
+    editor_->show();
+    editor_->raise();
+    editor_->activateWindow();
 }
 
 QColor MainWindow::RoleColor(ColorRole role) const {

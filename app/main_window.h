@@ -19,6 +19,7 @@ class QTimer;
 namespace pc {
 
 class ClickableLabel;
+class EditorWindow;
 class ReminderWindow;
 class Clock;
 class UserNotifier;
@@ -45,15 +46,15 @@ public:
     void TodayLineTick();
     void CloseMainWindow();
     void ShowDayInfo(int index);
+    void ShowEditor();
 
     WeekOption weekOption() const;
     const YearGrid &grid() const { return grid_; }
     const std::filesystem::path &memoPath() const { return memoPath_; }
     ReminderWindow *reminderWindow() const;
+    EditorWindow *editorWindow() const;
 
 signals:
-    // The editor window is asked for.
-    void editorRequested();
     // The whole program is to end now.
     void endRequested();
 
@@ -77,6 +78,7 @@ private:
     bool centred_ = false;
     QDate startUpDay_; // the day the last start-up ran for
     QPointer<ReminderWindow> reminder_;
+    QPointer<EditorWindow> editor_;
 
     ClickableLabel *Label1 = nullptr;
     QLabel *Label4 = nullptr;

@@ -1,0 +1,336 @@
+#include "editor/editor_window.h"
+
+#include "app/ui_style.h"
+#include "app/user_notifier.h"
+#include "editor/event_edit.h"
+#include "events/event_file.h"
+#include "events/rewrite.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+namespace pc {
+
+namespace {
+
+template <typename T> T *Named(T *widget, const char *name) {
+    widget->setObjectName(name);
+    return widget;
+}
+
+QGroupBox *MakeFrame(QWidget *parent, const char *name, const QString &caption, const QRect &geometry) {
+    QGroupBox *frame = Named(new QGroupBox(caption, parent), name);
+    frame->setGeometry(geometry);
+    return frame;
+}
+
+QLineEdit *MakeTextBox(QWidget *parent, const char *name, const QRect &geometry, const QString &accessibleName) {
+    QLineEdit *box = Named(new QLineEdit(parent), name);
+    box->setGeometry(geometry);
+    box->setAlignment(Qt::AlignCenter);
+    box->setAccessibleName(accessibleName);
+    return box;
+}
+
+void SetBase(QWidget *widget, const QColor &color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, color);
+    widget->setPalette(palette);
+}
+
+// A small calendar page with a red band on top.
+QIcon EditorIcon() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QColor(64, 64, 64));
+    painter.setBrush(Qt::white);
+    painter.drawRect(3, 4, 25, 25);
+    painter.fillRect(4, 5, 24, 7, QColor(192, 0, 0));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(96, 96, 96));
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column) painter.drawRect(7 + 5 * column, 15 + 5 * row, 3, 3);
+    painter.setBrush(QColor(192, 0, 192));
+    painter.drawRect(22, 25, 3, 3);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+EditorWindow::EditorWindow(UserNotifier &notifier, std::filesystem::path memoPath, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      notifier_(notifier), memoPath_(std::move(memoPath)) {
+    setObjectName("frmAddIn");
+    setWindowTitle(QStringLiteral("Редактирование базы данных"));
+    setWindowIcon(EditorIcon());
+    setFixedSize(401, 231);
+    setFont(UiFont(false));
+    // The close box discards the window and its state; the next opening starts afresh.
+    setAttribute(Qt::WA_DeleteOnClose);
+    BuildControls();
+    OpeningSteps();
+}
+
+void EditorWindow::BuildControls() {
+    Personal = Named(new QRadioButton(QStringLiteral("Личные памятные даты"), this), "Personal");
+    Personal->setGeometry(16, 16, 177, 17);
+    National = Named(new QRadioButton(QStringLiteral("Национальные праздники"), this), "National");
+    National->setGeometry(208, 16, 177, 17);
+    auto *sections = new QButtonGroup(this);
+    sections->addButton(Personal);
+    sections->addButton(National);
+
+    Frame5 = MakeFrame(this, "Frame5", QStringLiteral("Выберите событие для редактирования"), {16, 48, 369, 49});
+    Combo1 = Named(new QComboBox(Frame5), "Combo1");
+    Combo1->setGeometry(16, 16, 337, 21);
+    Combo1->setEditable(true);
+    // The typed text is the name as it stands: nothing completed, nothing added to the list.
+    Combo1->setInsertPolicy(QComboBox::NoInsert);
+    Combo1->setCompleter(nullptr);
+    Combo1->setAccessibleName(Frame5->title());
+
+    Frame2 = MakeFrame(this, "Frame2", QStringLiteral("Дата"), {16, 104, 113, 49});
+    DateTxt = MakeTextBox(Frame2, "DateTxt", {16, 16, 81, 21}, Frame2->title());
+    Frame3 = MakeFrame(this, "Frame3", QStringLiteral("Месяц"), {144, 104, 113, 49});
+    MonthTxt = MakeTextBox(Frame3, "MonthTxt", {16, 16, 81, 21}, Frame3->title());
+    Frame4 = MakeFrame(this, "Frame4", QStringLiteral("Год"), {272, 104, 113, 49});
+    // The year box lies over its frame rather than in it.
+    YearTxt = MakeTextBox(this, "YearTxt", {288, 120, 81, 21}, Frame4->title());
+
+    Label2 = Named(new QLabel(QStringLiteral("Напоминать за                      дней  - Введите количество дней здесь"), this),
+                   "Label2");
+    Label2->setGeometry(16, 160, 361, 17);
+    // The lead box sits in the label's run of blanks, in the colour of the
+    // window, so the row reads as one sentence with a gap to fill in.
+    Remind = MakeTextBox(this, "Remind", {104, 160, 49, 19}, QStringLiteral("Напоминать за (дней)"));
+    Remind->setFrame(false);
+    SetBase(Remind, palette().color(QPalette::Window));
+    Remind->setText(QStringLiteral("1"));
+    Label2->setBuddy(Remind);
+
+    auto button = [this](const char *name, const QRect &geometry, const QString &caption) {
+        QPushButton *b = Named(new QPushButton(this), name);
+        b->setGeometry(geometry);
+        b->setAutoDefault(false);
+        SetButtonCaption(b, caption);
+        return b;
+    };
+    AddNew = button("AddNew", {16, 192, 105, 25}, QStringLiteral("Создать новую"));
+    OKButton = button("OKButton", {144, 192, 113, 25}, QStringLiteral("Сохранить"));
+    OKButton->setDefault(true);
+    DelDate = button("DelDate", {280, 192, 105, 25}, QStringLiteral("Удалить"));
+
+    // The status line lies below the client area and is never shown.
+    Label1 = Named(new QLabel(QStringLiteral("Label1"), this), "Label1");
+    Label1->setGeometry(32, 248, 361, 25);
+    QPalette statusPalette = Label1->palette();
+    statusPalette.setColor(QPalette::WindowText, QColor(192, 0, 192));
+    Label1->setPalette(statusPalette);
+    Label1->hide();
+
+    setTabOrder(OKButton, Personal);
+    setTabOrder(Personal, National);
+    setTabOrder(National, DateTxt);
+    setTabOrder(DateTxt, MonthTxt);
+    setTabOrder(MonthTxt, YearTxt);
+    setTabOrder(YearTxt, Combo1);
+    setTabOrder(Combo1, DelDate);
+    setTabOrder(DelDate, AddNew);
+    setTabOrder(AddNew, Remind);
+    OKButton->setFocus();
+
+    connect(Personal, &QRadioButton::clicked, this, &EditorWindow::SelectSection);
+    connect(National, &QRadioButton::clicked, this, &EditorWindow::SelectSection);
+    connect(Combo1, &QComboBox::activated, this, [this](int index) { LoadChosenEvent(Combo1->itemText(index)); });
+    connect(OKButton, &QPushButton::clicked, this, &EditorWindow::SaveEvent);
+    connect(AddNew, &QPushButton::clicked, this, &EditorWindow::AddEvent);
+    connect(DelDate, &QPushButton::clicked, this, &EditorWindow::DeleteEvent);
+    Combo1->installEventFilter(this);
+    Combo1->lineEdit()->installEventFilter(this);
+}
+
+// The combo box still signals while QWidget tears the children down (it
+// loses the focus); nothing may reach this half-destroyed window then.
+EditorWindow::~EditorWindow() { Combo1->disconnect(this); }
+
+void EditorWindow::OpeningSteps() {
+    chosenName_.clear();
+    Personal->setChecked(true);
+    SelectSection();
+
+    Combo1->clear();
+    Combo1->clearEditText();
+    DateTxt->clear();
+    MonthTxt->clear();
+    YearTxt->clear();
+
+    // The opening fill stops at the first line of the section beginning with "End".
+    const EventFileContent content = ReadEventFile(memoPath_);
+    if (content.status != ReadStatus::Ok) return;
+    const SectionListing listing = ListSectionNames(content.lines, true, true);
+    for (const std::string &name : listing.names) Combo1->addItem(QString::fromStdString(name));
+    Combo1->setCurrentIndex(-1);
+    if (listing.lastLine) Label1->setText(QString::fromStdString(*listing.lastLine));
+}
+
+bool EditorWindow::IsPersonal() const { return Personal->isChecked(); }
+
+bool EditorWindow::DateCheck(const QString &Input_Date, const QString &Input_Month, const QString &Input_Year,
+                             const QString &Input_Remind) const {
+    return pc::DateCheck(Input_Date.toStdString(), Input_Month.toStdString(), Input_Year.toStdString(),
+                         Input_Remind.toStdString(), IsPersonal());
+}
+
+// A switch of section forgets the chosen event, so that a save afterwards
+// never acts on a same-named line of the other section.
+void EditorWindow::SelectSection() {
+    chosenName_.clear();
+    ListSection();
+}
+
+void EditorWindow::ClearFields() {
+    DateTxt->clear();
+    MonthTxt->clear();
+    YearTxt->clear();
+    Remind->clear();
+}
+
+void EditorWindow::ListSection() {
+    ClearFields();
+    Combo1->clear();
+    Combo1->clearEditText();
+
+    const bool personal = IsPersonal();
+    SetBase(YearTxt, personal ? DateTxt->palette().color(QPalette::Base) : Frame3->palette().color(QPalette::Window));
+    YearTxt->setEnabled(personal);
+
+    const EventFileContent content = ReadEventFile(memoPath_);
+    if (content.status != ReadStatus::Ok) return;
+    for (const std::string &name : ListSectionNames(content.lines, personal, false).names)
+        Combo1->addItem(QString::fromStdString(name));
+    // Filling the list chooses nothing.
+    Combo1->setCurrentIndex(-1);
+}
+
+void EditorWindow::LoadChosenEvent(const QString &name) {
+    const EventFileContent content = ReadEventFile(memoPath_);
+    if (content.status != ReadStatus::Ok) return;
+    const bool personal = IsPersonal();
+    const ChosenEventSearch search = FindChosenEvent(content.lines, personal, name.toStdString());
+    if (!search.headerFound) return;
+    chosenName_ = name;
+    Label1->setText(search.lastLine ? QString::fromStdString(*search.lastLine) : QString());
+    if (!search.record) return;
+    DateTxt->setText(QString::fromStdString(search.record->Day));
+    MonthTxt->setText(QString::fromStdString(search.record->Month));
+    if (personal) YearTxt->setText(QString::fromStdString(search.record->Year));
+    Remind->setText(QString::fromStdString(search.record->Lead));
+}
+
+EventRecord EditorWindow::Entry() const {
+    EventRecord entry;
+    entry.Name = Combo1->currentText().toStdString();
+    entry.Day = DateTxt->text().toStdString();
+    entry.Month = MonthTxt->text().toStdString();
+    entry.Year = YearTxt->text().toStdString();
+    entry.Lead = Remind->text().toStdString();
+    return entry;
+}
+
+std::optional<std::string> EditorWindow::CheckedEntryLine() {
+    const EventRecord typed = Entry();
+    EventRecord entry = typed;
+    ApplyLeadingZeroRule(entry);
+    // The boxes show what is checked and written.
+    if (entry.Day != typed.Day) DateTxt->setText(QString::fromStdString(entry.Day));
+    if (entry.Month != typed.Month) MonthTxt->setText(QString::fromStdString(entry.Month));
+    return CheckedEventLine(entry, IsPersonal());
+}
+
+void EditorWindow::Refuse() { notifier_.tell(QStringLiteral("Неверно введена дата"), QStringLiteral("Ошибка!")); }
+
+void EditorWindow::SaveEvent() {
+    if (chosenName_.isEmpty()) {
+        AddEvent();
+        return;
+    }
+    const auto line = CheckedEntryLine();
+    if (!line || RewriteEventFile(memoPath_, ReplaceEventChange(chosenName_.toStdString(), IsPersonal(), *line)))
+        Refuse();
+    else
+        ListSection();
+    chosenName_.clear();
+    emit editAttempted();
+}
+
+void EditorWindow::AddEvent() {
+    const auto line = CheckedEntryLine();
+    bool added = false;
+    // A file without the section's header takes no new line: that is a failure too.
+    if (!line || RewriteEventFile(memoPath_, AddEventChange(IsPersonal(), *line, added)) || !added)
+        Refuse();
+    else
+        ListSection();
+    chosenName_.clear();
+    emit editAttempted();
+}
+
+void EditorWindow::DeleteEvent() {
+    if (chosenName_.isEmpty()) return;
+    if (RewriteEventFile(memoPath_, DeleteEventChange(chosenName_.toStdString(), IsPersonal())))
+        Refuse();
+    else
+        ListSection();
+    chosenName_.clear();
+    emit editAttempted();
+}
+
+bool EditorWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != Combo1 && watched != Combo1->lineEdit()) return QWidget::eventFilter(watched, event);
+    // The combo box would take Enter for itself (and choose a listed name
+    // typed in); here it presses OKButton as in every other field.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OKButton->click();
+            return true;
+        }
+    }
+    // Leaving the combo box with a listed name typed in would choose that
+    // item too and load it over the fields; only the list chooses.
+    if (watched == Combo1 && event->type() == QEvent::FocusOut) {
+        const QSignalBlocker blocker(Combo1);
+        static_cast<QObject *>(Combo1)->event(event);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void EditorWindow::keyPressEvent(QKeyEvent *event) {
+    // Enter anywhere but on another push button presses the default button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto *focused = qobject_cast<QPushButton *>(focusWidget());
+        (focused ? focused : OKButton)->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void EditorWindow::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (centred_) return;
+    centred_ = true;
+    CentreOnScreen(this);
+}
+
+} // namespace pc

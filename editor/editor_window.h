@@ -1,0 +1,91 @@
+#pragma once
+
+#include "events/event_record.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace pc {
+
+class UserNotifier;
+
+// Browses the events of one section of memo.ini at a time and saves, adds and
+// deletes them. Made afresh each time it is opened; the close box discards it.
+class EditorWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // Runs the opening steps: the personal section listed, no event chosen.
+    EditorWindow(UserNotifier &notifier, std::filesystem::path memoPath, QWidget *parent = nullptr);
+    ~EditorWindow() override;
+
+    // The entry check of Save and Add, for the section selected now.
+    bool DateCheck(const QString &Input_Date, const QString &Input_Month, const QString &Input_Year,
+                   const QString &Input_Remind) const;
+
+    // The name of the event last chosen from the list; empty when none is.
+    const QString &ChosenName() const { return chosenName_; }
+
+    // The handlers of the window's controls.
+    void SelectSection();
+    void ListSection();
+    void LoadChosenEvent(const QString &name);
+    void SaveEvent();
+    void AddEvent();
+    void DeleteEvent();
+
+signals:
+    // After every save, add or delete attempt, refused or not: the calendar
+    // is to be drawn again from the file.
+    void editAttempted();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void BuildControls();
+    void OpeningSteps();
+    bool IsPersonal() const;
+    EventRecord Entry() const;
+    // Applies the leading-zero rule to the boxes and gives the line to write, if any.
+    std::optional<std::string> CheckedEntryLine();
+    void Refuse();
+    void ClearFields();
+
+    UserNotifier &notifier_;
+    std::filesystem::path memoPath_;
+    QString chosenName_;
+    bool centred_ = false;
+
+    QRadioButton *Personal = nullptr;
+    QRadioButton *National = nullptr;
+    QGroupBox *Frame5 = nullptr;
+    QComboBox *Combo1 = nullptr;
+    QGroupBox *Frame2 = nullptr;
+    QLineEdit *DateTxt = nullptr;
+    QGroupBox *Frame3 = nullptr;
+    QLineEdit *MonthTxt = nullptr;
+    QGroupBox *Frame4 = nullptr;
+    QLineEdit *YearTxt = nullptr;
+    QLabel *Label2 = nullptr;
+    QLineEdit *Remind = nullptr;
+    QPushButton *AddNew = nullptr;
+    QPushButton *OKButton = nullptr;
+    QPushButton *DelDate = nullptr;
+    QLabel *Label1 = nullptr;
+};
+
+} // namespace pc

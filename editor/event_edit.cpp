@@ -1,0 +1,169 @@
+#include "editor/event_edit.h"
+
+#include "events/cp1251.h"
+
+#include <array>
+#include <memory>
+
+namespace pc {
+
+namespace {
+
+constexpr std::size_t kMaxLineChars = 32767;
+
+// A field as a whole number; nothing unless it is one or more decimal digits.
+// Values past the six digits any limit here needs all read as 999999.
+std::optional<int> PlainNumber(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value > 99999 ? 999999 : value * 10 + (c - '0');
+    }
+    return value;
+}
+
+bool InRange(std::string_view text, int low, int high) {
+    const auto value = PlainNumber(text);
+    return value && *value >= low && *value <= high;
+}
+
+bool HasControlCharacter(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+    return false;
+}
+
+// Saving and deleting touch only the lines of the current section, from its
+// header line to its end marker.
+struct SectionState {
+    bool inside = false;
+
+    // True for a record line of the section named `name`; moves past headers and end markers.
+    bool Matches(const std::string &line, bool isPersonal, const std::string &name) {
+        if (!inside) {
+            inside = line == SectionHeader(isPersonal);
+            return false;
+        }
+        if (line.starts_with("End")) {
+            inside = false;
+            return false;
+        }
+        return !line.starts_with('\'') && ParseEventLine(line, isPersonal).Name == name;
+    }
+};
+
+LineChange MatchingChange(std::string chosenName, bool isPersonal, std::optional<std::string> replacement) {
+    auto state = std::make_shared<SectionState>();
+    LineChange change;
+    change.each = [state, name = std::move(chosenName), isPersonal,
+                   replacement = std::move(replacement)](const std::string &line, std::vector<std::string> &out) {
+        if (!state->Matches(line, isPersonal, name))
+            out.push_back(line);
+        else if (replacement)
+            out.push_back(*replacement);
+    };
+    return change;
+}
+
+} // namespace
+
+std::string_view SectionHeader(bool isPersonal) { return isPersonal ? "[personal]" : "[national]"; }
+
+std::string_view SectionEndLine(bool isPersonal) { return isPersonal ? "End [personal]" : "End [national]"; }
+
+void ApplyLeadingZeroRule(EventRecord &entry) {
+    for (std::string *field : {&entry.Day, &entry.Month})
+        if (field->starts_with('0')) field->erase(0, 1);
+}
+
+bool DateCheck(std::string_view Input_Date, std::string_view Input_Month, std::string_view Input_Year,
+               std::string_view Input_Remind, bool isPersonal) {
+    static constexpr std::array<int, 12> kMonthLength{31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const auto month = PlainNumber(Input_Month);
+    if (!month || *month < 1 || *month > 12) return false;
+    if (!InRange(Input_Date, 1, kMonthLength[*month - 1])) return false;
+    if (isPersonal && !InRange(Input_Year, 1900, 2099)) return false;
+    return Input_Remind.empty() || InRange(Input_Remind, 1, 365);
+}
+
+std::string BuildEventLine(const EventRecord &entry, bool isPersonal) {
+    std::string line = entry.Name + ',' + entry.Day + ',' + entry.Month + ',';
+    if (isPersonal) line += entry.Year + ',';
+    return line + entry.Lead;
+}
+
+std::optional<std::string> CheckedEventLine(const EventRecord &entry, bool isPersonal) {
+    if (!DateCheck(entry.Day, entry.Month, entry.Year, entry.Lead, isPersonal)) return std::nullopt;
+    const std::string &name = entry.Name;
+    if (name.find(',') != std::string::npos || name.starts_with('\'') || name.starts_with("End") ||
+        name.starts_with('['))
+        return std::nullopt;
+    if (HasControlCharacter(name)) return std::nullopt;
+    std::string line = BuildEventLine(entry, isPersonal);
+    // One byte per character in the code page, so the encoded size is the length.
+    const auto encoded = EncodeCp1251(line);
+    if (!encoded || encoded->size() > kMaxLineChars) return std::nullopt;
+    return line;
+}
+
+SectionListing ListSectionNames(const std::vector<std::string> &lines, bool isPersonal, bool stopAtAnyEnd) {
+    SectionListing listing;
+    const std::string_view header = SectionHeader(isPersonal), endLine = SectionEndLine(isPersonal);
+    std::size_t i = 0;
+    for (; i < lines.size(); ++i) {
+        listing.lastLine = lines[i];
+        if (lines[i] == header) break;
+    }
+    for (++i; i < lines.size(); ++i) {
+        const std::string &line = lines[i];
+        listing.lastLine = line;
+        if (stopAtAnyEnd ? line.starts_with("End") : line == endLine) break;
+        if (!line.starts_with('\'') && !line.starts_with("End"))
+            listing.names.push_back(ParseEventLine(line, isPersonal).Name);
+    }
+    return listing;
+}
+
+ChosenEventSearch FindChosenEvent(const std::vector<std::string> &lines, bool isPersonal, std::string_view name) {
+    ChosenEventSearch search;
+    std::size_t i = 0;
+    while (i < lines.size() && lines[i] != SectionHeader(isPersonal)) ++i;
+    if (i == lines.size()) return search;
+    search.headerFound = true;
+    // An empty name is never searched for: the empty working name already equals it.
+    if (name.empty()) return search;
+    for (++i; i < lines.size(); ++i) {
+        search.lastLine = lines[i];
+        EventRecord record = ParseEventLine(lines[i], isPersonal);
+        if (record.Name == name) {
+            search.record = std::move(record);
+            break;
+        }
+    }
+    return search;
+}
+
+LineChange ReplaceEventChange(std::string chosenName, bool isPersonal, std::string newLine) {
+    return MatchingChange(std::move(chosenName), isPersonal, std::move(newLine));
+}
+
+LineChange DeleteEventChange(std::string chosenName, bool isPersonal) {
+    return MatchingChange(std::move(chosenName), isPersonal, std::nullopt);
+}
+
+LineChange AddEventChange(bool isPersonal, std::string newLine, bool &added) {
+    added = false;
+    LineChange change;
+    change.each = [&added, isPersonal, newLine = std::move(newLine)](const std::string &line,
+                                                                     std::vector<std::string> &out) {
+        out.push_back(line);
+        if (!added && line == SectionHeader(isPersonal)) {
+            out.push_back(newLine);
+            added = true;
+        }
+    };
+    return change;
+}
+
+} // namespace pc

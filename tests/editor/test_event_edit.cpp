@@ -1,0 +1,339 @@
+#include "editor/event_edit.h"
+
+#include "../events/apply_change.h"
+
+#include <QDate>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+
+using namespace pc;
+
+namespace {
+
+const QString kRefused = QStringLiteral("<refused>");
+
+std::vector<std::string> Lines(const QStringList &list) {
+    std::vector<std::string> lines;
+    for (const QString &line : list) lines.push_back(line.toStdString());
+    return lines;
+}
+
+QStringList Names(const std::vector<std::string> &names) {
+    QStringList list;
+    for (const std::string &name : names) list << QString::fromStdString(name);
+    return list;
+}
+
+// A name of free text, one of each section, a remark right after the first
+// "Рождество", and the name again in the [week] block.
+const QStringList kFile{
+    "Шапка",
+    "Рождество,1,1,1",
+    " ",
+    "[national]",
+    "Рождество,7,1,7",
+    "'ремарка",
+    "Новый Год,1,1,7",
+    "Рождество,25,12,",
+    "End [national]",
+    " ",
+    "[personal]",
+    "Рождество,7,1,1990,5",
+    "Мама,8,3,1950,10",
+    "End [personal]",
+    " ",
+    "[week]",
+    "Рождество",
+    "First",
+    "End [week]",
+};
+
+QStringList Replaced(QStringList lines, const QList<QPair<int, QString>> &changes) {
+    for (const auto &[index, text] : changes) lines[index] = text;
+    return lines;
+}
+
+QStringList Removed(QStringList lines, QList<int> indexes) {
+    std::sort(indexes.begin(), indexes.end(), std::greater<>());
+    for (int index : indexes) lines.removeAt(index);
+    return lines;
+}
+
+QStringList Inserted(QStringList lines, int index, const QString &line) {
+    lines.insert(index, line);
+    return lines;
+}
+
+} // namespace
+
+class TestEventEdit : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The leading-zero rule and every check of an entry, from the typed
+    // fields to the line written or its refusal.
+    void entry_data() {
+        QTest::addColumn<bool>("personal");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("lead");
+        QTest::addColumn<QString>("shownDay");
+        QTest::addColumn<QString>("shownMonth");
+        QTest::addColumn<QString>("line");
+
+        auto national = [](const char *row, const QString &name, const QString &day, const QString &month,
+                           const QString &lead, const QString &line) {
+            QTest::newRow(row) << false << name << day << month << "" << lead << day << month << line;
+        };
+        auto personal = [](const char *row, const QString &name, const QString &day, const QString &month,
+                           const QString &year, const QString &lead, const QString &line) {
+            QTest::newRow(row) << true << name << day << month << year << lead << day << month << line;
+        };
+
+        national("29 February, national", "Д", "29", "2", "7", "Д,29,2,7");
+        personal("29 February, personal, not a leap year", "Д", "29", "2", "2001", "7", "Д,29,2,2001,7");
+        national("30 February", "Д", "30", "2", "7", kRefused);
+        personal("31 April", "Д", "31", "4", "2000", "7", kRefused);
+        personal("30 April", "Д", "30", "4", "2000", "7", "Д,30,4,2000,7");
+        national("31 December", "Д", "31", "12", "", "Д,31,12,");
+        QTest::newRow("month 00 becomes 0, refused") << false << "Д" << "1" << "00" << "" << "" << "1" << "0" << kRefused;
+        national("month 13", "Д", "1", "13", "", kRefused);
+        national("day missing", "Д", "", "1", "", kRefused);
+        national("month missing", "Д", "1", "", "", kRefused);
+
+        QTest::newRow("07 becomes 7") << false << "Д" << "07" << "01" << "" << "7" << "7" << "1" << "Д,7,1,7";
+        QTest::newRow("007 becomes 07 and is written so")
+            << false << "Д" << "007" << "1" << "" << "7" << "07" << "1" << "Д,07,1,7";
+        QTest::newRow("00 becomes 0, refused") << false << "Д" << "00" << "1" << "" << "7" << "0" << "1" << kRefused;
+        QTest::newRow("0 becomes empty, refused") << false << "Д" << "1" << "0" << "" << "7" << "1" << "" << kRefused;
+        QTest::newRow("010 month becomes 10") << false << "Д" << "1" << "010" << "" << "" << "1" << "10" << "Д,1,10,";
+        QTest::newRow("the lead keeps its zero") << false << "Д" << "1" << "1" << "" << "07" << "1" << "1" << "Д,1,1,07";
+
+        personal("year 1899", "Д", "1", "1", "1899", "", kRefused);
+        personal("year 1900", "Д", "1", "1", "1900", "", "Д,1,1,1900,");
+        personal("year 2099", "Д", "1", "1", "2099", "", "Д,1,1,2099,");
+        personal("year 2100", "Д", "1", "1", "2100", "", kRefused);
+        personal("year empty, personal", "Д", "1", "1", "", "", kRefused);
+        QTest::newRow("year box ignored and not written, national")
+            << false << "Д" << "1" << "1" << "abc" << "7" << "1" << "1" << "Д,1,1,7";
+
+        national("lead empty ends the line in a comma", "Д", "1", "1", "", "Д,1,1,");
+        national("lead 0", "Д", "1", "1", "0", kRefused);
+        national("lead 1", "Д", "1", "1", "1", "Д,1,1,1");
+        national("lead 365", "Д", "1", "1", "365", "Д,1,1,365");
+        national("lead 366", "Д", "1", "1", "366", kRefused);
+        national("lead a word", "Д", "1", "1", "семь", kRefused);
+        national("lead too large for any number", "Д", "1", "1", "99999999999999999999", kRefused);
+
+        national("empty name", "", "1", "1", "7", ",1,1,7");
+        national("name kept untrimmed", " Д ", "1", "1", "7", " Д ,1,1,7");
+        national("End inside a name", "Не End", "1", "1", "7", "Не End,1,1,7");
+        national("code page symbols", "№ 1 €", "1", "1", "7", "№ 1 €,1,1,7");
+        national("name with a comma", "Д,Д", "1", "1", "7", kRefused);
+        national("name beginning with an apostrophe", "'Д", "1", "1", "7", kRefused);
+        national("name beginning with End", "Endspiel", "1", "1", "7", kRefused);
+        national("name beginning with a bracket", "[week]", "1", "1", "7", kRefused);
+        national("name with a tab", "Д\tД", "1", "1", "7", kRefused);
+        national("name with a line feed", "Д\nД", "1", "1", "7", kRefused);
+        national("name with DEL", "Д\x7f", "1", "1", "7", kRefused);
+        national("name outside the code page", "Ωмега", "1", "1", "7", kRefused);
+        national("name with an emoji", "Д \U0001F600", "1", "1", "7", kRefused);
+
+        national("day with a plus sign", "Д", "+1", "1", "7", kRefused);
+        national("day with a minus sign", "Д", "-1", "1", "7", kRefused);
+        national("day with a fraction", "Д", "1.5", "1", "7", kRefused);
+        national("month with a decimal point", "Д", "1", "1.", "7", kRefused);
+        national("month with a decimal comma", "Д", "1", "1,0", "7", kRefused);
+        national("day with a blank", "Д", " 1", "1", "7", kRefused);
+        national("month with a trailing blank", "Д", "1", "1 ", "7", kRefused);
+        personal("year with a sign", "Д", "1", "1", "+1990", "7", kRefused);
+        personal("year with a fraction", "Д", "1", "1", "1990.0", "7", kRefused);
+        national("lead with a sign", "Д", "1", "1", "+7", kRefused);
+        national("lead with a fraction", "Д", "1", "1", "7.5", kRefused);
+        national("lead of blanks", "Д", "1", "1", " ", kRefused);
+        national("lead with a control character", "Д", "1", "1", "7\r", kRefused);
+
+        // 32,767 characters, not bytes: the Cyrillic name takes two bytes a character in UTF-8.
+        const QString longest(32767 - 6, u'Я');
+        national("line of 32,767 characters", longest, "1", "1", "7", longest + ",1,1,7");
+        national("line of 32,768 characters", longest + u'Я', "1", "1", "7", kRefused);
+    }
+    void entry() {
+        QFETCH(bool, personal);
+        QFETCH(QString, name);
+        QFETCH(QString, day);
+        QFETCH(QString, month);
+        QFETCH(QString, year);
+        QFETCH(QString, lead);
+        QFETCH(QString, shownDay);
+        QFETCH(QString, shownMonth);
+        QFETCH(QString, line);
+
+        EventRecord entry{name.toStdString(), day.toStdString(), month.toStdString(), year.toStdString(),
+                          lead.toStdString()};
+        ApplyLeadingZeroRule(entry);
+        QCOMPARE(QString::fromStdString(entry.Day), shownDay);
+        QCOMPARE(QString::fromStdString(entry.Month), shownMonth);
+        const auto written = CheckedEventLine(entry, personal);
+        QCOMPARE(written ? QString::fromStdString(*written) : kRefused, line);
+        if (written) {
+            // What is written reads back as the entry.
+            const EventRecord back = ParseEventLine(*written, personal);
+            QCOMPARE(back.Name, entry.Name);
+            QCOMPARE(back.Day, entry.Day);
+            QCOMPARE(back.Lead, entry.Lead);
+        }
+    }
+
+    // Every month's last day passes and the day after it fails, against the
+    // calendar of a leap year; February has 29 days in both sections.
+    void monthLengths() {
+        for (int month = 1; month <= 12; ++month) {
+            const int length = QDate(2000, month, 1).daysInMonth();
+            const std::string m = std::to_string(month);
+            for (bool personal : {false, true}) {
+                QVERIFY2(DateCheck(std::to_string(length), m, "2001", "", personal), qPrintable(QString::number(month)));
+                QVERIFY2(!DateCheck(std::to_string(length + 1), m, "2001", "", personal), qPrintable(QString::number(month)));
+            }
+            QVERIFY(!DateCheck("0", m, "2001", "", false));
+        }
+    }
+
+    void changes_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("personal");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("newLine");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("save replaces every line of the name in its section, remark kept")
+            << "save" << false << "Рождество" << "Рождество,8,1,3"
+            << Replaced(kFile, {{4, "Рождество,8,1,3"}, {7, "Рождество,8,1,3"}});
+        QTest::newRow("save in personal leaves free text, national and [week] alone")
+            << "save" << true << "Рождество" << "Рождество,7,1,1991,"
+            << Replaced(kFile, {{11, "Рождество,7,1,1991,"}});
+        QTest::newRow("save renames") << "save" << true << "Мама" << "Мамочка,8,3,1950,10"
+                                      << Replaced(kFile, {{12, "Мамочка,8,3,1950,10"}});
+        QTest::newRow("save of a name not in the section changes nothing")
+            << "save" << true << "Новый Год" << "Новый Год,1,1,2000," << kFile;
+        QTest::newRow("delete drops every line of the name in its section, remark kept")
+            << "delete" << false << "Рождество" << "" << Removed(kFile, {4, 7});
+        QTest::newRow("delete in personal leaves the other lines of the name")
+            << "delete" << true << "Рождество" << "" << Removed(kFile, {11});
+        QTest::newRow("delete of a name only outside the sections changes nothing")
+            << "delete" << true << "First" << "" << kFile;
+        QTest::newRow("add national goes first in its section")
+            << "add" << false << "" << "Новое,2,2," << Inserted(kFile, 4, "Новое,2,2,");
+        QTest::newRow("add personal goes first in its section")
+            << "add" << true << "" << "Новое,2,2,2000,5" << Inserted(kFile, 11, "Новое,2,2,2000,5");
+    }
+    void changes() {
+        QFETCH(QString, operation);
+        QFETCH(bool, personal);
+        QFETCH(QString, chosen);
+        QFETCH(QString, newLine);
+        QFETCH(QStringList, expected);
+
+        bool added = false;
+        const LineChange change =
+            operation == "save"   ? ReplaceEventChange(chosen.toStdString(), personal, newLine.toStdString())
+            : operation == "delete" ? DeleteEventChange(chosen.toStdString(), personal)
+                                    : AddEventChange(personal, newLine.toStdString(), added);
+        QCOMPARE(ApplyChange(kFile, change), expected);
+        QCOMPARE(added, operation == "add");
+    }
+
+    // Matching ends at the first line beginning with "End", and a remark never
+    // matches, even a remark whose text is the chosen name after the apostrophe.
+    void matchingStaysInsideTheSection() {
+        const QStringList file{"[national]", "'Рождество,1,1,", "Рождество,7,1,7", "Endspiel,1,1,",
+                               "Рождество,8,1,", "End [national]", "[personal]", "End [personal]"};
+        QCOMPARE(ApplyChange(file, DeleteEventChange("Рождество", false)), Removed(file, {2}));
+        QCOMPARE(ApplyChange(file, DeleteEventChange("", false)), file);
+    }
+
+    void addWithoutHeaderAddsNothing() {
+        const QStringList file{"Шапка", "[national]", "End [national]"};
+        bool added = true;
+        QCOMPARE(ApplyChange(file, AddEventChange(true, "Д,1,1,2000,", added)), file);
+        QVERIFY(!added);
+        // A second header of the same kind gets no second copy.
+        const QStringList twice{"[personal]", "End [personal]", "[personal]", "End [personal]"};
+        QCOMPARE(ApplyChange(twice, AddEventChange(true, "Д,1,1,2000,", added)), Inserted(twice, 1, "Д,1,1,2000,"));
+    }
+
+    void listing_data() {
+        QTest::addColumn<QStringList>("file");
+        QTest::addColumn<bool>("personal");
+        QTest::addColumn<bool>("stopAtAnyEnd");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("lastLine");
+
+        const QStringList file{"Шапка", "[national]", "Новый Год,1,1,7", "'ремарка", "", "Без запятых",
+                               "Новый Год,2,1,", "End [national]", " ", "[personal]", "Мама,8,3,1950,10",
+                               "Endspiel,1,1,2000,", "Папа,9,4,1948,", "End [personal]", "[week]", "First"};
+        QTest::newRow("national: remark skipped, empty and comma-less lines and duplicates kept")
+            << file << false << false << QStringList{"Новый Год", "", "Без запятых", "Новый Год"}
+            << "End [national]";
+        QTest::newRow("a record beginning with End is passed over")
+            << file << true << false << QStringList{"Мама", "Папа"} << "End [personal]";
+        QTest::newRow("the opening fill stops at it")
+            << file << true << true << QStringList{"Мама"} << "Endspiel,1,1,2000,";
+        QTest::newRow("no end line: up to the last line")
+            << QStringList{"[personal]", "Мама,8,3,1950,10", "Папа"} << true << false << QStringList{"Мама", "Папа"}
+            << "Папа";
+        QTest::newRow("no header: nothing") << QStringList{"Шапка", "[national]"} << true << true << QStringList{}
+                                            << "[national]";
+        QTest::newRow("empty file") << QStringList{} << true << false << QStringList{} << "<none>";
+    }
+    void listing() {
+        QFETCH(QStringList, file);
+        QFETCH(bool, personal);
+        QFETCH(bool, stopAtAnyEnd);
+        QFETCH(QStringList, names);
+        QFETCH(QString, lastLine);
+        const SectionListing listing = ListSectionNames(Lines(file), personal, stopAtAnyEnd);
+        QCOMPARE(Names(listing.names), names);
+        QCOMPARE(listing.lastLine ? QString::fromStdString(*listing.lastLine) : QStringLiteral("<none>"), lastLine);
+    }
+
+    void findingTheChosenEvent() {
+        const auto lines = Lines({"Мама,1,1", "[national]", "Женский день,8,3,7,1999", "'Мама", "Рождество,7,1,7",
+                                  "Рождество,25,12,", "End [national]", "[personal]", "Мама,14,6,1980,15"});
+
+        // The first line of the name; a national line reads its fourth field as the lead.
+        ChosenEventSearch found = FindChosenEvent(lines, false, "Рождество");
+        QVERIFY(found.headerFound);
+        QCOMPARE(found.record->Day, std::string("7"));
+        QCOMPARE(*found.lastLine, std::string("Рождество,7,1,7"));
+        found = FindChosenEvent(lines, false, "Женский день");
+        QCOMPARE(found.record->Lead, std::string("7"));
+        QVERIFY(found.record->Year.empty());
+
+        // The search goes on past the end line, never before the header.
+        found = FindChosenEvent(lines, false, "Мама");
+        QCOMPARE(found.record->Year, std::string(""));
+        QCOMPARE(found.record->Lead, std::string("1980"));
+        found = FindChosenEvent(lines, true, "Мама");
+        QCOMPARE(found.record->Year, std::string("1980"));
+
+        found = FindChosenEvent(lines, true, "Нет такого");
+        QVERIFY(found.headerFound);
+        QVERIFY(!found.record);
+        QCOMPARE(*found.lastLine, std::string("Мама,14,6,1980,15"));
+
+        found = FindChosenEvent(lines, false, "");
+        QVERIFY(found.headerFound);
+        QVERIFY(!found.record);
+        QVERIFY(!found.lastLine);
+
+        QVERIFY(!FindChosenEvent(Lines({"Шапка", "[national]"}), true, "Мама").headerFound);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestEventEdit)
+#include "test_event_edit.moc"
