@@ -36,6 +36,8 @@ void SetTextColor(QWidget *widget, const QColor &color) {
     widget->setPalette(palette);
 }
 
+Date ToDate(const QDate &date) { return {date.year(), date.month(), date.day()}; }
+
 template <typename T> T *Named(T *widget, const QString &name) {
     widget->setObjectName(name);
     return widget;
@@ -199,6 +201,8 @@ void MainWindow::BuildControls() {
 
 QDate MainWindow::Today() const { return clock_.now().date(); }
 
+
+
 // The short date form of the Russian interface, whatever the system locale.
 QString MainWindow::TodayText() const { return Today().toString(QStringLiteral("dd.MM.yyyy")); }
 
@@ -241,21 +245,19 @@ void MainWindow::StartUp() {
 
     // The reminder window is made, hidden, the first time its list is filled.
     if (!reminder_) reminder_ = new ReminderWindow(notifier_, memoPath_, this);
-    const EventFileContent events = ReadEventFile(memoPath_);
-    reminder_->SetLines(ScanReminders(grid_, events.lines, today.year(), {today.year(), today.month(), today.day()}));
+    reminder_->SetLines(ScanReminders(grid_, content.lines, today.year(), ToDate(today)));
 
     Text1->setText(QString::number(today.year()));
     ShowYear();
 }
 
 void MainWindow::ShowYear() {
-    const QDate today = Today();
     const auto highlight = [this](YearGrid &grid) {
         const EventFileContent content = ReadEventFile(memoPath_);
         return content.status == ReadStatus::Ok && HighlightEvents(grid, content.lines);
     };
     const auto text = pc::ShowYear(grid_, Text1->text().toStdString(), weekOption(),
-                                   {today.year(), today.month(), today.day()}, highlight);
+                                   ToDate(Today()), highlight);
     if (!text) return;
     const QString shown = QString::fromStdString(*text);
     if (shown != Text1->text()) Text1->setText(shown);
@@ -308,9 +310,8 @@ void MainWindow::CloseMainWindow() {
 
 void MainWindow::ShowDayInfo(int index) {
     const EventFileContent content = ReadEventFile(memoPath_);
-    const QDate today = Today();
-    const auto messages = DayInfoMessages(content.lines, index, grid_.days[index].text, Text1->text().toStdString(),
-                                          {today.year(), today.month(), today.day()});
+    const auto messages =
+        DayInfoMessages(content.lines, index, grid_.days[index].text, Text1->text().toStdString(), ToDate(Today()));
     for (const DayMessage &message : messages)
         notifier_.tell(QString::fromStdString(message.text), QString::fromStdString(message.title));
 }
