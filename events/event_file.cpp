@@ -1,6 +1,7 @@
 #include "events/event_file.h"
 
 #include "events/cp1251.h"
+#include "events/file_ops.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -20,7 +21,7 @@ class FdCloser {
 public:
     explicit FdCloser(int fd) : fd_(fd) {}
     ~FdCloser() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0) CurrentFileOps().Close(fd_);
     }
     FdCloser(const FdCloser &) = delete;
     FdCloser &operator=(const FdCloser &) = delete;
@@ -38,9 +39,10 @@ EventFileBytes Failure(ReadStatus status, int error) {
 
 // Writes the whole content to a file that was just created, then flushes it.
 bool WriteAndClose(int fd, std::string_view bytes) {
-    const bool written = file_io::WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    FileOps &ops = CurrentFileOps();
+    const bool written = file_io::WriteAll(fd, bytes) && ops.Fsync(fd) == 0;
     const int error = errno;
-    const bool closed = ::close(fd) == 0;
+    const bool closed = ops.Close(fd) == 0;
     if (!written) errno = error;
     return written && closed;
 }
@@ -61,7 +63,7 @@ int CreateUniqueFile(const fs::path &folder, const std::string &base, unsigned m
         std::string name = base + ".tmp-";
         for (int i = 0; i < 6; ++i) name += kAlphabet[pick(random)];
         const fs::path path = folder / name;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        const int fd = CurrentFileOps().Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             created = path;
             return fd;
@@ -73,8 +75,9 @@ int CreateUniqueFile(const fs::path &folder, const std::string &base, unsigned m
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
+    FileOps &ops = CurrentFileOps();
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t n = ops.Write(fd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -89,11 +92,12 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 bool SyncFolder(const fs::path &folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    FileOps &ops = CurrentFileOps();
+    const int fd = ops.Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
+    const bool synced = ops.Fsync(fd) == 0;
     const int error = errno;
-    ::close(fd);
+    ops.Close(fd);
     errno = error;
     return synced;
 }
@@ -106,11 +110,12 @@ fs::path FolderOf(const fs::path &path) {
 } // namespace file_io
 
 bool FileExists(const fs::path &path) {
-    const int fd = ::open(path.c_str(), kReadFlags);
+    FileOps &ops = CurrentFileOps();
+    const int fd = ops.Open(path.c_str(), kReadFlags, 0);
     if (fd < 0) return false;
     struct stat st {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
+    const bool regular = ops.Fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ops.Close(fd);
     return regular;
 }
 
@@ -150,10 +155,11 @@ const std::vector<std::string> &DefaultEventLines() {
 
 EnsureResult EnsureEventFile(const fs::path &memoPath) {
     if (FileExists(memoPath)) return EnsureResult::Existed;
+    FileOps &ops = CurrentFileOps();
     // Whatever stands there (a folder, a dangling link, a file we may not
     // read) belongs to someone; only a free name is written.
     struct stat st {};
-    if (::lstat(memoPath.c_str(), &st) == 0 || errno != ENOENT) return EnsureResult::Failed;
+    if (ops.Lstat(memoPath.c_str(), &st) == 0 || errno != ENOENT) return EnsureResult::Failed;
 
     const std::optional<std::string> bytes = EncodeEventLines(DefaultEventLines());
     if (!bytes) return EnsureResult::Failed;
@@ -165,12 +171,12 @@ EnsureResult EnsureEventFile(const fs::path &memoPath) {
     const int fd = file_io::CreateUniqueFile(folder, memoPath.filename().string(), 0666, temp);
     if (fd < 0) return EnsureResult::Failed;
     if (!WriteAndClose(fd, *bytes)) {
-        ::unlink(temp.c_str());
+        ops.Unlink(temp.c_str());
         return EnsureResult::Failed;
     }
-    const bool linked = ::link(temp.c_str(), memoPath.c_str()) == 0;
+    const bool linked = ops.Link(temp.c_str(), memoPath.c_str()) == 0;
     const int error = errno;
-    ::unlink(temp.c_str());
+    ops.Unlink(temp.c_str());
     if (linked) {
         file_io::SyncFolder(folder);
         return EnsureResult::Created;
@@ -179,10 +185,10 @@ EnsureResult EnsureEventFile(const fs::path &memoPath) {
     if (!LinkingUnsupported(error)) return EnsureResult::Failed;
 
     // A file system without hard links: create in place, still never replacing.
-    const int direct = ::open(memoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int direct = ops.Open(memoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (direct < 0) return errno == EEXIST && FileExists(memoPath) ? EnsureResult::Existed : EnsureResult::Failed;
     if (!WriteAndClose(direct, *bytes)) {
-        ::unlink(memoPath.c_str());
+        ops.Unlink(memoPath.c_str());
         return EnsureResult::Failed;
     }
     file_io::SyncFolder(folder);
@@ -190,12 +196,13 @@ EnsureResult EnsureEventFile(const fs::path &memoPath) {
 }
 
 EventFileBytes ReadEventFileBytes(const fs::path &memoPath) {
-    const int fd = ::open(memoPath.c_str(), kReadFlags);
+    FileOps &ops = CurrentFileOps();
+    const int fd = ops.Open(memoPath.c_str(), kReadFlags, 0);
     if (fd < 0) return Failure(errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable, errno);
     FdCloser closer(fd);
 
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return Failure(ReadStatus::Unreadable, errno);
+    if (ops.Fstat(fd, &st) != 0) return Failure(ReadStatus::Unreadable, errno);
     if (!S_ISREG(st.st_mode)) return Failure(ReadStatus::NotAFile, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > kMaxEventFileBytes)
         return Failure(ReadStatus::TooLarge, EFBIG);
@@ -204,7 +211,7 @@ EventFileBytes ReadEventFileBytes(const fs::path &memoPath) {
     result.bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ops.Read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
             return Failure(ReadStatus::Unreadable, errno);

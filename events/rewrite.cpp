@@ -2,11 +2,11 @@
 
 #include "events/cp1251.h"
 #include "events/event_file.h"
+#include "events/file_ops.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace pc {
@@ -24,8 +24,8 @@ public:
     Leftovers &operator=(const Leftovers &) = delete;
     ~Leftovers() {
         const int error = errno;
-        if (fd_ >= 0) ::close(fd_);
-        for (const fs::path &path : paths_) ::unlink(path.c_str());
+        if (fd_ >= 0) ops_.Close(fd_);
+        for (const fs::path &path : paths_) ops_.Unlink(path.c_str());
         errno = error;
     }
 
@@ -35,12 +35,13 @@ public:
     // The descriptor of the file being written, closed here unless closed by its owner.
     void Hold(int fd) { fd_ = fd; }
     int Close() {
-        const int result = ::close(fd_);
+        const int result = ops_.Close(fd_);
         fd_ = -1;
         return result;
     }
 
 private:
+    FileOps &ops_ = CurrentFileOps();
     std::vector<fs::path> paths_;
     int fd_ = -1;
 };
@@ -49,20 +50,19 @@ FileError Errno(std::string operation) { return FileError{std::move(operation), 
 
 // The file whose content is replaced: the target of memo.ini when it is a
 // symlink, so that the link itself stays.
-std::optional<fs::path> RealTarget(const fs::path &memoPath, int &error) {
+std::optional<fs::path> RealTarget(FileOps &ops, const fs::path &memoPath, int &error) {
     struct stat st {};
-    if (::lstat(memoPath.c_str(), &st) != 0) {
+    if (ops.Lstat(memoPath.c_str(), &st) != 0) {
         error = errno;
         return std::nullopt;
     }
     if (!S_ISLNK(st.st_mode)) return memoPath;
-    std::error_code ec;
-    fs::path target = fs::canonical(memoPath, ec);
-    if (ec) {
-        error = ec.value();
+    std::string target;
+    if (!ops.RealPath(memoPath.c_str(), target)) {
+        error = errno;
         return std::nullopt;
     }
-    return target;
+    return fs::path(target);
 }
 
 } // namespace
@@ -71,19 +71,20 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     const EventFileBytes old = ReadEventFileBytes(memoPath);
     if (old.status != ReadStatus::Ok) return FileError{"read memo.ini", old.error};
 
+    FileOps &ops = CurrentFileOps();
     Leftovers leftovers;
 
     // temp.ini: whatever stands there is replaced, never written through
     // (a symlink loses only itself); a folder of that name is left alone.
     const fs::path tempPath = file_io::FolderOf(memoPath) / kTempFileName;
     struct stat st {};
-    if (::lstat(tempPath.c_str(), &st) == 0) {
+    if (ops.Lstat(tempPath.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return FileError{"create temp.ini", EISDIR};
-        if (::unlink(tempPath.c_str()) != 0) return Errno("remove temp.ini");
+        if (ops.Unlink(tempPath.c_str()) != 0) return Errno("remove temp.ini");
     } else if (errno != ENOENT) {
         return Errno("create temp.ini");
     }
-    const int tempFd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int tempFd = ops.Open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (tempFd < 0) return Errno("create temp.ini");
     leftovers.Add(tempPath);
     leftovers.Hold(tempFd);
@@ -100,14 +101,17 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     if (change.atEnd) change.atEnd(lines);
     const std::optional<std::string> bytes = EncodeEventLines(lines);
     if (!bytes) return FileError{"encode", 0};
+    // Line ends of one byte become two: a file near the bound could grow past
+    // it, and the next read would refuse the whole calendar.
+    if (bytes->size() > kMaxEventFileBytes) return FileError{"new memo.ini too large", EFBIG};
 
     int error = 0;
-    const std::optional<fs::path> target = RealTarget(memoPath, error);
+    const std::optional<fs::path> target = RealTarget(ops, memoPath, error);
     if (!target) return FileError{"resolve memo.ini", error};
     const fs::path targetFolder = file_io::FolderOf(*target);
     // A write-protected memo.ini stays as it is, although the folder would let
     // a rename replace it.
-    if (::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0) return Errno("access memo.ini");
+    if (ops.Access(target->c_str(), W_OK) != 0) return Errno("access memo.ini");
 
     // The new content goes to a sibling in the target's folder (rename only
     // works within one file system), complete and flushed before the rename.
@@ -118,12 +122,12 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     leftovers.Hold(fd);
     // Another user's file can only be kept theirs with privileges; without them
     // the rewrite still goes on. fchown first, as it may clear set-id bits.
-    [[maybe_unused]] const int owned = ::fchown(fd, old.uid, old.gid);
-    if (::fchmod(fd, old.mode) != 0) return Errno("fchmod new memo.ini");
+    [[maybe_unused]] const int owned = ops.Fchown(fd, old.uid, old.gid);
+    if (ops.Fchmod(fd, old.mode) != 0) return Errno("fchmod new memo.ini");
     if (!file_io::WriteAll(fd, *bytes)) return Errno("write new memo.ini");
-    if (::fsync(fd) != 0) return Errno("fsync new memo.ini");
+    if (ops.Fsync(fd) != 0) return Errno("fsync new memo.ini");
     if (leftovers.Close() != 0) return Errno("close new memo.ini");
-    if (::rename(sibling.c_str(), target->c_str()) != 0) return Errno("rename new memo.ini");
+    if (ops.Rename(sibling.c_str(), target->c_str()) != 0) return Errno("rename new memo.ini");
     leftovers.Release(sibling);
 
     // memo.ini already holds the new content: a failure from here on is not

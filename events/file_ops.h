@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+struct stat;
+
+namespace pc {
+
+// The file system calls the event file is read and written with. They all go
+// through the current instance, so that a test can make any one of them fail
+// and see the order in which they come. Each mirrors its POSIX call: -1 (or
+// false) with errno set on failure.
+class FileOps {
+public:
+    FileOps() = default;
+    FileOps(const FileOps &) = delete;
+    FileOps &operator=(const FileOps &) = delete;
+    virtual ~FileOps() = default;
+
+    virtual int Open(const char *path, int flags, mode_t mode);
+    virtual ssize_t Read(int fd, void *buffer, size_t size);
+    virtual ssize_t Write(int fd, const void *buffer, size_t size);
+    virtual int Fstat(int fd, struct stat *st);
+    virtual int Lstat(const char *path, struct stat *st);
+    // faccessat with the effective ids.
+    virtual int Access(const char *path, int mode);
+    // realpath into a string.
+    virtual bool RealPath(const char *path, std::string &resolved);
+    virtual int Fchown(int fd, uid_t uid, gid_t gid);
+    virtual int Fchmod(int fd, mode_t mode);
+    virtual int Fsync(int fd);
+    // The descriptor is gone afterwards whatever the result, as on Linux.
+    virtual int Close(int fd);
+    virtual int Link(const char *from, const char *to);
+    virtual int Rename(const char *from, const char *to);
+    virtual int Unlink(const char *path);
+};
+
+// The instance in use: the real calls unless a test has put another in place.
+FileOps &CurrentFileOps();
+
+// For tests: `ops` serves every call while this object lives.
+class ScopedFileOps {
+public:
+    explicit ScopedFileOps(FileOps &ops);
+    ~ScopedFileOps();
+    ScopedFileOps(const ScopedFileOps &) = delete;
+    ScopedFileOps &operator=(const ScopedFileOps &) = delete;
+
+private:
+    FileOps *previous_;
+};
+
+} // namespace pc
