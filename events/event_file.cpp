@@ -222,11 +222,21 @@ EventFileBytes ReadEventFileBytes(const fs::path &memoPath) {
             return Failure(ReadStatus::TooLarge, EFBIG);
         result.bytes.append(buffer, static_cast<std::size_t>(n));
     }
+    if (CountLines(result.bytes) > kMaxEventFileLines) return Failure(ReadStatus::TooLarge, EFBIG);
     result.status = ReadStatus::Ok;
     result.mode = st.st_mode & 07777;
     result.uid = st.st_uid;
     result.gid = st.st_gid;
     return result;
+}
+
+std::size_t CountLines(std::string_view bytes) {
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) ++lines;
+    }
+    const char last = bytes.empty() ? '\n' : bytes.back();
+    return lines + (last != '\n' && last != '\r');
 }
 
 EventFileContent ReadEventFile(const fs::path &memoPath) {

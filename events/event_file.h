@@ -12,9 +12,14 @@ namespace pc {
 inline constexpr const char *kEventFileName = "memo.ini";
 inline constexpr const char *kTempFileName = "temp.ini";
 
-// Far above any real calendar (100,000 events take about 4 MB); a larger file
-// is refused instead of being read into memory.
-inline constexpr std::uintmax_t kMaxEventFileBytes = 64u * 1024u * 1024u;
+// Far above any real calendar (100,000 events take about 4 MB and as many
+// lines); a file beyond either bound is refused instead of being read into
+// memory, which keeps a read well under 200 MB whatever the file holds.
+inline constexpr std::uintmax_t kMaxEventFileBytes = 16u * 1024u * 1024u;
+inline constexpr std::size_t kMaxEventFileLines = 1'000'000;
+
+// How many lines the bytes hold, counted as SplitLines counts them.
+std::size_t CountLines(std::string_view bytes);
 
 // True when the path can be opened for reading as a regular file.
 bool FileExists(const std::filesystem::path &path);

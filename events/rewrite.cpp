@@ -101,9 +101,10 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     if (change.atEnd) change.atEnd(lines);
     const std::optional<std::string> bytes = EncodeEventLines(lines);
     if (!bytes) return FileError{"encode", 0};
-    // Line ends of one byte become two: a file near the bound could grow past
-    // it, and the next read would refuse the whole calendar.
-    if (bytes->size() > kMaxEventFileBytes) return FileError{"new memo.ini too large", EFBIG};
+    // Line ends of one byte become two and writers add lines: a file near a
+    // bound could grow past it, and the next read would refuse the whole calendar.
+    if (bytes->size() > kMaxEventFileBytes || lines.size() > kMaxEventFileLines)
+        return FileError{"new memo.ini too large", EFBIG};
 
     int error = 0;
     const std::optional<fs::path> target = RealTarget(ops, memoPath, error);

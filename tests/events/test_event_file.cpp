@@ -275,6 +275,7 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(QStringList, lines);
         QCOMPARE(SplitLines(text.toStdString()), Lines(lines));
+        QCOMPARE(CountLines(text.toStdString()), Lines(lines).size()); // the read bound counts the same way
     }
 
     void sectionWalk_data() {

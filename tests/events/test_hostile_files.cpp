@@ -59,6 +59,7 @@ enum class Hostile {
     NoLastLineEnd,
     NoEndMarkers,
     MillionEmptyLines,
+    LinesAtTheBound,
     TempIniLink,
     TempIniFolder,
     NearTheBound,
@@ -191,7 +192,10 @@ QStringList Prepare(const fs::path &root, Hostile kind) {
     case Hostile::NoEndMarkers:
         WriteBytes(memo, Cp1251("[national]\r\nНовый Год,1,1,7\r\n[personal]\r\nСвадьба,3,1,2001,10\r\n[week]\r\n"));
         break;
-    case Hostile::MillionEmptyLines: WriteRepeated(memo, "[national]\r\n", "\r\n", 1'000'000, ""); break;
+    case Hostile::MillionEmptyLines: WriteRepeated(memo, "[national]\r\n", "\r\n", kMaxEventFileLines, ""); break;
+    case Hostile::LinesAtTheBound: // the [week] block the option adds would take it over
+        WriteRepeated(memo, "[national]\r\n", "\r\n", kMaxEventFileLines - 3, "");
+        break;
     case Hostile::TempIniLink:
         WriteBytes(memo, kSmall);
         WriteBytes(root / "victim.txt", "precious");
@@ -320,7 +324,7 @@ private slots:
         QTest::newRow("a symlink loop") << Hostile::LinkLoop << RS::Unreadable << RW::Fails << 5 << 16;
         QTest::newRow("a dangling symlink") << Hostile::Dangling << RS::Missing << RW::Fails << 5 << 16;
         QTest::newRow("unreadable") << Hostile::Unreadable << RS::Unreadable << RW::Fails << 5 << 16;
-        QTest::newRow("50 MB in one line") << Hostile::HugeLine << RS::Ok << RW::Succeeds << 15 << 1024;
+        QTest::newRow("50 MB in one line") << Hostile::HugeLine << RS::TooLarge << RW::Fails << 5 << 16;
         QTest::newRow("lines over 32,767 characters") << Hostile::LongLines << RS::Ok << RW::Succeeds << 5 << 32;
         QTest::newRow("1 MB of random bytes") << Hostile::RandomBytes << RS::Ok << RW::Succeeds << 5 << 64;
         QTest::newRow("NUL bytes") << Hostile::NulBytes << RS::Ok << RW::Succeeds << 5 << 16;
@@ -328,7 +332,10 @@ private slots:
         QTest::newRow("lone LF line ends") << Hostile::LoneLf << RS::Ok << RW::Succeeds << 5 << 16;
         QTest::newRow("no line end after the last line") << Hostile::NoLastLineEnd << RS::Ok << RW::Succeeds << 5 << 16;
         QTest::newRow("sections without end markers") << Hostile::NoEndMarkers << RS::Ok << RW::Succeeds << 5 << 16;
-        QTest::newRow("a million empty lines") << Hostile::MillionEmptyLines << RS::Ok << RW::Succeeds << 5 << 256;
+        QTest::newRow("more lines than a calendar holds")
+            << Hostile::MillionEmptyLines << RS::TooLarge << RW::Fails << 5 << 16;
+        QTest::newRow("a rewrite would pass the line bound")
+            << Hostile::LinesAtTheBound << RS::Ok << RW::OnlyUnchanged << 10 << 256;
         QTest::newRow("temp.ini a symlink to another file")
             << Hostile::TempIniLink << RS::Ok << RW::Succeeds << 5 << 16;
         QTest::newRow("temp.ini a folder") << Hostile::TempIniFolder << RS::Ok << RW::Fails << 5 << 16;
