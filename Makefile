@@ -7,6 +7,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 # Debian packages the build, the program and the tests need.
 PACKAGES := cmake make g++ qt6-base-dev libgl-dev fonts-liberation2
+# The fuzz targets: clang with libFuzzer's runtime.
+PACKAGES += clang libclang-rt-14-dev
 
 .PHONY: all setup build run test sanitize clean
 
@@ -35,6 +37,7 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	$(MAKE) fuzz-test
 
 # The tests built and run under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: setup
@@ -44,3 +47,24 @@ sanitize: setup
 
 clean:
 	rm -rf $(BUILD_DIR) build-sanitize
+	rm -rf $(FUZZ_DIR)
+
+# Fuzzing the core with libFuzzer (clang, AddressSanitizer, UBSan) in build-fuzz/.
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: fuzz fuzz-build fuzz-test
+
+$(FUZZ_DIR)/CMakeCache.txt: | setup
+	cmake -S . -B $(FUZZ_DIR) -DPC_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTING=OFF
+
+fuzz-build: setup $(FUZZ_DIR)/CMakeCache.txt
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+
+# A few seconds of each target and a replay of every input in fuzz/crashes/.
+fuzz-test: fuzz-build
+	ctest --test-dir $(FUZZ_DIR)/fuzz --output-on-failure -j $(JOBS)
+
+# Each target for FUZZ_SECONDS; what fails is saved in fuzz/crashes/<target>/.
+fuzz: fuzz-build
+	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)

@@ -1,0 +1,134 @@
+// The editor's line changes (save, add, delete) and its checked new line, run
+// over any file content in memory. Byte 0: bit 0 chooses the personal
+// section; byte 1: the line whose name is the chosen event; byte 2: the line
+// whose "|"-separated parts are the entry's name, day, month, year and lead.
+// The rest is the file.
+
+#include "fuzz_support.h"
+
+#include "editor/event_edit.h"
+
+using namespace pc;
+using namespace pc::fuzz;
+
+namespace {
+
+EventRecord EntryOf(std::string_view text) {
+    std::vector<std::string> parts(5);
+    std::size_t part = 0;
+    for (const char c : text) {
+        if (c == '|' && part < 4)
+            ++part;
+        else
+            parts[part] += c;
+    }
+    return {parts[0], parts[1], parts[2], parts[3], parts[4]};
+}
+
+// The record lines a save or delete acts on: from a line equal to the
+// section's header to the next line beginning with "End", remarks excluded,
+// whose name is the chosen one. Every such stretch of the file counts.
+std::vector<bool> Chosen(const std::vector<std::string> &lines, bool isPersonal, const std::string &name) {
+    std::vector<bool> chosen(lines.size());
+    bool inside = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string &line = lines[i];
+        if (!inside)
+            inside = line == SectionHeader(isPersonal);
+        else if (line.starts_with("End"))
+            inside = false;
+        else
+            chosen[i] = !line.starts_with('\'') && ParseEventLine(line, isPersonal).Name == name;
+    }
+    return chosen;
+}
+
+std::vector<std::string> Names(const std::vector<std::string> &lines, bool isPersonal) {
+    return ListSectionNames(lines, isPersonal, true).names;
+}
+
+void CheckSave(const std::vector<std::string> &lines, bool isPersonal, const std::string &name,
+               const std::string &newLine, bool checked) {
+    const std::vector<std::string> out = Apply(lines, ReplaceEventChange(name, isPersonal, newLine));
+    const std::vector<bool> chosen = Chosen(lines, isPersonal, name);
+    FUZZ_CHECK(out.size() == lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) FUZZ_CHECK(out[i] == (chosen[i] ? newLine : lines[i]));
+    if (!checked) return;
+    // The list of names shows the new name where the chosen one stood.
+    std::vector<std::string> names = Names(lines, isPersonal);
+    for (std::string &listed : names)
+        if (listed == name) listed = ParseEventLine(newLine, isPersonal).Name;
+    FUZZ_CHECK(Names(out, isPersonal) == names);
+}
+
+void CheckDelete(const std::vector<std::string> &lines, bool isPersonal, const std::string &name) {
+    const std::vector<std::string> out = Apply(lines, DeleteEventChange(name, isPersonal));
+    const std::vector<bool> chosen = Chosen(lines, isPersonal, name);
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (!chosen[i]) kept.push_back(lines[i]);
+    FUZZ_CHECK(out == kept);
+    FUZZ_CHECK(IsSubsequence(out, lines));
+    std::vector<std::string> names;
+    for (const std::string &listed : Names(lines, isPersonal))
+        if (listed != name) names.push_back(listed);
+    FUZZ_CHECK(Names(out, isPersonal) == names);
+}
+
+void CheckAdd(const std::vector<std::string> &lines, bool isPersonal, const std::string &newLine, bool checked) {
+    bool added = true;
+    const std::vector<std::string> out = Apply(lines, AddEventChange(isPersonal, newLine, added));
+    std::vector<std::string> expected = lines;
+    std::size_t header = 0;
+    while (header < lines.size() && lines[header] != SectionHeader(isPersonal)) ++header;
+    FUZZ_CHECK(added == (header < lines.size()));
+    if (added) expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(header) + 1, newLine);
+    FUZZ_CHECK(out == expected);
+    if (!checked || !added) return;
+    // The new event comes first in its section, and choosing its name finds it.
+    const EventRecord record = ParseEventLine(newLine, isPersonal);
+    std::vector<std::string> names{record.Name};
+    for (const std::string &listed : Names(lines, isPersonal)) names.push_back(listed);
+    FUZZ_CHECK(Names(out, isPersonal) == names);
+    if (!record.Name.empty()) {
+        const ChosenEventSearch search = FindChosenEvent(out, isPersonal, record.Name);
+        FUZZ_CHECK(search.headerFound && search.record && SameRecord(*search.record, record));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    Input input(data, size);
+    const bool isPersonal = input.byte() & 1;
+    const std::size_t nameAt = input.byte();
+    const std::size_t entryAt = input.byte();
+    const std::vector<std::string> lines = LinesOf(input.rest());
+    const std::optional<std::string> bytes = EncodeEventLines(lines);
+    FUZZ_CHECK(bytes.has_value());
+
+    const std::string name = lines.empty() ? "" : ParseEventLine(lines[nameAt % lines.size()], isPersonal).Name;
+    EventRecord entry = EntryOf(lines.empty() ? "" : lines[entryAt % lines.size()]);
+    ApplyLeadingZeroRule(entry);
+
+    // A line the editor agrees to write reads back as the entry, and as a record.
+    const std::optional<std::string> checked = CheckedEventLine(entry, isPersonal);
+    if (checked) {
+        FUZZ_CHECK(DateCheck(entry.Day, entry.Month, entry.Year, entry.Lead, isPersonal));
+        EventRecord expected = entry;
+        if (!isPersonal) expected.Year.clear();
+        FUZZ_CHECK(SameRecord(ParseEventLine(*checked, isPersonal), expected));
+        FUZZ_CHECK(!checked->starts_with('\'') && !checked->starts_with("End") && !checked->starts_with('['));
+        FUZZ_CHECK(EncodeEventLines({*checked}).has_value());
+    }
+    const std::string newLine = checked.value_or(lines.empty() ? "" : lines[entryAt % lines.size()]);
+
+    // No record name holds a comma: saving or deleting such a name changes nothing.
+    FUZZ_CHECK(EncodeEventLines(Apply(lines, ReplaceEventChange(",", isPersonal, newLine))) == bytes);
+    FUZZ_CHECK(EncodeEventLines(Apply(lines, DeleteEventChange(",", isPersonal))) == bytes);
+
+    CheckSave(lines, isPersonal, name, newLine, checked.has_value());
+    CheckDelete(lines, isPersonal, name);
+    CheckAdd(lines, isPersonal, newLine, checked.has_value());
+    return 0;
+}

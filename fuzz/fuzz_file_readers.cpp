@@ -1,0 +1,241 @@
+// The readers of memo.ini on any file content, in start-up order: the week
+// option, the year shown with its event colours, the reminder scan.
+// Bytes 0-1: the displayed year, 900..3099 (the scan refuses some of them);
+// byte 2: today's month, 0..13; byte 3: today's day, 0..32; byte 4: today's
+// year next to the displayed one; byte 5: the record after which a walk is
+// stopped. The rest is the file.
+
+#include "fuzz_support.h"
+#include "reference_walk.h"
+
+#include "calendar/calendar.h"
+#include "calendar/number_text.h"
+#include "events/highlight_events.h"
+#include "events/section_walk.h"
+#include "reminders/reminder_scan.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace pc;
+using namespace pc::fuzz;
+
+namespace {
+
+bool SameGrid(const YearGrid &a, const YearGrid &b) {
+    for (int k = 0; k < YearGrid::kDayCells; ++k) {
+        const DayCell &x = a.days[k];
+        const DayCell &y = b.days[k];
+        if (x.text != y.text || x.visible != y.visible || x.bold != y.bold || x.color != y.color) return false;
+    }
+    for (int w = 0; w < YearGrid::kWeekCells; ++w)
+        if (a.weeks[w].text != b.weeks[w].text || a.weeks[w].visible != b.weeks[w].visible) return false;
+    for (int h = 0; h < YearGrid::kHeaderCells; ++h)
+        if (a.headers[h].text != b.headers[h].text || a.headers[h].visible != b.headers[h].visible) return false;
+    for (int m = 0; m < YearGrid::kMonths; ++m)
+        if (a.months[m].caption != b.months[m].caption || a.months[m].visible != b.months[m].visible) return false;
+    return a.weekHeadingVisible == b.weekHeadingVisible && a.monthNames == b.monthNames &&
+           a.weekdayNames == b.weekdayNames && a.weekCounter == b.weekCounter && a.weekLimit == b.weekLimit;
+}
+
+// The month of a record as the highlighting takes it: a whole number 1..12.
+std::optional<int> WholeMonth(const EventRecord &record) {
+    const std::optional<double> month = ParseNumber(record.Month);
+    if (!month || *month != std::floor(*month) || *month < 1 || *month > 12) return std::nullopt;
+    return static_cast<int>(*month);
+}
+
+void CheckWalk(const std::vector<std::string> &lines, const ModelWalk &model, std::size_t stopAfter) {
+    std::vector<std::pair<EventRecord, bool>> seen;
+    const WalkEnd end = SectionWalk(lines, [&seen](const EventRecord &record, bool isPersonal) {
+        seen.emplace_back(record, isPersonal);
+        return true;
+    });
+    FUZZ_CHECK(end == model.end);
+    FUZZ_CHECK(seen.size() == model.records.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        FUZZ_CHECK(SameRecord(seen[i].first, model.records[i].record));
+        FUZZ_CHECK(seen[i].second == model.records[i].isPersonal);
+    }
+
+    // A step that says stop is not asked again.
+    std::size_t calls = 0;
+    const WalkEnd stopped = SectionWalk(lines, [&calls, stopAfter](const EventRecord &, bool) {
+        return ++calls <= stopAfter;
+    });
+    if (model.records.size() > stopAfter) {
+        FUZZ_CHECK(stopped == WalkEnd::Stopped);
+        FUZZ_CHECK(calls == stopAfter + 1);
+    } else {
+        FUZZ_CHECK(stopped == model.end);
+        FUZZ_CHECK(calls == model.records.size());
+    }
+}
+
+// Colouring touches nothing but the colours of the cells a record names, in
+// file order, and gives up at the first record without a usable month.
+void CheckHighlight(const YearGrid &before, const YearGrid &after, bool result, const ModelWalk &model) {
+    YearGrid expected = before;
+    bool complete = model.end == WalkEnd::Complete;
+    for (const WalkedRecord &walked : model.records) {
+        const std::optional<int> month = WholeMonth(walked.record);
+        if (!month) {
+            complete = false;
+            break;
+        }
+        for (int k = 42 * (*month - 1); k < 42 * *month; ++k)
+            if (expected.days[k].text == walked.record.Day)
+                expected.days[k].color = walked.isPersonal ? ColorRole::Personal : ColorRole::National;
+    }
+    FUZZ_CHECK(result == complete);
+    FUZZ_CHECK(SameGrid(after, expected));
+}
+
+bool IsDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Each listed line names a record the scan may take (a lead and a month that
+// are numbers), in file order: a days-left line ending as its section does,
+// then perhaps a today line for an event on today's date.
+void CheckReminders(const std::vector<ReminderLine> &listed, const ModelWalk &model, const Date &today) {
+    struct Expected {
+        bool today;
+        std::string text;
+    };
+    std::vector<Expected> possible;
+    for (const WalkedRecord &walked : model.records) {
+        const EventRecord &r = walked.record;
+        if (r.Lead.empty() || !ParseNumber(r.Lead) || !ParseNumber(r.Month)) continue;
+        possible.push_back({false, " дней до: " + r.Name + (walked.section == 0 ? "." : "!")});
+        if (r.Day == std::to_string(today.day) && *ParseNumber(r.Month) == today.month)
+            possible.push_back({true, "Сегодня: " + r.Name + "."});
+    }
+    std::size_t next = 0;
+    for (const ReminderLine &line : listed) {
+        FUZZ_CHECK(line.choice == kEveryBoot);
+        const std::string_view text = line.text;
+        const bool isToday = text.starts_with("Сегодня: ");
+        const std::size_t blank = text.find(' ');
+        if (!isToday) FUZZ_CHECK(blank != std::string_view::npos && IsDigits(text.substr(0, blank)));
+        const std::string_view wanted = isToday ? text : text.substr(blank);
+        while (next < possible.size() && (possible[next].today != isToday || possible[next].text != wanted)) ++next;
+        FUZZ_CHECK(next < possible.size());
+        ++next;
+    }
+}
+
+bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+    static constexpr int kLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeap(year) ? 29 : kLength[month - 1];
+}
+
+// The scan counted in dates instead of grid cells: the days after today in
+// the displayed year and the year after it, one count per day, up to the
+// event's date or the lead. A lead of 0 ends the walk at once only on a
+// month's last day, where the cell after today's is an empty one. Records
+// whose day is "00" are left to the other checks: that text matches empty cells.
+std::optional<std::vector<std::string>> ScanModel(const ModelWalk &model, int year, const Date &today) {
+    std::vector<std::string> expected;
+    if (year < 1000 || year > 2998 || today.month < 1 || today.month > 12 || today.day < 1 ||
+        today.day > DaysInMonth(year, today.month))
+        return expected;
+    const bool lastOfMonth = today.day == DaysInMonth(year, today.month);
+    for (const WalkedRecord &walked : model.records) {
+        const EventRecord &r = walked.record;
+        if (r.Lead.empty()) continue;
+        const std::optional<double> lead = ParseNumber(r.Lead);
+        const std::optional<double> month = ParseNumber(r.Month);
+        if (!lead || !month) continue;
+        if (r.Day == kEmptyCell) return std::nullopt;
+        if (!(*lead == 0 && lastOfMonth)) {
+            Date d = today;
+            for (int count = 1; d.year <= year + 1; ++count) {
+                if (++d.day > DaysInMonth(d.year, d.month)) {
+                    d.day = 1;
+                    if (++d.month > 12) {
+                        d.month = 1;
+                        ++d.year;
+                    }
+                }
+                if (d.year > year + 1) break;
+                if (r.Day == std::to_string(d.day) && *month == d.month) {
+                    expected.push_back(std::to_string(count) + " дней до: " + r.Name + (walked.section == 0 ? "." : "!"));
+                    break;
+                }
+                if (*lead == count) break;
+            }
+        }
+        if (r.Day == std::to_string(today.day) && *month == today.month) expected.push_back("Сегодня: " + r.Name + ".");
+    }
+    return expected;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    Input input(data, size);
+    const int high = input.byte();
+    const int displayedYear = 900 + (high << 8 | input.byte()) % 2200;
+    Date today;
+    today.month = input.byte() % 14;
+    today.day = input.byte() % 33;
+    today.year = displayedYear + input.byte() % 3 - 1;
+    const std::size_t stopAfter = input.byte() % 16;
+    const std::string_view file = input.rest();
+
+    // Every byte has a character, and back.
+    const std::string text = DecodeCp1251(file);
+    const std::optional<std::string> encoded = EncodeCp1251(text);
+    FUZZ_CHECK(encoded && *encoded == file);
+
+    // Reading loses no line and tears none: written back, the lines give the
+    // file with CR LF line ends.
+    const std::vector<std::string> lines = SplitLines(text);
+    const std::optional<std::string> written = EncodeEventLines(lines);
+    FUZZ_CHECK(written && *written == WithCrLf(file));
+    // The count the size bound is checked against, taken before decoding.
+    FUZZ_CHECK(CountLines(file) == lines.size());
+
+    const std::optional<WeekOption> option = ReadWeekOption(lines);
+    FUZZ_CHECK(option == WeekOptionModel(lines));
+
+    const ModelWalk model = WalkModel(lines);
+    CheckWalk(lines, model, stopAfter);
+
+    YearGrid grid;
+    FillNameTables(grid);
+    bool highlighted = false;
+    const std::string yearText = std::to_string(displayedYear);
+    const std::optional<std::string> shown =
+        ShowYear(grid, yearText, option.value_or(WeekOption::First), today, [&](YearGrid &laidOut) {
+            const YearGrid before = laidOut;
+            const bool result = HighlightEvents(laidOut, lines);
+            CheckHighlight(before, laidOut, result, model);
+            highlighted = true;
+            return result;
+        });
+    FUZZ_CHECK(highlighted);
+    FUZZ_CHECK(shown == std::to_string(std::clamp(displayedYear, 1900, 2099)));
+
+    const YearGrid beforeScan = grid;
+    const std::vector<ReminderLine> listed = ScanReminders(grid, lines, displayedYear, today);
+    YearGrid expected = beforeScan;
+    if (displayedYear < 1000 || displayedYear > 2998) {
+        FUZZ_CHECK(listed.empty());
+    } else {
+        Calendar(expected, displayedYear);
+    }
+    FUZZ_CHECK(SameGrid(grid, expected));
+    CheckReminders(listed, model, today);
+    Date scanned = today;
+    scanned.year = displayedYear;
+    if (const auto expectedLines = ScanModel(model, displayedYear, scanned)) {
+        std::vector<std::string> texts;
+        for (const ReminderLine &line : listed) texts.push_back(line.text);
+        FUZZ_CHECK(texts == *expectedLines);
+    }
+    return 0;
+}

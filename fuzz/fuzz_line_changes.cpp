@@ -1,0 +1,197 @@
+// The rewrite's line changes of the main and reminder windows, run over any
+// file content in memory. Bytes 0-1: the displayed year, 1900..2099; byte 2:
+// today's month, 1..12; byte 3: today's day, 1..31; bytes 4-7: two bits of
+// choice per reminder line (0 every boot, 1 and 3 next day, 2 no reminder);
+// byte 8: bit 0 adds the file's own lines holding ":" to the reminder list.
+// The rest is the file.
+
+#include "fuzz_support.h"
+
+#include "calendar/calendar.h"
+#include "calendar/number_text.h"
+#include "events/section_walk.h"
+#include "events/week_option_change.h"
+#include "reminders/reminder_choices.h"
+#include "reminders/reminder_scan.h"
+
+using namespace pc;
+using namespace pc::fuzz;
+
+namespace {
+
+std::string OptionText(WeekOption option) { return option == WeekOption::First ? "First" : "Full"; }
+
+// The option line is the first line after the first "[week]" that begins
+// with "F", unless a line beginning with "End" comes first; without one the
+// option goes right after "[week]", without "[week]" a block is added.
+std::vector<std::string> WeekOptionModel(std::vector<std::string> lines, WeekOption option) {
+    const std::string text = OptionText(option);
+    std::size_t week = 0;
+    while (week < lines.size() && lines[week] != "[week]") ++week;
+    if (week == lines.size()) {
+        for (const char *line : {" ", "[week]"}) lines.emplace_back(line);
+        lines.push_back(text);
+        lines.emplace_back("End [week]");
+        return lines;
+    }
+    std::size_t k = week + 1;
+    while (k < lines.size() && !lines[k].starts_with('F') && !lines[k].starts_with("End")) ++k;
+    if (k < lines.size() && lines[k].starts_with('F'))
+        lines[k] = text;
+    else
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(week) + 1, text);
+    return lines;
+}
+
+// True when a line beginning with "End" stands between the first "[week]"
+// and the first line after it that begins with "F".
+bool OptionLinePastEnd(const std::vector<std::string> &lines) {
+    std::size_t k = 0;
+    while (k < lines.size() && lines[k] != "[week]") ++k;
+    bool ended = false;
+    for (; k < lines.size() && !lines[k].starts_with('F'); ++k) ended = ended || lines[k].starts_with("End");
+    return ended && k < lines.size();
+}
+
+void CheckWeekOption(const std::vector<std::string> &lines, std::string_view file, WeekOption option) {
+    const std::vector<std::string> out = Apply(lines, WeekOptionChange(option));
+    FUZZ_CHECK(out == WeekOptionModel(lines, option));
+    // What is stored is what the next start reads.
+    FUZZ_CHECK(ReadWeekOption(out) == option);
+
+    // Storing the option the next start reads anyway, in a file written with
+    // CR LF throughout, gives the same bytes; unless that option line stands
+    // past the block's end line, where the change puts one after "[week]".
+    if (ReadWeekOption(lines) == option && WithCrLf(file) == file && !OptionLinePastEnd(lines))
+        FUZZ_CHECK(EncodeEventLines(out) == std::string(file));
+}
+
+struct SectionLine {
+    bool eventLine = false;
+    bool isPersonal = false;
+};
+
+// Where each line stands for the reminder save: record lines are those inside
+// "[national]" or "[personal]" up to a header or end line, remarks excluded.
+std::vector<SectionLine> EventLines(const std::vector<std::string> &lines) {
+    std::vector<SectionLine> where;
+    bool inSection = false;
+    bool isPersonal = false;
+    for (const std::string &line : lines) {
+        if (line == "[national]" || line == "[personal]") {
+            inSection = true;
+            isPersonal = line == "[personal]";
+            where.push_back({});
+            continue;
+        }
+        if (line.starts_with('[') || line.starts_with("End")) inSection = false;
+        where.push_back({inSection && !line.starts_with('\''), isPersonal});
+    }
+    return where;
+}
+
+bool IsWholeNumberText(const std::string &text) {
+    std::size_t i = text.starts_with('-') ? 1 : 0;
+    return i < text.size() && text.find_first_not_of("0123456789", i) == std::string::npos;
+}
+
+// The name a list line carries: from two characters after its first ":" up
+// to its last character.
+std::string ListedName(const std::string &text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos || colon + 2 >= text.size()) return {};
+    return text.substr(colon + 2, text.size() - colon - 3);
+}
+
+// The save as the reminder window describes it: for each record line, the
+// last list line (up to the first empty one) that names it, ends as its
+// section wants ("!" personal, "." national) and, for "next day", starts
+// with a count, gives the new lead; the line is rebuilt from its fields.
+std::vector<std::string> ReminderSaveModel(const std::vector<std::string> &lines, const std::vector<ReminderLine> &list) {
+    std::vector<std::string> out = lines;
+    const std::vector<SectionLine> where = EventLines(lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!where[i].eventLine) continue;
+        const bool personal = where[i].isPersonal;
+        const EventRecord record = ParseEventLine(lines[i], personal);
+        std::optional<std::string> lead;
+        for (const ReminderLine &listed : list) {
+            if (listed.text.empty()) break;
+            if (ListedName(listed.text) != record.Name) continue;
+            if (listed.text.back() != (personal ? '!' : '.')) continue;
+            if (listed.choice == kEveryBoot) {
+                lead = record.Lead;
+            } else if (listed.choice == kNextDay) {
+                const std::size_t blank = listed.text.find(' ');
+                const auto count = ParseWholeNumber(std::string_view(listed.text).substr(0, blank));
+                if (count) lead = std::to_string(*count - 1);
+            } else {
+                lead = "";
+            }
+        }
+        if (!lead) continue;
+        out[i] = record.Name + ',' + record.Day + ',' + record.Month + ',' + (personal ? record.Year + ',' : "") + *lead;
+    }
+    return out;
+}
+
+// A save keeps every line but the records it rebuilds, and a rebuilt record
+// keeps its name, date and (personal) year, changing only its lead.
+void CheckReminderSave(const std::vector<std::string> &lines, const std::vector<ReminderLine> &list) {
+    const std::vector<std::string> out = Apply(lines, ReminderChoicesChange(list));
+    FUZZ_CHECK(out == ReminderSaveModel(lines, list));
+    FUZZ_CHECK(out.size() == lines.size());
+    FUZZ_CHECK(EncodeEventLines(out).has_value());
+    const std::vector<SectionLine> where = EventLines(lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (out[i] == lines[i]) continue;
+        FUZZ_CHECK(where[i].eventLine);
+        const bool personal = where[i].isPersonal;
+        const EventRecord before = ParseEventLine(lines[i], personal);
+        const EventRecord after = ParseEventLine(out[i], personal);
+        FUZZ_CHECK(after.Name == before.Name && after.Day == before.Day && after.Month == before.Month &&
+                   after.Year == before.Year);
+        FUZZ_CHECK(after.Lead == before.Lead || after.Lead.empty() || IsWholeNumberText(after.Lead));
+        std::string rebuilt = after.Name + ',' + after.Day + ',' + after.Month + ',';
+        if (personal) rebuilt += after.Year + ',';
+        FUZZ_CHECK(out[i] == rebuilt + after.Lead);
+    }
+    // Saving the same choices again changes nothing more.
+    FUZZ_CHECK(Apply(out, ReminderChoicesChange(list)) == out);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    Input input(data, size);
+    const int high = input.byte();
+    const int displayedYear = 1900 + (high << 8 | input.byte()) % 200;
+    Date today{displayedYear, 1 + input.byte() % 12, 1 + input.byte() % 31};
+    std::uint32_t choiceBits = 0;
+    for (int i = 0; i < 4; ++i) choiceBits = choiceBits << 8 | input.byte();
+    const bool ownLines = input.byte() & 1;
+    const std::string_view file = input.rest();
+    const std::vector<std::string> lines = LinesOf(file);
+    const std::optional<std::string> bytes = EncodeEventLines(lines);
+    FUZZ_CHECK(bytes.has_value());
+
+    // Changes that change nothing give the same bytes.
+    FUZZ_CHECK(EncodeEventLines(Apply(lines, IdentityChange())) == bytes);
+    FUZZ_CHECK(EncodeEventLines(Apply(lines, ReminderChoicesChange({}))) == bytes);
+
+    for (const WeekOption option : {WeekOption::First, WeekOption::Full}) CheckWeekOption(lines, file, option);
+
+    // The list the reminder window would show for this file, with choices from the input.
+    YearGrid grid;
+    FillNameTables(grid);
+    std::vector<ReminderLine> list = ScanReminders(grid, lines, displayedYear, today);
+    if (ownLines)
+        for (const std::string &line : lines)
+            if (line.find(':') != std::string::npos && list.size() < 32) list.push_back({line, kEveryBoot});
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const int bits = static_cast<int>(choiceBits >> (2 * (i % 16)) & 3);
+        list[i].choice = bits == 3 ? kNextDay : bits;
+    }
+    CheckReminderSave(lines, list);
+    return 0;
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "events/cp1251.h"
+#include "events/event_file.h"
+#include "events/event_record.h"
+#include "events/rewrite.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc::fuzz {
+
+// An oracle that fails aborts, so libFuzzer keeps the input as a crash.
+[[noreturn]] inline void Fail(const char *what, const char *file, int line) {
+    std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, what);
+    std::abort();
+}
+
+#define FUZZ_CHECK(condition) ((condition) ? void(0) : ::pc::fuzz::Fail(#condition, __FILE__, __LINE__))
+
+// The input read front to back: a few leading bytes steer the run, the rest is content.
+class Input {
+public:
+    Input(const std::uint8_t *data, std::size_t size) : data_(data), size_(size) {}
+
+    // The next byte, 0 once the input is used up.
+    std::uint8_t byte() { return used_ < size_ ? data_[used_++] : 0; }
+
+    std::string_view rest() {
+        const std::string_view text(reinterpret_cast<const char *>(data_) + used_, size_ - used_);
+        used_ = size_;
+        return text;
+    }
+
+private:
+    const std::uint8_t *data_;
+    std::size_t size_;
+    std::size_t used_ = 0;
+};
+
+// The lines a reader gets from these bytes of memo.ini.
+inline std::vector<std::string> LinesOf(std::string_view bytes) { return SplitLines(DecodeCp1251(bytes)); }
+
+// The bytes with every line end (CR LF, lone LF, lone CR) as CR LF and the
+// last line ended: what reading and writing back unchanged must give.
+inline std::string WithCrLf(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n') {
+            out += c;
+            continue;
+        }
+        out += "\r\n";
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    }
+    if (!bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n') out += "\r\n";
+    return out;
+}
+
+// Runs a writer's change over lines in memory, as the rewrite runs it over the file.
+inline std::vector<std::string> Apply(const std::vector<std::string> &lines, const LineChange &change) {
+    std::vector<std::string> out;
+    for (const std::string &line : lines) change.each(line, out);
+    if (change.atEnd) change.atEnd(out);
+    return out;
+}
+
+inline LineChange IdentityChange() {
+    return {[](const std::string &line, std::vector<std::string> &out) { out.push_back(line); }, {}};
+}
+
+inline bool SameRecord(const EventRecord &a, const EventRecord &b) {
+    return a.Name == b.Name && a.Day == b.Day && a.Month == b.Month && a.Year == b.Year && a.Lead == b.Lead;
+}
+
+// True when `part` can be had from `whole` by leaving lines out.
+inline bool IsSubsequence(const std::vector<std::string> &part, const std::vector<std::string> &whole) {
+    std::size_t next = 0;
+    for (const std::string &line : whole)
+        if (next < part.size() && part[next] == line) ++next;
+    return next == part.size();
+}
+
+} // namespace pc::fuzz

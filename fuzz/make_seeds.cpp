@@ -1,0 +1,159 @@
+// Writes the seed corpus of the fuzz targets: the default file and the files
+// and lines of the tests, behind each target's leading bytes.
+// Usage: make_seeds <folder>   (fuzz/corpus; target fuzz_seeds in build-fuzz)
+
+#include "events/cp1251.h"
+#include "events/event_file.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+struct NamedFile {
+    std::string name;
+    std::string bytes;
+};
+
+std::string Bytes(const Lines &lines) { return *pc::EncodeEventLines(lines); }
+
+std::string Replaced(std::string text, const std::string &from, const std::string &to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+Lines Sections(const Lines &national, const Lines &personal) {
+    Lines lines{"Заголовок", " ", "[national]"};
+    lines.insert(lines.end(), national.begin(), national.end());
+    for (const char *line : {"End [national]", " ", "[personal]"}) lines.emplace_back(line);
+    lines.insert(lines.end(), personal.begin(), personal.end());
+    for (const char *line : {"End [personal]", " ", "[week]", "First", "End [week]"}) lines.emplace_back(line);
+    return lines;
+}
+
+std::vector<NamedFile> Files() {
+    const std::string standard = Bytes(pc::DefaultEventLines());
+    std::string noLastEnd = standard;
+    noLastEnd.resize(noLastEnd.size() - 2);
+    return {
+        {"default", standard},
+        {"default-lf", Replaced(standard, "\r\n", "\n")},
+        {"default-cr", Replaced(standard, "\r\n", "\r")},
+        {"default-no-last-line-end", noLastEnd},
+        {"choices", Bytes({"Рождество,1,1,1", " ", "[national]", "Рождество,7,1,7", "' Рождество,7,1,7",
+                           "Новый Год,1,1,7,лишнее", "Общий,9,5,7", "End [national]", " ", "[personal]",
+                           "Общий,9,5,1945,10", "Бабушка,31,7,1941,15", "Бабушка,2,8,1950,3", "Рождество,7,1,2000,3",
+                           "End [personal]", " ", "[week]", "Рождество", "First", "End [week]"})},
+        {"scan", Bytes(Sections({"Рождество,7,1,7", "Весна,1,3,400", "Високосный,29,2,400", "Событие,11,3,1",
+                                 "Похмелье после Нового Года,2,1,", "'Рождество,7,1,7", " ", ""},
+                                {"Рождество,7,1,2000,400", "День рождения,31,7,1960,15", "Свадьба,3,1,1975",
+                                 "Дробь,5,1,2000,2.5"}))},
+        {"walk", Bytes({"шапка", "[national]", "'A,1,1,7", "B,2,2", "'", "Endless,2,2", "C,3,3", "End [national]",
+                        "текст,1,1", "", "[Personal]", "D,4,4,2000,5", "End [personal]", "[week]", "Full",
+                        "End [week]"})},
+        {"no-end-markers", Bytes({"[national]", "A,1,1,7", "End [national]", "[personal]", "B,2,2,1990"})},
+        {"week-lines-before-option", Bytes({"[week]", "' remark", "first", "Fxyz", "End [week]"})},
+        {"week-no-option-line", Bytes({"x", "[week]", "' remark"})},
+        {"week-option-past-end", Bytes({"[week]", "End [week]", "Full"})},
+        {"week-header-case", Bytes({"[Week]", "Full", "End [Week]"})},
+        {"cp1251-upper-half", std::string("[national]\r\n\x80\x88\x98\xA0\xA8\xB8\xB9\xBF\xC0\xFF,1,1,7\r\n"
+                                          "End [national]\r\n")},
+        {"empty", ""},
+        {"default-and-entry", Bytes({"Новое событие|05|07|1990|10"}) + standard},
+        {"entry-refused", Bytes({"Имя, с запятой|31|02|1890|400", "[personal]", "Имя,1,1,1990,3", "End [personal]"})},
+    };
+}
+
+struct Day {
+    int year, month, day;
+};
+
+void Write(const fs::path &path, const std::string &bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string Stamp(const Day &d) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
+    return text;
+}
+
+// fuzz_file_readers: displayed year - 900 (two bytes), month, day, today's
+// year offset (1: the displayed year), the record a walk stops after.
+std::string ReadersHead(const Day &d) {
+    const int v = d.year - 900;
+    return {char(v >> 8), char(v & 0xFF), char(d.month), char(d.day), char(1), char(2)};
+}
+
+// fuzz_line_changes: displayed year - 1900 (two bytes), month - 1, day - 1,
+// four bytes of choices, the own-lines flag.
+std::string ChangesHead(const Day &d, unsigned char choices, bool ownLines) {
+    const int v = d.year - 1900;
+    return {char(v >> 8),      char(v & 0xFF), char(d.month - 1), char(d.day - 1), char(choices),
+            char(choices),     char(choices),  char(choices),     char(ownLines ? 1 : 0)};
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    const fs::path root = argv[1];
+    const std::vector<NamedFile> files = Files();
+    const std::vector<Day> defaultDays = {{2024, 1, 1}, {2024, 8, 15}, {2024, 12, 30}, {2099, 12, 30}, {2023, 3, 1}};
+    const std::vector<Day> otherDays = {{2024, 1, 1}, {2024, 7, 31}};
+    // Leads of 400 days: a walk through the whole year ahead.
+    const std::vector<Day> scanDays = {{2024, 1, 1}, {2024, 7, 31}, {2024, 3, 2}};
+
+    for (const NamedFile &file : files) {
+        const bool isDefault = file.name == "default";
+        for (const Day &d : isDefault ? defaultDays : file.name == "scan" ? scanDays : otherDays) {
+            Write(root / "fuzz_file_readers" / (file.name + "-" + Stamp(d)), ReadersHead(d) + file.bytes);
+            // Every boot, next day, no reminder, and the value the window never gives.
+            Write(root / "fuzz_line_changes" / (file.name + "-" + Stamp(d)), ChangesHead(d, 0xE4, isDefault) + file.bytes);
+        }
+    }
+
+    // fuzz_editor_changes: the personal flag, the line naming the chosen event
+    // (the first record of the section), the line holding the entry (line 0).
+    for (const NamedFile &file : files) {
+        const Lines lines = pc::SplitLines(pc::DecodeCp1251(file.bytes));
+        for (const bool personal : {false, true}) {
+            std::size_t record = 0;
+            while (record < lines.size() && lines[record] != (personal ? "[personal]" : "[national]")) ++record;
+            ++record;
+            while (record < lines.size() && lines[record].starts_with('\'')) ++record;
+            const std::string head{char(personal ? 1 : 0), char(record % 256), char(0)};
+            Write(root / "fuzz_editor_changes" / (file.name + (personal ? "-personal" : "-national")), head + file.bytes);
+        }
+    }
+
+    // fuzz_event_line: the personal flag, then the line as the parser gets it.
+    std::set<std::string> lines;
+    for (const NamedFile &file : files)
+        for (const std::string &line : pc::SplitLines(pc::DecodeCp1251(file.bytes))) lines.insert(line);
+    for (const char *line : {"Рождество,,1,7", "Праздник,1,5,10,99", "Свадьба,12,6,1975,3,лишнее", "Д'Артаньян,1,2",
+                             " Имя , 7 ,1 ", ",,,,", "'Свадьба,12,6,1975,3"})
+        lines.insert(line);
+    int n = 0;
+    for (const std::string &line : lines) {
+        for (const char flag : {'\0', '\1'}) {
+            char name[32];
+            std::snprintf(name, sizeof name, "line-%03d-%s", n, flag ? "personal" : "national");
+            Write(root / "fuzz_event_line" / name, std::string(1, flag) + line);
+        }
+        ++n;
+    }
+    return 0;
+}
