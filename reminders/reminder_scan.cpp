@@ -56,7 +56,8 @@ public:
             if (text != kEmptyCell) ++count;
             bool stop = *lead == count;
             // Also in the step that reached the lead: an event exactly Lead days ahead is listed.
-            if (text == event.Day && *month == MonthOfDayCell(cell)) {
+            // An empty cell holds no date, although its text "00" could equal a malformed Day.
+            if (text != kEmptyCell && text == event.Day && *month == MonthOfDayCell(cell)) {
                 append(std::to_string(count) + " дней до: " + event.Name + (secondPass ? "!" : "."));
                 stop = true;
             }

@@ -129,6 +129,8 @@ private slots:
             << jan1 << QStringList{"Рождество,07,1,7"} << QStringList{} << QStringList{};
         QTest::newRow("day with a leading zero, today")
             << QDate(2024, 1, 7) << QStringList{"Рождество,07,1,7"} << QStringList{} << QStringList{};
+        QTest::newRow("day 00 meets no empty cell")
+            << QDate(2024, 5, 30) << QStringList{"X,00,5,3"} << QStringList{} << QStringList{};
         QTest::newRow("day with a blank") << jan1 << QStringList{"Рождество, 7,1,7"} << QStringList{} << QStringList{};
         QTest::newRow("month with a leading zero")
             << QDate(2024, 7, 1) << QStringList{"Событие,5,07,7"} << QStringList{} << QStringList{"4 дней до: Событие."};
