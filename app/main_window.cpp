@@ -38,11 +38,6 @@ void SetTextColor(QWidget *widget, const QColor &color) {
 
 Date ToDate(const QDate &date) { return {date.year(), date.month(), date.day()}; }
 
-template <typename T> T *Named(T *widget, const QString &name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
 QLabel *MakeLabel(QWidget *parent, const QString &name, const QRect &geometry, const QString &text = {}) {
     QLabel *label = Named(new QLabel(text, parent), name);
     label->setGeometry(geometry);

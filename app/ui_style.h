@@ -3,15 +3,21 @@
 #include <QFont>
 #include <QIcon>
 #include <QString>
+#include <QWidget>
 
 class QAbstractButton;
-class QWidget;
 
 namespace pc {
 
 // The one face of the interface: a sans-serif font with Cyrillic glyphs at
 // 8.25 points, given in pixels (11 at 96 dpi) so the fixed layout holds.
 QFont UiFont(bool bold);
+
+// Gives a new control its name, by which tests and screen readers find it.
+template <typename T> T *Named(T *widget, const QString &name) {
+    widget->setObjectName(name);
+    return widget;
+}
 
 // Gives a widget the regular weight of the interface font.
 void MakeRegular(QWidget *widget);

@@ -21,11 +21,6 @@ namespace pc {
 
 namespace {
 
-template <typename T> T *Named(T *widget, const char *name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
 QGroupBox *MakeFrame(QWidget *parent, const char *name, const QString &caption, const QRect &geometry) {
     QGroupBox *frame = Named(new QGroupBox(caption, parent), name);
     frame->setGeometry(geometry);
