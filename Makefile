@@ -70,3 +70,19 @@ fuzz-test: fuzz-build
 # Each target for FUZZ_SECONDS; what fails is saved in fuzz/crashes/<target>/.
 fuzz: fuzz-build
 	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# Packaging: `make package` builds the Debian package in $(BUILD_DIR);
+# `make check-package` installs it on a clean Debian 12 (debootstrap, root
+# or sudo), starts it as its menu entry does and purges it again.
+PACKAGE_TOOLS := dpkg-dev
+CHECK_PACKAGE_TOOLS := debootstrap desktop-file-utils
+
+.PHONY: package check-package
+
+package: build
+	@$(MAKE) --no-print-directory setup PACKAGES="$(PACKAGE_TOOLS)"
+	cd $(BUILD_DIR) && cpack
+
+check-package: package
+	@$(MAKE) --no-print-directory setup PACKAGES="$(CHECK_PACKAGE_TOOLS)"
+	scripts/check-package $$(ls -t $(BUILD_DIR)/perpetual-calendar_*.deb | head -n 1) $(BUILD_DIR)/check-package
