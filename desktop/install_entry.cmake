@@ -13,7 +13,7 @@ pc_full_path(bindir "${PC_BINDIR}")
 pc_full_path(libexecdir "${PC_LIBEXECDIR}")
 pc_full_path(datadir "${PC_DATADIR}")
 set(program "${bindir}/perpetual-calendar")
-set(launcher "${libexecdir}/perpetual-calendar-launcher")
+set(launcher "${libexecdir}/perpetual-calendar/launcher")
 
 # The program's path as one sh word.
 string(REPLACE "'" "'\\''" quoted "${program}")
@@ -31,10 +31,10 @@ endif()
 string(REPLACE "%" "%%" PC_LAUNCHER_EXEC "${exec}")
 
 configure_file("${PC_DESKTOP_SOURCE_DIR}/launcher.sh.in"
-               "${PC_DESKTOP_STAGE_DIR}/perpetual-calendar-launcher" @ONLY)
+               "${PC_DESKTOP_STAGE_DIR}/launcher" @ONLY)
 configure_file("${PC_DESKTOP_SOURCE_DIR}/perpetual-calendar.desktop.in"
                "${PC_DESKTOP_STAGE_DIR}/perpetual-calendar.desktop" @ONLY)
 
-file(INSTALL "${PC_DESKTOP_STAGE_DIR}/perpetual-calendar-launcher" DESTINATION "${libexecdir}"
+file(INSTALL "${PC_DESKTOP_STAGE_DIR}/launcher" DESTINATION "${libexecdir}/perpetual-calendar"
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 file(INSTALL "${PC_DESKTOP_STAGE_DIR}/perpetual-calendar.desktop" DESTINATION "${datadir}/applications")

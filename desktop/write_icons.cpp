@@ -1,5 +1,5 @@
-// Writes the program's icon for the icon theme: a 32 x 32 PNG and a scalable
-// SVG, both from the shapes the windows' icon is painted from.
+// Writes the program's icon for the icon theme: 32 x 32 and 64 x 64 PNGs and a
+// scalable SVG, all from the shapes the windows' icon is painted from.
 
 #include "app/ui_style.h"
 
@@ -52,12 +52,13 @@ bool WriteSvg(const QString &fileName) {
 
 int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv); // the glyph outlines need the font database
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: write_icons PNG SVG\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: write_icons PNG32 PNG64 SVG\n");
         return 2;
     }
     if (!pc::AppIconImage(32).save(QString::fromLocal8Bit(argv[1]), "PNG") ||
-        !WriteSvg(QString::fromLocal8Bit(argv[2]))) {
+        !pc::AppIconImage(64).save(QString::fromLocal8Bit(argv[2]), "PNG") ||
+        !WriteSvg(QString::fromLocal8Bit(argv[3]))) {
         std::fprintf(stderr, "write_icons: cannot write the icon files\n");
         return 1;
     }

@@ -16,7 +16,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 entry=$prefix/share/applications/perpetual-calendar.desktop
-launcher=$prefix/libexec/perpetual-calendar-launcher
+launcher=$prefix/libexec/perpetual-calendar/launcher
 program=$prefix/bin/perpetual-calendar
 for f in "$program" "$launcher"; do
   [ -x "$f" ] || fail "$f is not installed as a program"
@@ -25,9 +25,11 @@ desktop-file-validate "$entry" || fail "the menu entry does not validate"
 grep -qx 'Icon=perpetual-calendar' "$entry" || fail "the menu entry names another icon"
 
 # The PNG's header holds its width and height as 32-bit numbers at bytes 16-23.
-png=$prefix/share/icons/hicolor/32x32/apps/perpetual-calendar.png
-size=$(od -An -tu1 -j16 -N8 "$png" | tr -s ' ' | sed 's/^ //')
-[ "$size" = "0 0 0 32 0 0 0 32" ] || fail "the hicolor PNG is not 32 x 32 (header: $size)"
+for n in 32 64; do
+  png=$prefix/share/icons/hicolor/${n}x$n/apps/perpetual-calendar.png
+  size=$(od -An -tu1 -j16 -N8 "$png" | tr -s ' ' | sed 's/^ //')
+  [ "$size" = "0 0 0 $n 0 0 0 $n" ] || fail "the hicolor PNG for $n x $n has another size (header: $size)"
+done
 grep -q 'viewBox="0 0 32 32"' "$prefix/share/icons/hicolor/scalable/apps/perpetual-calendar.svg" ||
   fail "the scalable icon is missing or has another frame"
 
