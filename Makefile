@@ -75,7 +75,7 @@ fuzz: fuzz-build
 # `make check-package` installs it on a clean Debian 12 (debootstrap, root
 # or sudo), starts it as its menu entry does and purges it again.
 PACKAGE_TOOLS := dpkg-dev
-CHECK_PACKAGE_TOOLS := debootstrap desktop-file-utils
+CHECK_PACKAGE_TOOLS := debootstrap desktop-file-utils xvfb x11-utils
 
 .PHONY: package check-package
 
