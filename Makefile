@@ -9,8 +9,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := cmake make g++ qt6-base-dev libgl-dev fonts-liberation2
 # The fuzz targets: clang with libFuzzer's runtime.
 PACKAGES += clang libclang-rt-14-dev
-# The install test validates the menu entry.
-PACKAGES += desktop-file-utils
+# The install test validates the menu entry; the icon test renders the SVG.
+PACKAGES += desktop-file-utils qt6-svg-dev
 
 .PHONY: all setup build run test sanitize clean
 

@@ -64,7 +64,9 @@ QImage AppIconImage(int size) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(size / 32.0, size / 32.0);
     for (const IconPart &part : AppIconParts()) {
-        painter.setPen(part.stroke.isValid() ? QPen(part.stroke, 1) : QPen(Qt::NoPen));
+        // Mitred corners, as an SVG stroke has them by default.
+        painter.setPen(part.stroke.isValid() ? QPen(part.stroke, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin)
+                                             : QPen(Qt::NoPen));
         painter.setBrush(part.fill);
         painter.drawPath(part.outline);
     }
