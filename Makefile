@@ -9,6 +9,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := cmake make g++ qt6-base-dev libgl-dev fonts-liberation2
 # The fuzz targets: clang with libFuzzer's runtime.
 PACKAGES += clang libclang-rt-14-dev
+# The install test validates the menu entry; the icon test renders the SVG.
+PACKAGES += desktop-file-utils qt6-svg-dev
 
 .PHONY: all setup build run test sanitize clean
 
@@ -68,3 +70,19 @@ fuzz-test: fuzz-build
 # Each target for FUZZ_SECONDS; what fails is saved in fuzz/crashes/<target>/.
 fuzz: fuzz-build
 	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# Packaging: `make package` builds the Debian package in $(BUILD_DIR);
+# `make check-package` installs it on a clean Debian 12 (debootstrap, root
+# or sudo), starts it as its menu entry does and purges it again.
+PACKAGE_TOOLS := dpkg-dev
+CHECK_PACKAGE_TOOLS := debootstrap desktop-file-utils xvfb x11-utils
+
+.PHONY: package check-package
+
+package: build
+	@$(MAKE) --no-print-directory setup PACKAGES="$(PACKAGE_TOOLS)"
+	cd $(BUILD_DIR) && cpack
+
+check-package: package
+	@$(MAKE) --no-print-directory setup PACKAGES="$(CHECK_PACKAGE_TOOLS)"
+	scripts/check-package $$(ls -t $(BUILD_DIR)/perpetual-calendar_*.deb | head -n 1) $(BUILD_DIR)/check-package

@@ -3,9 +3,12 @@
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPen>
 #include <QPixmap>
 #include <QScreen>
 #include <QStringList>
+
+#include <cmath>
 
 namespace pc {
 
@@ -38,22 +41,46 @@ void SetButtonCaption(QAbstractButton *button, const QString &caption) {
     button->setAccessibleName(caption);
 }
 
-QIcon AppIcon() {
-    QPixmap sheet(32, 32);
-    sheet.fill(Qt::transparent);
-    QPainter painter(&sheet);
-    painter.setPen(QColor(64, 64, 64));
-    painter.setBrush(Qt::white);
-    painter.drawRect(2, 3, 27, 26);
-    painter.fillRect(3, 4, 26, 7, QColor(192, 0, 0));
+std::vector<IconPart> AppIconParts() {
+    // The sheet's edge runs along pixel centres so it stays sharp at 32 x 32.
+    QPainterPath sheet;
+    sheet.addRect(2.5, 3.5, 27, 26);
+    QPainterPath band;
+    band.addRect(3, 4, 26, 7);
+    // The number as glyph outlines, so no picture depends on a font at display time.
     QFont font = UiFont(true);
     font.setPixelSize(14);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(QRect(3, 11, 26, 18), Qt::AlignCenter, QStringLiteral("31"));
-    painter.end();
-    return QIcon(sheet);
+    QPainterPath number;
+    number.addText(0, 0, font, QStringLiteral("31"));
+    const QPointF centre = QRectF(3, 11, 26, 18).center() - number.boundingRect().center();
+    number.translate(std::round(centre.x()), std::round(centre.y()));
+    return {{sheet, Qt::white, QColor(64, 64, 64)}, {band, QColor(192, 0, 0), {}}, {number, Qt::black, {}}};
 }
+
+QImage AppIconImage(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 32.0, size / 32.0);
+    for (const IconPart &part : AppIconParts()) {
+        // Mitred corners, as an SVG stroke has them by default.
+        painter.setPen(part.stroke.isValid() ? QPen(part.stroke, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin)
+                                             : QPen(Qt::NoPen));
+        painter.setBrush(part.fill);
+        painter.drawPath(part.outline);
+    }
+    painter.end();
+    return image;
+}
+
+QIcon DrawnAppIcon() {
+    QIcon icon;
+    for (const int size : {32, 64}) icon.addPixmap(QPixmap::fromImage(AppIconImage(size)));
+    return icon;
+}
+
+QIcon AppIcon() { return QIcon::fromTheme(QStringLiteral("perpetual-calendar"), DrawnAppIcon()); }
 
 void CentreOnScreen(QWidget *window) {
     if (const QScreen *screen = window->screen()) {

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QImage>
+#include <QPainterPath>
 #include <QString>
 #include <QWidget>
+
+#include <vector>
 
 class QAbstractButton;
 
@@ -26,8 +31,27 @@ void MakeRegular(QWidget *widget);
 // wider than the button; the accessible name keeps the caption on one line.
 void SetButtonCaption(QAbstractButton *button, const QString &caption);
 
-// The program's 32 x 32 icon: a calendar sheet.
+// One shape of the program's icon, in the icon's 32 x 32 square.
+struct IconPart {
+    QPainterPath outline;
+    QColor fill;
+    QColor stroke; // invalid: no stroke; else one pixel wide
+};
+
+// The program's icon as shapes painted in order: a calendar sheet with a red
+// band and "31". The window icon and the installed picture files are all
+// drawn from these, so they cannot drift apart.
+std::vector<IconPart> AppIconParts();
+
+// The program's 32 x 32 icon: the icon theme's one when installed, else the
+// one drawn from AppIconParts().
 QIcon AppIcon();
+
+// The icon drawn from AppIconParts() at size x size pixels.
+QImage AppIconImage(int size);
+
+// The drawn icon, at 32 x 32 and at twice that for a scale factor of 2.
+QIcon DrawnAppIcon();
 
 // Puts a window in the middle of its screen.
 void CentreOnScreen(QWidget *window);

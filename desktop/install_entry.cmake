@@ -1,0 +1,40 @@
+# Run by `cmake --install`: writes the launcher and the menu entry with the
+# paths of this installation and installs them.
+
+function(pc_full_path out dir)
+  if(IS_ABSOLUTE "${dir}")
+    set(${out} "${dir}" PARENT_SCOPE)
+  else()
+    set(${out} "${CMAKE_INSTALL_PREFIX}/${dir}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+pc_full_path(bindir "${PC_BINDIR}")
+pc_full_path(libexecdir "${PC_LIBEXECDIR}")
+pc_full_path(datadir "${PC_DATADIR}")
+set(program "${bindir}/perpetual-calendar")
+set(launcher "${libexecdir}/perpetual-calendar/launcher")
+
+# The program's path as one sh word.
+string(REPLACE "'" "'\\''" quoted "${program}")
+set(PC_PROGRAM_SH "'${quoted}'")
+
+# The launcher's path as the Exec key's program: quoted where it holds a
+# reserved character, then escaped as a desktop-entry string.
+if(launcher MATCHES "^[A-Za-z0-9_./+,:=@-]+$")
+  set(exec "${launcher}")
+else()
+  string(REGEX REPLACE "([\"`$\\\\])" "\\\\\\1" exec "${launcher}")
+  set(exec "\"${exec}\"")
+  string(REPLACE "\\" "\\\\" exec "${exec}")
+endif()
+string(REPLACE "%" "%%" PC_LAUNCHER_EXEC "${exec}")
+
+configure_file("${PC_DESKTOP_SOURCE_DIR}/launcher.sh.in"
+               "${PC_DESKTOP_STAGE_DIR}/launcher" @ONLY)
+configure_file("${PC_DESKTOP_SOURCE_DIR}/perpetual-calendar.desktop.in"
+               "${PC_DESKTOP_STAGE_DIR}/perpetual-calendar.desktop" @ONLY)
+
+file(INSTALL "${PC_DESKTOP_STAGE_DIR}/launcher" DESTINATION "${libexecdir}/perpetual-calendar"
+     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+file(INSTALL "${PC_DESKTOP_STAGE_DIR}/perpetual-calendar.desktop" DESTINATION "${datadir}/applications")
