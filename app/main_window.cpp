@@ -6,6 +6,7 @@
 #include "app/ui_style.h"
 #include "app/user_notifier.h"
 #include "calendar/calendar.h"
+#include "calendar/day_description.h"
 #include "events/event_file.h"
 #include "calendar/number_text.h"
 #include "editor/editor_window.h"
@@ -147,6 +148,7 @@ void MainWindow::BuildControls() {
         label->setAlignment(Qt::AlignCenter);
         MakeRegular(label);
         label->hide();
+        label->setDescriber([this, i] { return DescribeDay(i); });
         Num[i] = label;
     }
     for (int i = 0; i < YearGrid::kHeaderCells; ++i) {
@@ -256,6 +258,7 @@ void MainWindow::ShowYear() {
     if (!text) return;
     const QString shown = QString::fromStdString(*text);
     if (shown != Text1->text()) Text1->setText(shown);
+    shownYear_ = shown.toInt();
     Render();
 }
 
@@ -359,6 +362,19 @@ void MainWindow::Render() {
         DenNed[i]->setVisible(grid_.headers[i].visible);
     }
     for (int i = 0; i < YearGrid::kWeekHeadings; ++i) Label3[i]->setVisible(grid_.weekHeadingVisible[i]);
+}
+
+// Asked for by screen readers only, so the year step pays nothing for it.
+QString MainWindow::DescribeDay(int index) const {
+    const ClickableLabel *label = Num[index];
+    const int day = label->text().toInt();
+    if (day <= 0) return {};
+    const QColor color = label->palette().color(QPalette::WindowText);
+    const ColorRole role = label->font().bold()                      ? ColorRole::Today
+                           : color == RoleColor(ColorRole::National) ? ColorRole::National
+                           : color == RoleColor(ColorRole::Personal) ? ColorRole::Personal
+                                                                     : ColorRole::NormalDay;
+    return QString::fromStdString(DayDescription({shownYear_, MonthOfDayCell(index), day}, RowOfDayCell(index), role));
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
