@@ -411,4 +411,7 @@ void MainWindow::showEvent(QShowEvent *event) {
     CentreOnScreen(this);
 }
 
+// Tab stops once at an option group, on its selected button.
+bool MainWindow::focusNextPrevChild(bool next) { return MoveTabFocus(this, next); }
+
 } // namespace pc

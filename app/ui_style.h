@@ -26,6 +26,11 @@ void MakeRegular(QWidget *widget);
 // wider than the button; the accessible name keeps the caption on one line.
 void SetButtonCaption(QAbstractButton *button, const QString &caption);
 
+// Moves the keyboard focus to the next (or previous) stop of a window's tab
+// order. A group of option buttons is one stop, at its selected button, from
+// either side; the arrow keys move within the group.
+bool MoveTabFocus(QWidget *window, bool next);
+
 // The program's 32 x 32 icon: a calendar sheet.
 QIcon AppIcon();
 

@@ -328,4 +328,7 @@ void EditorWindow::showEvent(QShowEvent *event) {
     CentreOnScreen(this);
 }
 
+// Tab stops once at an option group, on its selected button.
+bool EditorWindow::focusNextPrevChild(bool next) { return MoveTabFocus(this, next); }
+
 } // namespace pc

@@ -143,4 +143,7 @@ void ReminderWindow::showEvent(QShowEvent *event) {
     CentreOnScreen(this);
 }
 
+// Tab stops once at an option group, on its selected button.
+bool ReminderWindow::focusNextPrevChild(bool next) { return MoveTabFocus(this, next); }
+
 } // namespace pc
