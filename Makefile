@@ -68,3 +68,14 @@ fuzz-test: fuzz-build
 # Each target for FUZZ_SECONDS; what fails is saved in fuzz/crashes/<target>/.
 fuzz: fuzz-build
 	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# The screenshots in docs/ taken from the running program under Xvfb. The
+# X server and the tools that find, drive and capture the windows are
+# installed only for this target.
+SCREENSHOT_PACKAGES := xvfb x11-utils xdotool imagemagick
+
+.PHONY: screenshots
+
+screenshots: build
+	@$(MAKE) --no-print-directory setup PACKAGES="$(SCREENSHOT_PACKAGES)"
+	scripts/screenshots $(BUILD_DIR)
