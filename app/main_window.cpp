@@ -258,7 +258,7 @@ void MainWindow::ShowYear() {
     if (!text) return;
     const QString shown = QString::fromStdString(*text);
     if (shown != Text1->text()) Text1->setText(shown);
-    shownYear_ = shown.toInt();
+    shownYear_ = static_cast<int>(ParseWholeNumber(*text).value_or(0));
     Render();
 }
 

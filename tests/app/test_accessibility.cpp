@@ -165,28 +165,29 @@ private slots:
     // A day cell reads its number and names its date, weekday and mark; the
     // mark follows the cell's colour, so a step to another year changes it.
     void dayCellsNameTheirDate_data() {
-        QTest::addColumn<int>("year");
+        QTest::addColumn<QString>("year");
         QTest::addColumn<int>("month");
         QTest::addColumn<int>("day");
         QTest::addColumn<QString>("description");
-        QTest::newRow("today") << 2025 << 3 << 5 << "среда, 5 марта 2025 г., сегодня";
-        QTest::newRow("holiday") << 2025 << 3 << 8 << "суббота, 8 марта 2025 г., праздник";
-        QTest::newRow("personal") << 2025 << 3 << 14 << "пятница, 14 марта 2025 г., памятная дата";
-        QTest::newRow("february") << 2025 << 2 << 1 << "суббота, 1 февраля 2025 г.";
-        QTest::newRow("may day") << 2025 << 5 << 1 << "четверг, 1 мая 2025 г., праздник";
-        QTest::newRow("last day") << 2025 << 12 << 31 << "среда, 31 декабря 2025 г.";
-        QTest::newRow("today's date next year") << 2026 << 3 << 5 << "четверг, 5 марта 2026 г., памятная дата";
-        QTest::newRow("holiday on a Sunday") << 2026 << 3 << 8 << "воскресенье, 8 марта 2026 г., праздник";
-        QTest::newRow("first year") << 1900 << 1 << 1 << "понедельник, 1 января 1900 г.";
-        QTest::newRow("last year") << 2099 << 12 << 31 << "четверг, 31 декабря 2099 г.";
+        QTest::newRow("today") << "2025" << 3 << 5 << "среда, 5 марта 2025 г., сегодня";
+        QTest::newRow("holiday") << "2025" << 3 << 8 << "суббота, 8 марта 2025 г., праздник";
+        QTest::newRow("personal") << "2025" << 3 << 14 << "пятница, 14 марта 2025 г., памятная дата";
+        QTest::newRow("february") << "2025" << 2 << 1 << "суббота, 1 февраля 2025 г.";
+        QTest::newRow("may day") << "2025" << 5 << 1 << "четверг, 1 мая 2025 г., праздник";
+        QTest::newRow("last day") << "2025" << 12 << 31 << "среда, 31 декабря 2025 г.";
+        QTest::newRow("today's date next year") << "2026" << 3 << 5 << "четверг, 5 марта 2026 г., памятная дата";
+        QTest::newRow("holiday on a Sunday") << "2026" << 3 << 8 << "воскресенье, 8 марта 2026 г., праздник";
+        QTest::newRow("year typed with a blank") << " 2025" << 3 << 5 << "среда, 5 марта 2025 г., памятная дата";
+        QTest::newRow("first year") << "1900" << 1 << 1 << "понедельник, 1 января 1900 г.";
+        QTest::newRow("past the last year, clamped") << "2100" << 12 << 31 << "четверг, 31 декабря 2099 г.";
     }
     void dayCellsNameTheirDate() {
-        QFETCH(int, year);
+        QFETCH(QString, year);
         QFETCH(int, month);
         QFETCH(int, day);
         QFETCH(QString, description);
         auto *text = qobject_cast<QLineEdit *>(control("Form1", "Text1"));
-        text->setText(QString::number(year));
+        text->setText(year);
         windows_->main->ShowYear();
         text->setText("1999"); // typed, not shown: the cells keep the shown year
         QAccessibleInterface *cell = Reader(dayLabel(month, day));
