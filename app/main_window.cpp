@@ -50,6 +50,7 @@ QLabel *MakeLabel(QWidget *parent, const QString &name, const QRect &geometry, c
 MainWindow::MainWindow(const Clock &clock, UserNotifier &notifier, std::filesystem::path memoPath, QWidget *parent)
     : QWidget(parent), clock_(clock), notifier_(notifier), memoPath_(std::move(memoPath)) {
     setObjectName("Form1");
+    ReadAsWindow(this);
     setWindowTitle(kTitle);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);

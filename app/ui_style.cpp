@@ -1,6 +1,7 @@
 #include "app/ui_style.h"
 
 #include <QAbstractButton>
+#include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QFontMetrics>
 #include <QPainter>
@@ -76,6 +77,24 @@ bool MoveTabFocus(QWidget *window, bool next) {
     }
     w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+namespace {
+
+constexpr char kReadAsWindow[] = "pcReadAsWindow";
+
+QAccessibleInterface *WindowFactory(const QString &, QObject *object) {
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (!widget || !widget->isWindow() || !widget->property(kReadAsWindow).toBool()) return nullptr;
+    return new QAccessibleWidget(widget, QAccessible::Window);
+}
+
+} // namespace
+
+void ReadAsWindow(QWidget *window) {
+    static const bool installed = (QAccessible::installFactory(WindowFactory), true);
+    Q_UNUSED(installed);
+    window->setProperty(kReadAsWindow, true);
 }
 
 QIcon AppIcon() {

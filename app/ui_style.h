@@ -31,6 +31,10 @@ void SetButtonCaption(QAbstractButton *button, const QString &caption);
 // either side; the arrow keys move within the group.
 bool MoveTabFocus(QWidget *window, bool next);
 
+// Lets screen readers take a top-level widget for the window it is, named by
+// its title; a plain widget would be only a filler to them.
+void ReadAsWindow(QWidget *window);
+
 // The program's 32 x 32 icon: a calendar sheet.
 QIcon AppIcon();
 

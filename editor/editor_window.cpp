@@ -66,6 +66,7 @@ EditorWindow::EditorWindow(UserNotifier &notifier, std::filesystem::path memoPat
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       notifier_(notifier), memoPath_(std::move(memoPath)) {
     setObjectName("frmAddIn");
+    ReadAsWindow(this);
     setWindowTitle(QStringLiteral("Редактирование базы данных"));
     setWindowIcon(EditorIcon());
     setFixedSize(401, 231);

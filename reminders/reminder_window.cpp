@@ -24,6 +24,7 @@ ReminderWindow::ReminderWindow(UserNotifier &notifier, std::filesystem::path mem
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       notifier_(notifier), memoPath_(std::move(memoPath)) {
     setObjectName("Reminder");
+    ReadAsWindow(this);
     setWindowTitle(QStringLiteral("Напоминание!"));
     setFixedSize(369, 254);
     setFont(UiFont(false));

@@ -162,6 +162,17 @@ private slots:
         QVERIFY(!control("frmAddIn", "YearTxt")->isEnabled());
     }
 
+    // Each window is a window to readers, named by its title.
+    void windowsAreReadByTheirTitles() {
+        const QList<std::pair<const char *, const char *>> windows{
+            {"Form1", "Календарь 1900-2099 гг."}, {"Reminder", "Напоминание!"}, {"frmAddIn", "Редактирование базы данных"}};
+        for (const auto &[name, title] : windows) {
+            QAccessibleInterface *window = Reader(windows_->window(name));
+            QCOMPARE(window->role(), QAccessible::Window);
+            QCOMPARE(window->text(QAccessible::Name), QString::fromUtf8(title));
+        }
+    }
+
     // A day cell reads its number and names its date, weekday and mark; the
     // mark follows the cell's colour, so a step to another year changes it.
     void dayCellsNameTheirDate_data() {
