@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
@@ -30,6 +31,11 @@ QStyleOptionButton ButtonOption(QAbstractButton *button) {
     QStyleOptionButton option;
     option.initFrom(button);
     option.text = button->text();
+    // A default button may keep a wider margin for its mark.
+    if (const auto *push = qobject_cast<const QPushButton *>(button)) {
+        if (push->isDefault()) option.features |= QStyleOptionButton::DefaultButton;
+        if (push->autoDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
+    }
     return option;
 }
 
