@@ -86,3 +86,14 @@ package: build
 check-package: package
 	@$(MAKE) --no-print-directory setup PACKAGES="$(CHECK_PACKAGE_TOOLS)"
 	scripts/check-package $$(ls -t $(BUILD_DIR)/perpetual-calendar_*.deb | head -n 1) $(BUILD_DIR)/check-package
+
+# The screenshots in docs/ taken from the running program under Xvfb. The
+# X server and the tools that find, drive and capture the windows are
+# installed only for this target.
+SCREENSHOT_PACKAGES := xvfb x11-utils xdotool imagemagick
+
+.PHONY: screenshots
+
+screenshots: build
+	@$(MAKE) --no-print-directory setup PACKAGES="$(SCREENSHOT_PACKAGES)"
+	scripts/screenshots $(BUILD_DIR)

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include <functional>
+
 namespace pc {
 
 // A label that reports a click: press and release on it with the left button.
@@ -10,6 +12,12 @@ class ClickableLabel : public QLabel {
 
 public:
     using QLabel::QLabel;
+
+    // What screen readers are told about the label, worked out only when
+    // one asks; the label also offers them its click as the press action.
+    void setDescriber(std::function<QString()> describe);
+    QString description() const { return describe_ ? describe_() : QString(); }
+    bool hasDescriber() const { return bool(describe_); }
 
 signals:
     void clicked();
@@ -20,6 +28,7 @@ protected:
 
 private:
     bool pressed_ = false;
+    std::function<QString()> describe_;
 };
 
 } // namespace pc

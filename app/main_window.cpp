@@ -6,6 +6,7 @@
 #include "app/ui_style.h"
 #include "app/user_notifier.h"
 #include "calendar/calendar.h"
+#include "calendar/day_description.h"
 #include "events/event_file.h"
 #include "calendar/number_text.h"
 #include "editor/editor_window.h"
@@ -49,6 +50,7 @@ QLabel *MakeLabel(QWidget *parent, const QString &name, const QRect &geometry, c
 MainWindow::MainWindow(const Clock &clock, UserNotifier &notifier, std::filesystem::path memoPath, QWidget *parent)
     : QWidget(parent), clock_(clock), notifier_(notifier), memoPath_(std::move(memoPath)) {
     setObjectName("Form1");
+    ReadAsWindow(this);
     setWindowTitle(kTitle);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -147,6 +149,7 @@ void MainWindow::BuildControls() {
         label->setAlignment(Qt::AlignCenter);
         MakeRegular(label);
         label->hide();
+        label->setDescriber([this, i] { return DescribeDay(i); });
         Num[i] = label;
     }
     for (int i = 0; i < YearGrid::kHeaderCells; ++i) {
@@ -256,6 +259,7 @@ void MainWindow::ShowYear() {
     if (!text) return;
     const QString shown = QString::fromStdString(*text);
     if (shown != Text1->text()) Text1->setText(shown);
+    shownYear_ = static_cast<int>(ParseWholeNumber(*text).value_or(0));
     Render();
 }
 
@@ -361,6 +365,19 @@ void MainWindow::Render() {
     for (int i = 0; i < YearGrid::kWeekHeadings; ++i) Label3[i]->setVisible(grid_.weekHeadingVisible[i]);
 }
 
+// Asked for by screen readers only, so the year step pays nothing for it.
+QString MainWindow::DescribeDay(int index) const {
+    const ClickableLabel *label = Num[index];
+    const int day = label->text().toInt();
+    if (day <= 0) return {};
+    const QColor color = label->palette().color(QPalette::WindowText);
+    const ColorRole role = label->font().bold()                      ? ColorRole::Today
+                           : color == RoleColor(ColorRole::National) ? ColorRole::National
+                           : color == RoleColor(ColorRole::Personal) ? ColorRole::Personal
+                                                                     : ColorRole::NormalDay;
+    return QString::fromStdString(DayDescription({shownYear_, MonthOfDayCell(index), day}, RowOfDayCell(index), role));
+}
+
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
     if (watched == Text1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
@@ -394,5 +411,8 @@ void MainWindow::showEvent(QShowEvent *event) {
     centred_ = true;
     CentreOnScreen(this);
 }
+
+// Tab stops once at an option group, on its selected button.
+bool MainWindow::focusNextPrevChild(bool next) { return MoveTabFocus(this, next); }
 
 } // namespace pc

@@ -63,6 +63,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void BuildControls();
@@ -70,12 +71,14 @@ private:
     QColor RoleColor(ColorRole role) const;
     QDate Today() const;
     QString TodayText() const;
+    QString DescribeDay(int index) const;
 
     const Clock &clock_;
     UserNotifier &notifier_;
     std::filesystem::path memoPath_;
     YearGrid grid_;
     bool centred_ = false;
+    int shownYear_ = 0; // the year the grid was last drawn for
     QDate startUpDay_; // the day the last start-up ran for
     QPointer<ReminderWindow> reminder_;
     QPointer<EditorWindow> editor_;

@@ -1,6 +1,8 @@
 #include "app/ui_style.h"
 
 #include <QAbstractButton>
+#include <QAccessibleWidget>
+#include <QButtonGroup>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
@@ -39,6 +41,63 @@ void SetButtonCaption(QAbstractButton *button, const QString &caption) {
     lines << line;
     button->setText(lines.join(u'\n'));
     button->setAccessibleName(caption);
+}
+
+namespace {
+
+bool TakesTabFocus(const QWidget *w, const QWidget *window) {
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisibleTo(window) && w->isEnabled() &&
+           !w->focusProxy() && w->window() == window;
+}
+
+// The one button of an exclusive group that Tab stops at: the selected one,
+// or the first that can take the focus when none is.
+const QWidget *GroupStop(const QAbstractButton *button, const QWidget *window) {
+    const QButtonGroup *group = button->group();
+    if (!group || !group->exclusive()) return button;
+    if (const QAbstractButton *checked = group->checkedButton(); checked && TakesTabFocus(checked, window)) return checked;
+    for (const QAbstractButton *member : group->buttons())
+        if (TakesTabFocus(member, window)) return member;
+    return button;
+}
+
+const QWidget *TabStop(const QWidget *w, const QWidget *window) {
+    const auto *button = qobject_cast<const QAbstractButton *>(w);
+    return button ? GroupStop(button, window) : w;
+}
+
+} // namespace
+
+bool MoveTabFocus(QWidget *window, bool next) {
+    QWidget *focus = window->focusWidget();
+    // Where the focus stands counts as its group's stop.
+    const QWidget *from = focus ? TabStop(focus, window) : window;
+    QWidget *w = const_cast<QWidget *>(from);
+    for (;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w == from) return false;
+        if (TakesTabFocus(w, window) && TabStop(w, window) == w) break;
+    }
+    w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+namespace {
+
+constexpr char kReadAsWindow[] = "pcReadAsWindow";
+
+QAccessibleInterface *WindowFactory(const QString &, QObject *object) {
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (!widget || !widget->isWindow() || !widget->property(kReadAsWindow).toBool()) return nullptr;
+    return new QAccessibleWidget(widget, QAccessible::Window);
+}
+
+} // namespace
+
+void ReadAsWindow(QWidget *window) {
+    static const bool installed = (QAccessible::installFactory(WindowFactory), true);
+    Q_UNUSED(installed);
+    window->setProperty(kReadAsWindow, true);
 }
 
 std::vector<IconPart> AppIconParts() {

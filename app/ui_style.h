@@ -31,6 +31,15 @@ void MakeRegular(QWidget *widget);
 // wider than the button; the accessible name keeps the caption on one line.
 void SetButtonCaption(QAbstractButton *button, const QString &caption);
 
+// Moves the keyboard focus to the next (or previous) stop of a window's tab
+// order. A group of option buttons is one stop, at its selected button, from
+// either side; the arrow keys move within the group.
+bool MoveTabFocus(QWidget *window, bool next);
+
+// Lets screen readers take a top-level widget for the window it is, named by
+// its title; a plain widget would be only a filler to them.
+void ReadAsWindow(QWidget *window);
+
 // One shape of the program's icon, in the icon's 32 x 32 square.
 struct IconPart {
     QPainterPath outline;

@@ -66,6 +66,7 @@ EditorWindow::EditorWindow(UserNotifier &notifier, std::filesystem::path memoPat
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       notifier_(notifier), memoPath_(std::move(memoPath)) {
     setObjectName("frmAddIn");
+    ReadAsWindow(this);
     setWindowTitle(QStringLiteral("Редактирование базы данных"));
     setWindowIcon(EditorIcon());
     setFixedSize(401, 231);
@@ -327,5 +328,8 @@ void EditorWindow::showEvent(QShowEvent *event) {
     centred_ = true;
     CentreOnScreen(this);
 }
+
+// Tab stops once at an option group, on its selected button.
+bool EditorWindow::focusNextPrevChild(bool next) { return MoveTabFocus(this, next); }
 
 } // namespace pc

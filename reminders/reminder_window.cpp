@@ -24,6 +24,7 @@ ReminderWindow::ReminderWindow(UserNotifier &notifier, std::filesystem::path mem
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       notifier_(notifier), memoPath_(std::move(memoPath)) {
     setObjectName("Reminder");
+    ReadAsWindow(this);
     setWindowTitle(QStringLiteral("Напоминание!"));
     setFixedSize(369, 254);
     setFont(UiFont(false));
@@ -142,5 +143,8 @@ void ReminderWindow::showEvent(QShowEvent *event) {
     centred_ = true;
     CentreOnScreen(this);
 }
+
+// Tab stops once at an option group, on its selected button.
+bool ReminderWindow::focusNextPrevChild(bool next) { return MoveTabFocus(this, next); }
 
 } // namespace pc

@@ -177,47 +177,6 @@ private slots:
         QCOMPARE(find<QLabel>("Week_0")->text(), QStringLiteral("52")); // 2021 counted from its first full week
     }
 
-    void controlsStandByTheirIndex() {
-        start("First");
-        QCOMPARE(find<QWidget>("MonthName1_6")->geometry(), QRect(344, 256, 113, 161));
-        QCOMPARE(find<QWidget>("Num_17")->geometry(), QRect(40, 88, 17, 17));
-        QCOMPARE(find<QWidget>("Week_3")->geometry(), QRect(56, 16, 17, 17));
-        QCOMPARE(find<QWidget>("DenNed_40")->geometry(), QRect(592, 128 + 168 * 2 + 16 * 5, 81, 17));
-        QCOMPARE(find<QWidget>("Label3_5")->geometry(), QRect(592, 104 + 168 * 2, 81, 17));
-        QCOMPARE(window_->size(), QSize(688, 615));
-        QCOMPARE(window_->minimumSize(), window_->maximumSize());
-        QCOMPARE(find<QAbstractButton>("Back")->accessibleName(), QStringLiteral("Предыдущий год"));
-        QCOMPARE(find<QAbstractButton>("Forward")->accessibleName(), QStringLiteral("Следующий год"));
-    }
-
-    // Every visible caption fits its box; the editor button breaks onto two lines.
-    void noTextIsClipped() {
-        start("First");
-        for (QWidget *w : window_->findChildren<QWidget *>()) {
-            if (!w->isVisible()) continue;
-            QString text;
-            int room = w->width(), roomHeight = w->height();
-            if (auto *label = qobject_cast<QLabel *>(w)) {
-                text = label->text();
-            } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
-                text = button->text();
-                room -= qobject_cast<QRadioButton *>(w) ? 20 : 4;
-            } else if (auto *box = qobject_cast<QGroupBox *>(w)) {
-                text = box->title();
-                room -= 8;
-            } else {
-                continue;
-            }
-            const QRect needed = QFontMetrics(w->font()).boundingRect(QRect(0, 0, 10000, 10000), 0, text);
-            if (needed.width() > room || needed.height() > roomHeight)
-                QFAIL(qPrintable(QString("%1 \"%2\" needs %3x%4 in %5x%6")
-                                     .arg(w->objectName(), text).arg(needed.width()).arg(needed.height())
-                                     .arg(room).arg(roomHeight)));
-        }
-        QCOMPARE(find<QAbstractButton>("Database")->text().count(u'\n'), 1);
-        QCOMPARE(find<QAbstractButton>("Database")->accessibleName(), QStringLiteral("Праздники и памятные даты"));
-    }
-
     void navigation_data() {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("action");

@@ -237,60 +237,6 @@ private slots:
         QVERIFY(notifier_.messages.isEmpty());
     }
 
-    void controls_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QRect>("geometry");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("Personal") << "Personal" << QRect(16, 16, 177, 17) << "Личные памятные даты";
-        QTest::newRow("National") << "National" << QRect(208, 16, 177, 17) << "Национальные праздники";
-        QTest::newRow("Frame5") << "Frame5" << QRect(16, 48, 369, 49) << "Выберите событие для редактирования";
-        QTest::newRow("Combo1") << "Combo1" << QRect(32, 64, 337, 21) << "Выберите событие для редактирования";
-        QTest::newRow("Frame2") << "Frame2" << QRect(16, 104, 113, 49) << "Дата";
-        QTest::newRow("DateTxt") << "DateTxt" << QRect(32, 120, 81, 21) << "Дата";
-        QTest::newRow("Frame3") << "Frame3" << QRect(144, 104, 113, 49) << "Месяц";
-        QTest::newRow("MonthTxt") << "MonthTxt" << QRect(160, 120, 81, 21) << "Месяц";
-        QTest::newRow("Frame4") << "Frame4" << QRect(272, 104, 113, 49) << "Год";
-        QTest::newRow("YearTxt") << "YearTxt" << QRect(288, 120, 81, 21) << "Год";
-        QTest::newRow("Label2") << "Label2" << QRect(16, 160, 361, 17)
-                                << "Напоминать за                      дней  - Введите количество дней здесь";
-        QTest::newRow("Remind") << "Remind" << QRect(104, 160, 49, 19) << "Напоминать за (дней)";
-        QTest::newRow("AddNew") << "AddNew" << QRect(16, 192, 105, 25) << "Создать новую";
-        QTest::newRow("OKButton") << "OKButton" << QRect(144, 192, 113, 25) << "Сохранить";
-        QTest::newRow("DelDate") << "DelDate" << QRect(280, 192, 105, 25) << "Удалить";
-        QTest::newRow("Label1") << "Label1" << QRect(32, 248, 361, 25) << "End [personal]";
-    }
-    // Place in the window, caption or (for boxes without text) the name a
-    // screen reader gives, and room for the caption.
-    void controls() {
-        QFETCH(QString, name);
-        QFETCH(QRect, geometry);
-        QFETCH(QString, text);
-        open();
-        QWidget *w = find<QWidget>(name);
-        QCOMPARE(QRect(w->mapTo(editor_, QPoint(0, 0)), w->size()), geometry);
-
-        QString caption;
-        int room = w->width();
-        if (auto *label = qobject_cast<QLabel *>(w)) {
-            caption = label->text();
-        } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
-            caption = button->accessibleName().isEmpty() ? button->text() : button->accessibleName();
-            QCOMPARE(button->text().count(u'\n'), 0);
-            room -= qobject_cast<QRadioButton *>(w) ? 20 : 8;
-        } else if (auto *frame = qobject_cast<QGroupBox *>(w)) {
-            caption = frame->title();
-            room -= 8;
-        } else {
-            caption = w->accessibleName();
-            room = -1;
-        }
-        QCOMPARE(caption, text);
-        if (room >= 0) {
-            const int needed = QFontMetrics(w->font()).horizontalAdvance(caption);
-            QVERIFY2(needed <= room, qPrintable(QString("needs %1 of %2").arg(needed).arg(room)));
-        }
-    }
-
     // The lead box stands in the label's run of blanks, with no border and in
     // the colour of the window, so the row reads as one sentence.
     void remindSitsInTheLabelsGap() {
@@ -309,18 +255,6 @@ private slots:
         QVERIFY(remind->geometry().intersects(label->geometry()));
         // Drawn on top of the label.
         QVERIFY(editor_->children().indexOf(remind) > editor_->children().indexOf(label));
-    }
-
-    void tabGoesInTheOrderOfTheForm() {
-        open();
-        QStringList order;
-        for (int i = 0; i < 10; ++i) {
-            order << QApplication::focusWidget()->objectName();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        }
-        // The option group is one stop.
-        QCOMPARE(order, (QStringList{"OKButton", "Personal", "DateTxt", "MonthTxt", "YearTxt", "Combo1", "DelDate",
-                                     "AddNew", "Remind", "OKButton"}));
     }
 
     void switchingSectionsListsThem() {

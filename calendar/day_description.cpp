@@ -1,0 +1,33 @@
+#include "calendar/day_description.h"
+
+#include <array>
+
+namespace pc {
+
+namespace {
+
+constexpr std::array<const char *, 7> kWeekdays{"понедельник", "вторник", "среда",  "четверг",
+                                                "пятница",     "суббота", "воскресенье"};
+
+// The month names in the form that follows a day number.
+constexpr std::array<const char *, 12> kMonthsOf{"января", "февраля", "марта",    "апреля",  "мая",    "июня",
+                                                 "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
+
+} // namespace
+
+std::string DayDescription(const Date &date, int weekdayRow, ColorRole role) {
+    std::string text;
+    if (weekdayRow >= 0 && weekdayRow < 7) text = std::string(kWeekdays[weekdayRow]) + ", ";
+    text += std::to_string(date.day);
+    if (date.month >= 1 && date.month <= 12) text += std::string(" ") + kMonthsOf[date.month - 1];
+    text += " " + std::to_string(date.year) + " г.";
+    switch (role) {
+    case ColorRole::Today: text += ", сегодня"; break;
+    case ColorRole::National: text += ", праздник"; break;
+    case ColorRole::Personal: text += ", памятная дата"; break;
+    default: break;
+    }
+    return text;
+}
+
+} // namespace pc

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/main_window.h"
+#include "editor/editor_window.h"
+#include "events/cp1251.h"
+#include "fake_clock.h"
+#include "recording_notifier.h"
+#include "reminders/reminder_window.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// The three windows as a user first meets them: the main window on 5 March
+// 2025, the reminder window popped up with a holiday and a personal date due
+// soon, and the editor opened by its button.
+struct ThreeWindows {
+    QTemporaryDir dir;
+    FakeClock clock{QDateTime(QDate(2025, 3, 5), QTime(10, 0, 0))};
+    RecordingNotifier notifier;
+    std::unique_ptr<pc::MainWindow> main;
+
+    QString memoPath() const { return dir.filePath("memo.ini"); }
+
+    static QByteArray Memo() {
+        return "Заголовок\r\n \r\n[national]\r\nЖенский день,8,3,7\r\nДень весны,1,5,1\r\nEnd [national]\r\n \r\n"
+               "[personal]\r\nМама,5,3,1950,3\r\nДень свадьбы,14,3,2001,15\r\nEnd [personal]\r\n \r\n"
+               "[week]\r\nFirst\r\nEnd [week]\r\n";
+    }
+
+    void writeMemo() {
+        QFile file(memoPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(*pc::EncodeCp1251(Memo().toStdString())));
+    }
+
+    void open() {
+        writeMemo();
+        main = std::make_unique<pc::MainWindow>(clock, notifier, memoPath().toStdString());
+        main->StartUp();
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        main->ClockTick();
+        QVERIFY(main->reminderWindow() && main->reminderWindow()->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(main->reminderWindow()));
+        main->findChild<QPushButton *>("Database")->click();
+        QVERIFY(main->editorWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(main->editorWindow()));
+    }
+
+    QWidget *window(const QString &name) const {
+        if (name == "Form1") return main.get();
+        if (name == "Reminder") return main->reminderWindow();
+        return main->editorWindow();
+    }
+
+    // A control by its name, or the window itself for an empty name.
+    QWidget *control(const QString &windowName, const QString &name) const {
+        QWidget *w = window(windowName);
+        if (name.isEmpty()) return w;
+        auto *found = w->findChild<QWidget *>(name);
+        if (!found) qFatal("no control %s in %s", qPrintable(name), qPrintable(windowName));
+        return found;
+    }
+};
