@@ -304,7 +304,8 @@ std::optional<std::string> EncodeEventLines(const std::vector<std::string> &line
     std::string out;
     out.reserve(size);
     for (const std::string &line : lines) {
-        if (line.find_first_of("\r\n") != std::string::npos) return std::nullopt;
+        // Two memchr scans; find_first_of would call memchr once per character.
+        if (line.find('\r') != std::string::npos || line.find('\n') != std::string::npos) return std::nullopt;
         if (!AppendEncodedCp1251(out, line)) return std::nullopt;
         out += "\r\n";
     }
