@@ -93,7 +93,9 @@ void Calendar(YearGrid &grid, int j) {
             SetEmpty(cell.text);
         cell.visible = dayOf[k] != 0;
         cell.bold = false;
-        cell.color = (k + 1) % 7 == 0 ? ColorRole::Sunday : (k + 2) % 7 == 0 ? ColorRole::Saturday : ColorRole::NormalDay;
+        cell.color = (k + 1) % 7 == 0   ? ColorRole::Sunday
+                     : (k + 2) % 7 == 0 ? ColorRole::Saturday
+                                        : ColorRole::NormalDay;
     }
 
     for (int w = 0; w < YearGrid::kWeekCells; ++w) {
