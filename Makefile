@@ -48,7 +48,7 @@ sanitize: setup
 	cd build-sanitize && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR) build-sanitize
+	rm -rf $(BUILD_DIR) build-sanitize $(BENCH_DIR)
 	rm -rf $(FUZZ_DIR)
 
 # Fuzzing the core with libFuzzer (clang, AddressSanitizer, UBSan) in build-fuzz/.
@@ -97,3 +97,29 @@ SCREENSHOT_PACKAGES := xvfb x11-utils xdotool imagemagick
 screenshots: build
 	@$(MAKE) --no-print-directory setup PACKAGES="$(SCREENSHOT_PACKAGES)"
 	scripts/screenshots $(BUILD_DIR)
+
+# make bench - the core's Google Benchmark suite, in its own Release build in
+# build-bench/; libbenchmark-dev is installed here only, when missing.
+BENCH_DIR ?= build-bench
+BENCH_PACKAGES := libbenchmark-dev
+BENCH_FLAGS ?= --benchmark_repetitions=9 --benchmark_min_time=0.2 --benchmark_report_aggregates_only=true
+
+.PHONY: bench bench-setup bench-callgrind
+
+bench-setup:
+	@$(MAKE) --no-print-directory setup PACKAGES="$(PACKAGES) $(BENCH_PACKAGES)"
+
+bench: bench-setup
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target core_benchmark
+	cd $(BENCH_DIR) && ./bench/core_benchmark $(BENCH_FLAGS)
+
+# make bench-callgrind - instructions per call of the core's entry points,
+# counted by callgrind (valgrind, installed here only): steady where times are not.
+CALLGRIND_PACKAGES := valgrind
+
+bench-callgrind:
+	@$(MAKE) --no-print-directory setup PACKAGES="$(PACKAGES) $(BENCH_PACKAGES) $(CALLGRIND_PACKAGES)"
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target core_benchmark
+	bench/instructions $(BENCH_DIR)/bench/core_benchmark

@@ -251,8 +251,10 @@ void MainWindow::StartUp() {
 
 void MainWindow::ShowYear() {
     const auto highlight = [this](YearGrid &grid) {
-        const EventFileContent content = ReadEventFile(memoPath_);
-        return content.status == ReadStatus::Ok && HighlightEvents(grid, content.lines);
+        // Every redraw reads the file afresh. Colouring looks at nothing but
+        // ASCII, which the file's own bytes hold as they are: no decoding.
+        const EventFileText content(memoPath_, LineText::Undecoded);
+        return content.status() == ReadStatus::Ok && HighlightEvents(grid, content.lines());
     };
     const auto text = pc::ShowYear(grid_, Text1->text().toStdString(), weekOption(),
                                    ToDate(Today()), highlight);

@@ -4,25 +4,36 @@
 
 namespace pc {
 
-EventRecord ParseEventLine(std::string_view line, bool isPersonal) {
-    EventRecord record;
-    if (line.starts_with('\'')) return record;
+EventFields SplitEventLine(std::string_view line, bool isPersonal) {
+    EventFields fields;
+    if (line.starts_with('\'')) return fields;
 
-    std::array<std::string *, 5> fields{};
-    if (isPersonal)
-        fields = {&record.Name, &record.Day, &record.Month, &record.Year, &record.Lead};
-    else
-        fields = {&record.Name, &record.Day, &record.Month, &record.Lead, nullptr};
+    const std::array<std::string_view *, 5> order =
+        isPersonal ? std::array{&fields.Name, &fields.Day, &fields.Month, &fields.Year, &fields.Lead}
+                   : std::array{&fields.Name, &fields.Day, &fields.Month, &fields.Lead, &fields.Year};
+    const std::size_t count = isPersonal ? 5 : 4;
 
-    std::size_t start = 0;
-    for (std::string *field : fields) {
-        if (!field) break;
-        const std::size_t comma = line.find(',', start);
-        *field = line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        if (comma == std::string_view::npos) break;
-        start = comma + 1;
+    // The name, the long field, is found with memchr; the short numbers
+    // after it are split in one pass. What follows the last field's comma is dropped.
+    const std::size_t nameEnd = line.find(',');
+    fields.Name = line.substr(0, nameEnd);
+    if (nameEnd == std::string_view::npos) return fields;
+    std::size_t field = 1;
+    std::size_t start = nameEnd + 1;
+    for (std::size_t i = start; i < line.size(); ++i) {
+        if (line[i] != ',') continue;
+        *order[field] = line.substr(start, i - start);
+        if (++field == count) return fields;
+        start = i + 1;
     }
-    return record;
+    *order[field] = line.substr(start);
+    return fields;
+}
+
+EventRecord ParseEventLine(std::string_view line, bool isPersonal) {
+    const EventFields fields = SplitEventLine(line, isPersonal);
+    return {std::string(fields.Name), std::string(fields.Day), std::string(fields.Month), std::string(fields.Year),
+            std::string(fields.Lead)};
 }
 
 } // namespace pc
