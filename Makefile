@@ -68,3 +68,12 @@ fuzz-test: fuzz-build
 # Each target for FUZZ_SECONDS; what fails is saved in fuzz/crashes/<target>/.
 fuzz: fuzz-build
 	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# scripts/compare-remind: the start-up scan timed beside remind(1), with
+# hyperfine, on the same generated events (jq reads hyperfine's figures).
+COMPARE_PACKAGES := remind hyperfine jq
+
+.PHONY: compare-remind-setup
+
+compare-remind-setup:
+	@$(MAKE) --no-print-directory setup PACKAGES="$(PACKAGES) $(COMPARE_PACKAGES)"
