@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace pc {
 
@@ -27,10 +28,12 @@ char32_t CodePointOf(unsigned char byte) {
     return kCyrillicA + (byte - 0xC0);
 }
 
-// The UTF-8 form of every byte, built once. Plain arrays and pointers in the
-// loops below keep 1 MB files quick also in unoptimised sanitizer builds.
+// The UTF-8 form of every byte, built once, padded to four bytes so that a
+// byte's form is copied whole and the output then advanced by its length.
+// Plain arrays and pointers in the loops below keep 1 MB files quick also in
+// unoptimised sanitizer builds.
 struct Utf8Table {
-    char bytes[256][3] = {};
+    char bytes[256][4] = {};
     unsigned char length[256] = {};
 
     Utf8Table() {
@@ -97,32 +100,39 @@ std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t &i) {
 } // namespace
 
 std::string DecodeCp1251(std::string_view bytes) {
+    std::string out;
+    AppendCp1251(out, bytes);
+    return out;
+}
+
+void AppendCp1251(std::string &out, std::string_view bytes) {
     const Utf8Table &table = Utf8Of();
     const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *inEnd = in + bytes.size();
     std::size_t size = 0;
     for (const auto *p = in; p != inEnd; ++p) size += table.length[*p];
-    std::string out(size, '\0');
-    char *to = out.data();
+    const std::size_t start = out.size();
+    // Room for the last form's padding, cut off again below.
+    out.resize(start + size + 3);
+    char *to = out.data() + start;
     for (const auto *p = in; p != inEnd; ++p) {
-        const char *from = table.bytes[*p];
-        switch (table.length[*p]) {
-        case 3:
-            *to++ = *from++;
-            [[fallthrough]];
-        case 2:
-            *to++ = *from++;
-            [[fallthrough]];
-        default:
-            *to++ = *from;
-        }
+        std::memcpy(to, table.bytes[*p], 4);
+        to += table.length[*p];
     }
-    return out;
+    out.resize(start + size);
 }
 
 std::optional<std::string> EncodeCp1251(std::string_view utf8) {
-    std::string out(utf8.size(), '\0');
-    char *to = out.data();
+    std::string out;
+    if (!AppendEncodedCp1251(out, utf8)) return std::nullopt;
+    return out;
+}
+
+bool AppendEncodedCp1251(std::string &out, std::string_view utf8) {
+    // Never more bytes than the UTF-8 text has.
+    const std::size_t start = out.size();
+    out.resize(start + utf8.size());
+    char *to = out.data() + start;
     const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
     const auto *end = p + utf8.size();
     while (p != end) {
@@ -147,14 +157,14 @@ std::optional<std::string> EncodeCp1251(std::string_view utf8) {
         }
         std::size_t i = static_cast<std::size_t>(p - reinterpret_cast<const unsigned char *>(utf8.data()));
         const std::optional<char32_t> cp = NextCodePoint(utf8, i);
-        if (!cp) return std::nullopt;
+        if (!cp) return false;
         const std::optional<unsigned char> byte = ByteOf(*cp);
-        if (!byte) return std::nullopt;
+        if (!byte) return false;
         *to++ = static_cast<char>(*byte);
         p = reinterpret_cast<const unsigned char *>(utf8.data()) + i;
     }
     out.resize(static_cast<std::size_t>(to - out.data()));
-    return out;
+    return true;
 }
 
 } // namespace pc

@@ -231,19 +231,21 @@ EventFileBytes ReadEventFileBytes(const fs::path &memoPath) {
 }
 
 std::size_t CountLines(std::string_view bytes) {
-    std::size_t lines = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) ++lines;
-    }
-    const char last = bytes.empty() ? '\n' : bytes.back();
-    return lines + (last != '\n' && last != '\r');
+    if (bytes.empty()) return 0;
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
+    const std::size_t last = bytes.size() - 1;
+    // Every LF ends a line, and every CR not followed by LF. Whatever the last
+    // byte is, it closes exactly one line: its own end or the unended last line.
+    std::size_t lines = 1;
+    for (std::size_t i = 0; i < last; ++i) lines += (b[i] == '\n') | ((b[i] == '\r') & (b[i + 1] != '\n'));
+    return lines;
 }
 
 EventFileContent ReadEventFile(const fs::path &memoPath) {
     EventFileBytes raw = ReadEventFileBytes(memoPath);
     EventFileContent content;
     content.status = raw.status;
-    if (raw.status == ReadStatus::Ok) content.lines = SplitLines(DecodeCp1251(raw.bytes));
+    if (raw.status == ReadStatus::Ok) content.lines = DecodeLines(raw.bytes);
     return content;
 }
 
@@ -262,13 +264,29 @@ std::vector<std::string> SplitLines(std::string_view text) {
     return lines;
 }
 
+std::vector<std::string> DecodeLines(std::string_view bytes) {
+    std::vector<std::string> lines;
+    const char *p = bytes.data();
+    const char *end = p + bytes.size();
+    const char *start = p;
+    for (; p != end; ++p) {
+        if (*p != '\r' && *p != '\n') continue;
+        AppendCp1251(lines.emplace_back(), std::string_view(start, static_cast<std::size_t>(p - start)));
+        if (*p == '\r' && p + 1 != end && p[1] == '\n') ++p;
+        start = p + 1;
+    }
+    if (start != end) AppendCp1251(lines.emplace_back(), std::string_view(start, static_cast<std::size_t>(end - start)));
+    return lines;
+}
+
 std::optional<std::string> EncodeEventLines(const std::vector<std::string> &lines) {
+    std::size_t size = 0;
+    for (const std::string &line : lines) size += line.size() + 2;
     std::string out;
+    out.reserve(size);
     for (const std::string &line : lines) {
-        if (line.find('\r') != std::string::npos || line.find('\n') != std::string::npos) return std::nullopt;
-        std::optional<std::string> bytes = EncodeCp1251(line);
-        if (!bytes) return std::nullopt;
-        out += *bytes;
+        if (line.find_first_of("\r\n") != std::string::npos) return std::nullopt;
+        if (!AppendEncodedCp1251(out, line)) return std::nullopt;
         out += "\r\n";
     }
     return out;

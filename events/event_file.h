@@ -60,6 +60,11 @@ EventFileBytes ReadEventFileBytes(const std::filesystem::path &memoPath);
 // line, and a last line without a line end still counts.
 std::vector<std::string> SplitLines(std::string_view text);
 
+// SplitLines(DecodeCp1251(bytes)) in one pass: the code page never maps a
+// byte to CR or LF but those two, so each line is decoded straight into its
+// own string without a decoded copy of the whole file.
+std::vector<std::string> DecodeLines(std::string_view bytes);
+
 // Encodes lines as Windows-1251, each followed by CR LF; nothing when a line
 // holds a character the code page cannot store, or a CR or LF of its own
 // (it would come back as more than one line).

@@ -7,6 +7,14 @@
 namespace pc {
 
 WalkEnd SectionWalk(const std::vector<std::string> &lines, const RecordStep &step) {
+    return SectionFieldWalk(lines, [&step](const EventFields &fields, bool isPersonal) {
+        return step(EventRecord{std::string(fields.Name), std::string(fields.Day), std::string(fields.Month),
+                                std::string(fields.Year), std::string(fields.Lead)},
+                    isPersonal);
+    });
+}
+
+WalkEnd SectionFieldWalk(const std::vector<std::string> &lines, const FieldStep &step) {
     LineCursor reader(lines);
     bool isPersonal = false;
     for (int section = 0; section < 2; ++section) {
@@ -18,7 +26,7 @@ WalkEnd SectionWalk(const std::vector<std::string> &lines, const RecordStep &ste
             if (!reader.next()) return WalkEnd::FileEnded;
             const std::string_view line = reader.current();
             if (line.starts_with('\'') || line.starts_with("End")) continue;
-            if (!step(ParseEventLine(line, isPersonal), isPersonal)) return WalkEnd::Stopped;
+            if (!step(SplitEventLine(line, isPersonal), isPersonal)) return WalkEnd::Stopped;
         }
     }
     return WalkEnd::Complete;

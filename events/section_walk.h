@@ -23,6 +23,11 @@ using RecordStep = std::function<bool(const EventRecord &record, bool isPersonal
 // and end lines excluded) to the step in file order.
 WalkEnd SectionWalk(const std::vector<std::string> &lines, const RecordStep &step);
 
+// The same walk with each record's fields as views into its line, valid while
+// the step runs: nothing is copied per record.
+using FieldStep = std::function<bool(const EventFields &fields, bool isPersonal)>;
+WalkEnd SectionFieldWalk(const std::vector<std::string> &lines, const FieldStep &step);
+
 // The option line of [week]: the first line after "[week]" that begins with
 // "F". Nothing when there is none or it is neither "First" nor "Full".
 std::optional<WeekOption> ReadWeekOption(const std::vector<std::string> &lines);

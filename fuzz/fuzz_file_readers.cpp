@@ -198,6 +198,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(written && *written == WithCrLf(file));
     // The count the size bound is checked against, taken before decoding.
     FUZZ_CHECK(CountLines(file) == lines.size());
+    // The reader decodes and splits in one pass; it must give the same lines.
+    FUZZ_CHECK(DecodeLines(file) == lines);
 
     const std::optional<WeekOption> option = ReadWeekOption(lines);
     FUZZ_CHECK(option == WeekOptionModel(lines));

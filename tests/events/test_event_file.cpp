@@ -276,6 +276,8 @@ private slots:
         QFETCH(QStringList, lines);
         QCOMPARE(SplitLines(text.toStdString()), Lines(lines));
         QCOMPARE(CountLines(text.toStdString()), Lines(lines).size()); // the read bound counts the same way
+        // The reader's one pass over the bytes splits as decoding first and splitting then.
+        QCOMPARE(DecodeLines(text.toStdString()), SplitLines(DecodeCp1251(text.toStdString())));
     }
 
     void sectionWalk_data() {
