@@ -24,8 +24,7 @@ cases=(
 for c in "${cases[@]}"; do
     day=${c%%|*}
     expected=$(tr ';' '\n' <<<"${c#*|}" | sed '/^$/d')
-    actual=$("$scan" "$dir/memo.ini" "$day")
-    if [ $? != 0 ] || [ "$actual" != "$expected" ]; then
+    if ! actual=$("$scan" "$dir/memo.ini" "$day") || [ "$actual" != "$expected" ]; then
         echo "FAIL $day: expected [$expected], got [$actual]"
         failed=1
     fi
