@@ -65,9 +65,8 @@ private:
     std::uint64_t other_[YearGrid::kMonths] = {};
 };
 
-} // namespace
-
-bool HighlightEvents(YearGrid &grid, const std::vector<std::string> &lines) {
+template <typename Line>
+bool Highlight(YearGrid &grid, const std::vector<Line> &lines) {
     // Colouring changes no text, so the sets hold for the whole walk.
     const DayCells dayCells(grid);
     const WalkEnd end = SectionFieldWalk(lines, [&grid, &dayCells](const EventFields &record, bool isPersonal) {
@@ -83,5 +82,11 @@ bool HighlightEvents(YearGrid &grid, const std::vector<std::string> &lines) {
     });
     return end == WalkEnd::Complete;
 }
+
+} // namespace
+
+bool HighlightEvents(YearGrid &grid, const std::vector<std::string> &lines) { return Highlight(grid, lines); }
+
+bool HighlightEvents(YearGrid &grid, const std::vector<std::string_view> &lines) { return Highlight(grid, lines); }
 
 } // namespace pc

@@ -6,15 +6,10 @@
 
 namespace pc {
 
-WalkEnd SectionWalk(const std::vector<std::string> &lines, const RecordStep &step) {
-    return SectionFieldWalk(lines, [&step](const EventFields &fields, bool isPersonal) {
-        return step(EventRecord{std::string(fields.Name), std::string(fields.Day), std::string(fields.Month),
-                                std::string(fields.Year), std::string(fields.Lead)},
-                    isPersonal);
-    });
-}
+namespace {
 
-WalkEnd SectionFieldWalk(const std::vector<std::string> &lines, const FieldStep &step) {
+template <typename Line>
+WalkEnd FieldWalk(const std::vector<Line> &lines, const FieldStep &step) {
     LineCursor reader(lines);
     bool isPersonal = false;
     for (int section = 0; section < 2; ++section) {
@@ -32,7 +27,8 @@ WalkEnd SectionFieldWalk(const std::vector<std::string> &lines, const FieldStep 
     return WalkEnd::Complete;
 }
 
-std::optional<WeekOption> ReadWeekOption(const std::vector<std::string> &lines) {
+template <typename Line>
+std::optional<WeekOption> WeekOptionOf(const std::vector<Line> &lines) {
     LineCursor reader(lines);
     while (reader.current() != "[week]")
         if (!reader.next()) return std::nullopt;
@@ -42,5 +38,25 @@ std::optional<WeekOption> ReadWeekOption(const std::vector<std::string> &lines) 
     if (reader.current() == "Full") return WeekOption::Full;
     return std::nullopt;
 }
+
+} // namespace
+
+WalkEnd SectionWalk(const std::vector<std::string> &lines, const RecordStep &step) {
+    return SectionFieldWalk(lines, [&step](const EventFields &fields, bool isPersonal) {
+        return step(EventRecord{std::string(fields.Name), std::string(fields.Day), std::string(fields.Month),
+                                std::string(fields.Year), std::string(fields.Lead)},
+                    isPersonal);
+    });
+}
+
+WalkEnd SectionFieldWalk(const std::vector<std::string> &lines, const FieldStep &step) { return FieldWalk(lines, step); }
+
+WalkEnd SectionFieldWalk(const std::vector<std::string_view> &lines, const FieldStep &step) {
+    return FieldWalk(lines, step);
+}
+
+std::optional<WeekOption> ReadWeekOption(const std::vector<std::string> &lines) { return WeekOptionOf(lines); }
+
+std::optional<WeekOption> ReadWeekOption(const std::vector<std::string_view> &lines) { return WeekOptionOf(lines); }
 
 } // namespace pc
