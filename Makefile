@@ -123,3 +123,12 @@ bench-callgrind:
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target core_benchmark
 	bench/instructions $(BENCH_DIR)/bench/core_benchmark
+
+# scripts/compare-remind: the start-up scan timed beside remind(1), with
+# hyperfine, on the same generated events (jq reads hyperfine's figures).
+COMPARE_PACKAGES := remind hyperfine jq
+
+.PHONY: compare-remind-setup
+
+compare-remind-setup:
+	@$(MAKE) --no-print-directory setup PACKAGES="$(PACKAGES) $(COMPARE_PACKAGES)"

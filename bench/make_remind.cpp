@@ -1,0 +1,48 @@
+// Prints the events of a generated memo.ini of N events as a remind(1) file,
+// so both programs can be given the same work: each event with a lead is a
+// yearly reminder with that many days of warning, whose message is its name
+// followed by remind's "today", "tomorrow" or "in D days' time".
+// Usage: make_remind N > events.rem
+
+#include "bench/event_generator.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// remind reads "%" and "[" in a message as substitutions.
+std::string Escaped(const std::string &name) {
+    std::string out;
+    for (const char c : name) {
+        if (c == '%' || c == '[') out += c;
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    char *end = nullptr;
+    const long count = argc == 2 ? std::strtol(argv[1], &end, 10) : -1;
+    if (count < 0 || !end || *end != '\0') {
+        std::fprintf(stderr, "usage: %s N > events.rem\n", argv[0]);
+        return 2;
+    }
+    static constexpr const char *kMonth[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::string out;
+    for (const pc::bench::GeneratedEvent &event : pc::bench::GenerateEvents(static_cast<std::size_t>(count)).events) {
+        // An event without a lead is never listed by the scan; it stays in
+        // the file, as a comment, so both programs read as many lines.
+        if (event.lead == 0) {
+            out += "# " + pc::bench::EventLine(event) + "\n";
+            continue;
+        }
+        out += "REM " + std::to_string(event.day) + " " + kMonth[event.month - 1] + " +" + std::to_string(event.lead) +
+               " MSG " + Escaped(event.name) + " %b\n";
+    }
+    return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() ? 0 : 1;
+}
