@@ -1,0 +1,175 @@
+// In-process timings of the core over generated memo.ini files.
+// Run through `make bench`; any Google Benchmark flag can be given, e.g.
+//   build-bench/bench/core_benchmark --benchmark_filter=ShowYear
+// The files are written to a folder made in the working directory (or in
+// $PC_BENCH_DIR), on the same disk as a user's memo.ini would be.
+
+#include "bench/event_generator.h"
+#include "calendar/calendar.h"
+#include "editor/event_edit.h"
+#include "events/event_file.h"
+#include "events/file_ops.h"
+#include "events/highlight_events.h"
+#include "events/rewrite.h"
+#include "reminders/reminder_scan.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using pc::bench::GenerateEvents;
+
+constexpr pc::Date kSummerDay{2024, 6, 15};
+// Late December: most walks cross into the following year.
+constexpr pc::Date kDecemberDay{2024, 12, 20};
+
+// Size 0 stands for the default file the program writes on first start.
+constexpr long kDefaultFile = 0;
+
+fs::path DataFolder() {
+    static const fs::path folder = [] {
+        const char *chosen = std::getenv("PC_BENCH_DIR");
+        fs::path path = chosen && *chosen ? fs::path(chosen) : fs::current_path() / "bench-data";
+        fs::create_directories(path);
+        return path;
+    }();
+    return folder;
+}
+
+std::vector<std::string> LinesOf(long events) {
+    return events == kDefaultFile ? pc::DefaultEventLines() : GenerateEvents(static_cast<std::size_t>(events)).lines;
+}
+
+void WriteFile(const fs::path &path, const std::string &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+}
+
+// memo.ini of that size, written once per run; the rewrite benchmarks get
+// their own copy, as they change it.
+fs::path MemoFile(long events, const std::string &purpose = "read") {
+    static std::map<std::pair<long, std::string>, fs::path> written;
+    auto &path = written[{events, purpose}];
+    if (path.empty()) {
+        const fs::path folder = DataFolder() / (purpose + "-" + std::to_string(events));
+        fs::create_directories(folder);
+        path = folder / pc::kEventFileName;
+        WriteFile(path, pc::bench::EncodeMemo(LinesOf(events)));
+    }
+    return path;
+}
+
+pc::YearGrid NamedGrid() {
+    pc::YearGrid grid;
+    pc::FillNameTables(grid);
+    return grid;
+}
+
+void SizeArgs(benchmark::internal::Benchmark *b) {
+    b->ArgName("events");
+    for (const long events : {kDefaultFile, 10L, 1000L, 10000L, 100000L}) b->Arg(events);
+}
+
+// One year laid out, as the redraw does three times.
+void BM_Calendar(benchmark::State &state) {
+    pc::YearGrid grid = NamedGrid();
+    grid.weekLimit = 54;
+    for (auto _ : state) {
+        pc::Calendar(grid, 2024);
+        benchmark::DoNotOptimize(grid);
+    }
+}
+BENCHMARK(BM_Calendar);
+
+// The redraw as the window runs it: three layouts, then the file read,
+// decoded, split and parsed, and the event days coloured.
+void BM_ShowYear(benchmark::State &state) {
+    const fs::path memo = MemoFile(state.range(0));
+    pc::YearGrid grid = NamedGrid();
+    const auto highlight = [&memo](pc::YearGrid &g) {
+        const pc::EventFileContent content = pc::ReadEventFile(memo);
+        return content.status == pc::ReadStatus::Ok && pc::HighlightEvents(g, content.lines);
+    };
+    for (auto _ : state) {
+        const auto shown = pc::ShowYear(grid, "2024", pc::WeekOption::First, kSummerDay, highlight);
+        if (!shown) state.SkipWithError("ShowYear refused the year");
+        benchmark::DoNotOptimize(grid);
+    }
+}
+BENCHMARK(BM_ShowYear)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
+
+// The start-up scan: the file read and decoded, then every record's walk.
+void ScanBenchmark(benchmark::State &state, const pc::Date &today) {
+    const fs::path memo = MemoFile(state.range(0));
+    pc::YearGrid shown = NamedGrid();
+    pc::ShowYear(shown, std::to_string(today.year), pc::WeekOption::First, today);
+    std::size_t found = 0;
+    for (auto _ : state) {
+        pc::YearGrid grid = shown;
+        const pc::EventFileContent content = pc::ReadEventFile(memo);
+        const std::vector<pc::ReminderLine> lines = pc::ScanReminders(grid, content.lines, today.year, today);
+        found = lines.size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["lines"] = static_cast<double>(found);
+}
+void BM_ScanReminders(benchmark::State &state) { ScanBenchmark(state, kSummerDay); }
+void BM_ScanRemindersDecember(benchmark::State &state) { ScanBenchmark(state, kDecemberDay); }
+BENCHMARK(BM_ScanReminders)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanRemindersDecember)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
+
+// fsync as a no-op, for timing the rewrite without the flush to disk; the
+// program itself always flushes.
+class NoFlushFileOps final : public pc::FileOps {
+public:
+    int Fsync(int) override { return 0; }
+};
+
+// A save in the editor: one personal record's lead changed, every other
+// line copied; successive iterations alternate between two leads.
+void RewriteBenchmark(benchmark::State &state, bool flush) {
+    const long events = state.range(0);
+    const fs::path memo = MemoFile(events, flush ? "rewrite-flush" : "rewrite");
+    const auto file = GenerateEvents(static_cast<std::size_t>(events == kDefaultFile ? 2 : events));
+    pc::bench::GeneratedEvent chosen = file.events.back(); // personal for any size of 2 and up
+    if (events == kDefaultFile) chosen = {true, "День рождения бабушки", 23, 8, 1941, 15};
+    NoFlushFileOps noFlush;
+    std::optional<pc::ScopedFileOps> scoped;
+    if (!flush) scoped.emplace(noFlush);
+    int round = 0;
+    for (auto _ : state) {
+        chosen.lead = 1 + (round++ % 2);
+        const auto error = pc::RewriteEventFile(
+            memo, pc::ReplaceEventChange(chosen.name, true, pc::bench::EventLine(chosen)));
+        if (error) state.SkipWithError(("rewrite failed: " + error->operation).c_str());
+    }
+}
+void BM_RewriteEventFile(benchmark::State &state) { RewriteBenchmark(state, false); }
+void BM_RewriteEventFileFlushed(benchmark::State &state) { RewriteBenchmark(state, true); }
+BENCHMARK(BM_RewriteEventFile)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RewriteEventFileFlushed)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
+
+// The editor's list of a section: the file read, the personal names listed.
+void BM_ListSectionNames(benchmark::State &state) {
+    const fs::path memo = MemoFile(state.range(0));
+    for (auto _ : state) {
+        const pc::EventFileContent content = pc::ReadEventFile(memo);
+        const pc::SectionListing listing = pc::ListSectionNames(content.lines, true, false);
+        benchmark::DoNotOptimize(listing.names.data());
+    }
+}
+BENCHMARK(BM_ListSectionNames)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,66 @@
+#include "bench/event_generator.h"
+
+#include "events/event_file.h"
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace pc::bench {
+
+namespace {
+
+// A fixed linear congruential sequence: no seeding from the machine.
+class Sequence {
+public:
+    int below(int n) {
+        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<int>((state_ >> 33) % static_cast<std::uint64_t>(n));
+    }
+
+private:
+    std::uint64_t state_ = 20240615;
+};
+
+constexpr int kLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+} // namespace
+
+std::string EventLine(const GeneratedEvent &event) {
+    std::string line = event.name + "," + std::to_string(event.day) + "," + std::to_string(event.month) + ",";
+    if (event.personal) line += std::to_string(event.year) + ",";
+    if (event.lead > 0) line += std::to_string(event.lead);
+    return line;
+}
+
+GeneratedFile GenerateEvents(std::size_t count) {
+    Sequence random;
+    GeneratedFile file;
+    file.events.reserve(count);
+    file.lines = {"Заголовок файла событий", "'знак апострофа в начале строки означает ремарку", " ", "[national]"};
+    const std::size_t national = count / 2;
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool personal = i >= national;
+        if (i == national) file.lines.insert(file.lines.end(), {"End [national]", " ", "[personal]"});
+        if (random.below(50) == 0) file.lines.push_back("'ремарка");
+        GeneratedEvent event;
+        event.personal = personal;
+        event.name = (personal ? "День рождения " : "Праздник ") + std::to_string(i);
+        event.month = random.below(12) + 1;
+        event.day = random.below(kLength[event.month - 1]) + 1;
+        if (personal) event.year = 1930 + random.below(90);
+        event.lead = random.below(8) != 0 ? random.below(30) + 1 : 0;
+        file.lines.push_back(EventLine(event));
+        file.events.push_back(std::move(event));
+    }
+    if (national == count) file.lines.insert(file.lines.end(), {"End [national]", " ", "[personal]"});
+    file.lines.insert(file.lines.end(), {"End [personal]", " ", "[week]", "First", "End [week]"});
+    return file;
+}
+
+std::string EncodeMemo(const std::vector<std::string> &lines) {
+    std::optional<std::string> bytes = EncodeEventLines(lines);
+    if (!bytes) throw std::runtime_error("generated lines the code page cannot store");
+    return *std::move(bytes);
+}
+
+} // namespace pc::bench

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace pc::bench {
+
+// One generated event, as numbers, so that another format (another
+// program's reminder file, say) can be printed from the same records.
+struct GeneratedEvent {
+    bool personal = false; // [personal] when true, [national] otherwise
+    std::string name;      // unique: "Праздник <i>" or "День рождения <i>"
+    int day = 1;
+    int month = 1;
+    int year = 0;  // birth year, personal events only (0 otherwise)
+    int lead = 0;  // days of warning 1..30; 0 means the field is left empty
+};
+
+struct GeneratedFile {
+    std::vector<GeneratedEvent> events; // in file order: national first
+    std::vector<std::string> lines;     // the whole memo.ini as UTF-8 lines, no line ends
+};
+
+// N events, half national and half personal, on valid dates over the whole
+// year (29 February never, so every birth year takes it), leads 1 to 30 with
+// one in eight left empty, and now and then a comment line as in a file kept
+// by hand. The same N always gives the same file, on every machine.
+GeneratedFile GenerateEvents(std::size_t count);
+
+// The lines as memo.ini stores them: Windows-1251, CR LF after each line.
+std::string EncodeMemo(const std::vector<std::string> &lines);
+
+// The record's line in its section.
+std::string EventLine(const GeneratedEvent &event);
+
+} // namespace pc::bench
