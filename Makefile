@@ -84,3 +84,12 @@ bench: bench-setup
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target core_benchmark
 	cd $(BENCH_DIR) && ./bench/core_benchmark $(BENCH_FLAGS)
+
+# scripts/startup-time: a private X server, yad to compare with, and the X
+# headers of its map observer (bench/window_map_timer.cpp).
+STARTUP_PACKAGES := xvfb yad libx11-dev libxdamage-dev
+
+.PHONY: startup-setup
+
+startup-setup:
+	@$(MAKE) --no-print-directory setup PACKAGES="$(PACKAGES) $(STARTUP_PACKAGES)"
