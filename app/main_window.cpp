@@ -24,6 +24,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <unordered_map>
+
 namespace pc {
 
 namespace {
@@ -336,29 +338,76 @@ QColor MainWindow::RoleColor(ColorRole role) const {
     return holder->palette().color(QPalette::WindowText);
 }
 
+namespace {
+
+// The texts of the grid's cells, each made once: day and week numbers, "00"
+// and the names, a few hundred texts in all. A step of the year sets hundreds
+// of them, and none needs a string of its own.
+const QString &CellText(const std::string &text) {
+    static std::unordered_map<std::string, QString> made;
+    auto found = made.find(text);
+    if (found == made.end()) found = made.emplace(text, QString::fromStdString(text)).first;
+    return found->second;
+}
+
+void SetText(QLabel *label, const std::string &text) {
+    const QString &wanted = CellText(text);
+    if (label->text() != wanted) label->setText(wanted);
+}
+
+void SetShown(QWidget *widget, bool visible) {
+    if (widget->isHidden() == visible) widget->setVisible(visible);
+}
+
+} // namespace
+
+// Only what differs from what the controls show is set, so that a redraw of
+// the same year changes nothing and a step to the next year touches no
+// control twice. A month frame whose cells change is repainted once as a
+// whole, with its updates off while its labels change: label by label, the
+// repaint's bookkeeping of hundreds of small regions would cost more than
+// the painting itself.
 void MainWindow::Render() {
-    for (int i = 0; i < YearGrid::kMonths; ++i) {
-        MonthName1[i]->setTitle(QString::fromStdString(grid_.months[i].caption));
-        MonthName1[i]->setVisible(grid_.months[i].visible);
-    }
-    for (int i = 0; i < YearGrid::kWeekCells; ++i) {
-        Week[i]->setText(QString::fromStdString(grid_.weeks[i].text));
-        Week[i]->setVisible(grid_.weeks[i].visible);
-    }
-    for (int i = 0; i < YearGrid::kDayCells; ++i) {
-        const DayCell &cell = grid_.days[i];
-        ClickableLabel *label = Num[i];
-        label->setText(QString::fromStdString(cell.text));
-        if (label->font().bold() != cell.bold) label->setFont(UiFont(cell.bold));
-        const QColor color = RoleColor(cell.color);
-        if (label->palette().color(QPalette::WindowText) != color) SetTextColor(label, color);
-        label->setVisible(cell.visible);
+    for (int m = 0; m < YearGrid::kMonths; ++m) {
+        QGroupBox *frame = MonthName1[m];
+        const QString &caption = CellText(grid_.months[m].caption);
+        bool changed = frame->title() != caption || frame->isHidden() == grid_.months[m].visible;
+        for (int w = 6 * m; w < 6 * m + 6 && !changed; ++w) {
+            changed = Week[w]->isHidden() == grid_.weeks[w].visible || Week[w]->text() != CellText(grid_.weeks[w].text);
+        }
+        for (int k = 42 * m; k < 42 * m + 42 && !changed; ++k) {
+            const DayCell &cell = grid_.days[k];
+            const QLabel *label = Num[k];
+            changed = label->isHidden() == cell.visible || label->text() != CellText(cell.text) ||
+                      label->font().bold() != cell.bold ||
+                      label->palette().color(QPalette::WindowText) != RoleColor(cell.color);
+        }
+        if (!changed) continue;
+
+        const bool updates = frame->updatesEnabled();
+        frame->setUpdatesEnabled(false);
+        if (frame->title() != caption) frame->setTitle(caption);
+        for (int w = 6 * m; w < 6 * m + 6; ++w) {
+            SetText(Week[w], grid_.weeks[w].text);
+            SetShown(Week[w], grid_.weeks[w].visible);
+        }
+        for (int k = 42 * m; k < 42 * m + 42; ++k) {
+            const DayCell &cell = grid_.days[k];
+            ClickableLabel *label = Num[k];
+            SetText(label, cell.text);
+            if (label->font().bold() != cell.bold) label->setFont(UiFont(cell.bold));
+            const QColor color = RoleColor(cell.color);
+            if (label->palette().color(QPalette::WindowText) != color) SetTextColor(label, color);
+            SetShown(label, cell.visible);
+        }
+        frame->setUpdatesEnabled(updates);
+        SetShown(frame, grid_.months[m].visible);
     }
     for (int i = 0; i < YearGrid::kHeaderCells; ++i) {
-        DenNed[i]->setText(QString::fromStdString(grid_.headers[i].text));
-        DenNed[i]->setVisible(grid_.headers[i].visible);
+        SetText(DenNed[i], grid_.headers[i].text);
+        SetShown(DenNed[i], grid_.headers[i].visible);
     }
-    for (int i = 0; i < YearGrid::kWeekHeadings; ++i) Label3[i]->setVisible(grid_.weekHeadingVisible[i]);
+    for (int i = 0; i < YearGrid::kWeekHeadings; ++i) SetShown(Label3[i], grid_.weekHeadingVisible[i]);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
