@@ -250,8 +250,9 @@ void MainWindow::StartUp() {
 
 void MainWindow::ShowYear() {
     const auto highlight = [this](YearGrid &grid) {
-        const EventFileContent content = ReadEventFile(memoPath_);
-        return content.status == ReadStatus::Ok && HighlightEvents(grid, content.lines);
+        // Every redraw reads the file afresh: one decoded buffer, lines as views into it.
+        const EventFileText content(memoPath_);
+        return content.status() == ReadStatus::Ok && HighlightEvents(grid, content.lines());
     };
     const auto text = pc::ShowYear(grid_, Text1->text().toStdString(), weekOption(),
                                    ToDate(Today()), highlight);

@@ -96,9 +96,10 @@ BENCHMARK(BM_Calendar);
 void BM_ShowYear(benchmark::State &state) {
     const fs::path memo = MemoFile(state.range(0));
     pc::YearGrid grid = NamedGrid();
+    // The window's highlighter.
     const auto highlight = [&memo](pc::YearGrid &g) {
-        const pc::EventFileContent content = pc::ReadEventFile(memo);
-        return content.status == pc::ReadStatus::Ok && pc::HighlightEvents(g, content.lines);
+        const pc::EventFileText content(memo);
+        return content.status() == pc::ReadStatus::Ok && pc::HighlightEvents(g, content.lines());
     };
     for (auto _ : state) {
         const auto shown = pc::ShowYear(grid, "2024", pc::WeekOption::First, kSummerDay, highlight);

@@ -45,8 +45,19 @@ Scanned Scan(std::string_view t) {
 std::optional<double> ParseNumber(std::string_view text) {
     Scanned s = Scan(text);
     if (!s.ok) return std::nullopt;
+    // Up to 15 digits a whole number is exact as a double, the value
+    // from_chars would give; days, months and leads all take this way.
+    if (!s.hasPoint && s.whole.size() <= 15) {
+        long long whole = 0;
+        for (const char c : s.whole) whole = whole * 10 + (c - '0');
+        const double value = static_cast<double>(whole);
+        return s.negative ? -value : value;
+    }
     std::string digits(s.whole.empty() ? "0" : s.whole);
-    if (s.hasPoint) digits += "." + std::string(s.fraction);
+    if (s.hasPoint) {
+        digits += '.';
+        digits += s.fraction;
+    }
     // from_chars ignores the C locale, which the GUI sets from the environment.
     double value = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);

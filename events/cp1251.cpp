@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace pc {
 
@@ -27,11 +28,12 @@ char32_t CodePointOf(unsigned char byte) {
     return kCyrillicA + (byte - 0xC0);
 }
 
-// The UTF-8 form of every byte, built once. Plain arrays and pointers in the
-// loops below keep 1 MB files quick also in unoptimised sanitizer builds.
+// The UTF-8 form of every byte, built once: up to three bytes and, in the
+// fourth, their number, so that a form is copied whole and the output then
+// advanced by its length. Plain arrays and pointers in the loops below keep
+// 1 MB files quick also in unoptimised sanitizer builds.
 struct Utf8Table {
-    char bytes[256][3] = {};
-    unsigned char length[256] = {};
+    char bytes[256][4] = {};
 
     Utf8Table() {
         for (int b = 0; b < 256; ++b) {
@@ -39,21 +41,26 @@ struct Utf8Table {
             char *out = bytes[b];
             if (cp < 0x80) {
                 out[0] = static_cast<char>(cp);
-                length[b] = 1;
+                out[3] = 1;
             } else if (cp < 0x800) {
                 out[0] = static_cast<char>(0xC0 | (cp >> 6));
                 out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-                length[b] = 2;
+                out[3] = 2;
             } else {
                 // The code page holds nothing beyond the Basic Multilingual Plane.
                 out[0] = static_cast<char>(0xE0 | (cp >> 12));
                 out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
                 out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-                length[b] = 3;
+                out[3] = 3;
             }
         }
     }
+
+    unsigned length(unsigned char byte) const { return static_cast<unsigned char>(bytes[byte][3]); }
 };
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+constexpr std::uint64_t kLowBits = 0x0101010101010101ULL;
 
 const Utf8Table &Utf8Of() {
     static const Utf8Table table;
@@ -97,32 +104,67 @@ std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t &i) {
 } // namespace
 
 std::string DecodeCp1251(std::string_view bytes) {
-    const Utf8Table &table = Utf8Of();
-    const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
-    const auto *inEnd = in + bytes.size();
-    std::size_t size = 0;
-    for (const auto *p = in; p != inEnd; ++p) size += table.length[*p];
-    std::string out(size, '\0');
-    char *to = out.data();
-    for (const auto *p = in; p != inEnd; ++p) {
-        const char *from = table.bytes[*p];
-        switch (table.length[*p]) {
-        case 3:
-            *to++ = *from++;
-            [[fallthrough]];
-        case 2:
-            *to++ = *from++;
-            [[fallthrough]];
-        default:
-            *to++ = *from;
-        }
-    }
+    std::string out;
+    AppendCp1251(out, bytes);
     return out;
 }
 
+void AppendCp1251(std::string &out, std::string_view bytes) {
+    const Utf8Table &table = Utf8Of();
+    const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
+    const std::size_t n = bytes.size();
+
+    // Every byte gives one UTF-8 byte, each from 0x80 up a second, and the
+    // few of 0x80..0xBF beyond U+07FF a third. Eight bytes at a time: most
+    // files are ASCII and Cyrillic letters (0xC0..0xFF) only.
+    std::size_t size = n;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in + i, 8);
+        size += (((word >> 7) & kLowBits) * kLowBits) >> 56;
+        // Bit 7 set and bit 6 clear: a byte of 0x80..0xBF.
+        if ((word & ~(word << 1) & kHighBits) != 0)
+            for (std::size_t j = i; j < i + 8; ++j) size += table.length(in[j]) == 3;
+    }
+    for (std::size_t j = i; j < n; ++j) size += table.length(in[j]) - 1;
+
+    const std::size_t start = out.size();
+    // Room for the last form's padding, cut off again below.
+    out.resize(start + size + 3);
+    char *to = out.data() + start;
+    i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in + i, 8);
+        if ((word & kHighBits) == 0) {
+            std::memcpy(to, in + i, 8);
+            to += 8;
+            continue;
+        }
+        for (std::size_t j = i; j < i + 8; ++j) {
+            std::memcpy(to, table.bytes[in[j]], 4);
+            to += table.length(in[j]);
+        }
+    }
+    for (; i < n; ++i) {
+        std::memcpy(to, table.bytes[in[i]], 4);
+        to += table.length(in[i]);
+    }
+    out.resize(start + size);
+}
+
 std::optional<std::string> EncodeCp1251(std::string_view utf8) {
-    std::string out(utf8.size(), '\0');
-    char *to = out.data();
+    std::string out;
+    if (!AppendEncodedCp1251(out, utf8)) return std::nullopt;
+    return out;
+}
+
+bool AppendEncodedCp1251(std::string &out, std::string_view utf8) {
+    // Never more bytes than the UTF-8 text has.
+    const std::size_t start = out.size();
+    out.resize(start + utf8.size());
+    char *to = out.data() + start;
     const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
     const auto *end = p + utf8.size();
     while (p != end) {
@@ -147,14 +189,14 @@ std::optional<std::string> EncodeCp1251(std::string_view utf8) {
         }
         std::size_t i = static_cast<std::size_t>(p - reinterpret_cast<const unsigned char *>(utf8.data()));
         const std::optional<char32_t> cp = NextCodePoint(utf8, i);
-        if (!cp) return std::nullopt;
+        if (!cp) return false;
         const std::optional<unsigned char> byte = ByteOf(*cp);
-        if (!byte) return std::nullopt;
+        if (!byte) return false;
         *to++ = static_cast<char>(*byte);
         p = reinterpret_cast<const unsigned char *>(utf8.data()) + i;
     }
     out.resize(static_cast<std::size_t>(to - out.data()));
-    return out;
+    return true;
 }
 
 } // namespace pc

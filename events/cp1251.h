@@ -10,8 +10,15 @@ namespace pc {
 // encoding again gives the same bytes (0x98, unassigned, maps to U+0098).
 std::string DecodeCp1251(std::string_view bytes);
 
+// Decodes the bytes onto the end of `out`.
+void AppendCp1251(std::string &out, std::string_view bytes);
+
 // UTF-8 to Windows-1251; nothing when the text holds a character the code
 // page cannot store or is not valid UTF-8.
 std::optional<std::string> EncodeCp1251(std::string_view utf8);
+
+// Encodes onto the end of `out`; false, with `out` holding part of the text,
+// where EncodeCp1251 gives nothing.
+bool AppendEncodedCp1251(std::string &out, std::string_view utf8);
 
 } // namespace pc

@@ -4,6 +4,7 @@
 #include "events/file_ops.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -29,6 +30,31 @@ public:
 private:
     int fd_;
 };
+
+// Gives each line of the text to `line` in order: CR LF, a lone LF and a lone
+// CR each end one, and a last line without an end still counts. memchr finds
+// the ends; each byte is looked at about twice whatever the mix of ends.
+template <typename LineStep>
+void ForEachLine(std::string_view text, LineStep line) {
+    const char *const begin = text.data();
+    const std::size_t size = text.size();
+    std::size_t start = 0;
+    std::size_t lf = 0; // the first LF at or after start, or size; stale once start passes it
+    bool lfKnown = false;
+    while (start != size) {
+        if (!lfKnown || lf < start) {
+            const void *found = std::memchr(begin + start, '\n', size - start);
+            lf = found ? static_cast<std::size_t>(static_cast<const char *>(found) - begin) : size;
+            lfKnown = true;
+        }
+        const void *found = std::memchr(begin + start, '\r', lf - start);
+        const std::size_t stop = found ? static_cast<std::size_t>(static_cast<const char *>(found) - begin) : lf;
+        line(text.substr(start, stop - start));
+        if (stop == size) break;
+        start = stop + 1;
+        if (begin[stop] == '\r' && start != size && begin[start] == '\n') ++start;
+    }
+}
 
 EventFileBytes Failure(ReadStatus status, int error) {
     EventFileBytes result;
@@ -222,7 +248,8 @@ EventFileBytes ReadEventFileBytes(const fs::path &memoPath) {
             return Failure(ReadStatus::TooLarge, EFBIG);
         result.bytes.append(buffer, static_cast<std::size_t>(n));
     }
-    if (CountLines(result.bytes) > kMaxEventFileLines) return Failure(ReadStatus::TooLarge, EFBIG);
+    result.lines = CountLines(result.bytes);
+    if (result.lines > kMaxEventFileLines) return Failure(ReadStatus::TooLarge, EFBIG);
     result.status = ReadStatus::Ok;
     result.mode = st.st_mode & 07777;
     result.uid = st.st_uid;
@@ -232,43 +259,53 @@ EventFileBytes ReadEventFileBytes(const fs::path &memoPath) {
 
 std::size_t CountLines(std::string_view bytes) {
     std::size_t lines = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) ++lines;
-    }
-    const char last = bytes.empty() ? '\n' : bytes.back();
-    return lines + (last != '\n' && last != '\r');
+    ForEachLine(bytes, [&lines](std::string_view) { ++lines; });
+    return lines;
 }
 
 EventFileContent ReadEventFile(const fs::path &memoPath) {
     EventFileBytes raw = ReadEventFileBytes(memoPath);
     EventFileContent content;
     content.status = raw.status;
-    if (raw.status == ReadStatus::Ok) content.lines = SplitLines(DecodeCp1251(raw.bytes));
+    if (raw.status == ReadStatus::Ok) content.lines = DecodeLines(raw.bytes);
     return content;
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
-    const char *p = text.data();
-    const char *end = p + text.size();
-    const char *start = p;
-    for (; p != end; ++p) {
-        if (*p != '\r' && *p != '\n') continue;
-        lines.emplace_back(start, static_cast<std::size_t>(p - start));
-        if (*p == '\r' && p + 1 != end && p[1] == '\n') ++p;
-        start = p + 1;
-    }
-    if (start != end) lines.emplace_back(start, static_cast<std::size_t>(end - start));
+    ForEachLine(text, [&lines](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 
+std::vector<std::string_view> SplitLineViews(std::string_view text) {
+    std::vector<std::string_view> lines;
+    ForEachLine(text, [&lines](std::string_view line) { lines.push_back(line); });
+    return lines;
+}
+
+std::vector<std::string> DecodeLines(std::string_view bytes) {
+    std::vector<std::string> lines;
+    ForEachLine(bytes, [&lines](std::string_view line) { AppendCp1251(lines.emplace_back(), line); });
+    return lines;
+}
+
+EventFileText::EventFileText(const fs::path &memoPath) {
+    const EventFileBytes raw = ReadEventFileBytes(memoPath);
+    status_ = raw.status;
+    if (status_ != ReadStatus::Ok) return;
+    text_ = DecodeCp1251(raw.bytes);
+    lines_.reserve(raw.lines);
+    ForEachLine(text_, [this](std::string_view line) { lines_.push_back(line); });
+}
+
 std::optional<std::string> EncodeEventLines(const std::vector<std::string> &lines) {
+    std::size_t size = 0;
+    for (const std::string &line : lines) size += line.size() + 2;
     std::string out;
+    out.reserve(size);
     for (const std::string &line : lines) {
-        if (line.find('\r') != std::string::npos || line.find('\n') != std::string::npos) return std::nullopt;
-        std::optional<std::string> bytes = EncodeCp1251(line);
-        if (!bytes) return std::nullopt;
-        out += *bytes;
+        if (line.find_first_of("\r\n") != std::string::npos) return std::nullopt;
+        if (!AppendEncodedCp1251(out, line)) return std::nullopt;
         out += "\r\n";
     }
     return out;

@@ -49,7 +49,8 @@ struct EventFileBytes {
     ReadStatus status = ReadStatus::Missing;
     int error = 0; // errno of a failure; EISDIR or EINVAL for no regular file, EFBIG for too large
     std::string bytes;
-    unsigned mode = 0; // permission bits
+    std::size_t lines = 0; // CountLines of the bytes
+    unsigned mode = 0;     // permission bits
     unsigned uid = 0;
     unsigned gid = 0;
 };
@@ -59,6 +60,33 @@ EventFileBytes ReadEventFileBytes(const std::filesystem::path &memoPath);
 // Splits decoded text into lines; CR LF, a lone LF and a lone CR each end a
 // line, and a last line without a line end still counts.
 std::vector<std::string> SplitLines(std::string_view text);
+
+// SplitLines(DecodeCp1251(bytes)) in one pass: the code page never maps a
+// byte to CR or LF but those two, so each line is decoded straight into its
+// own string without a decoded copy of the whole file.
+std::vector<std::string> DecodeLines(std::string_view bytes);
+
+// SplitLines as views into the text.
+std::vector<std::string_view> SplitLineViews(std::string_view text);
+
+// The file read and decoded into one buffer, its lines views into it: a few
+// allocations whatever the number of lines, which the redraws need at 100,000
+// events. Neither copied nor moved, so the views live as long as it does.
+class EventFileText {
+public:
+    explicit EventFileText(const std::filesystem::path &memoPath);
+    EventFileText(const EventFileText &) = delete;
+    EventFileText &operator=(const EventFileText &) = delete;
+
+    ReadStatus status() const { return status_; }
+    // UTF-8, without line ends; empty unless the status is Ok.
+    const std::vector<std::string_view> &lines() const { return lines_; }
+
+private:
+    ReadStatus status_ = ReadStatus::Missing;
+    std::string text_;
+    std::vector<std::string_view> lines_;
+};
 
 // Encodes lines as Windows-1251, each followed by CR LF; nothing when a line
 // holds a character the code page cannot store, or a CR or LF of its own

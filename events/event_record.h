@@ -14,8 +14,20 @@ struct EventRecord {
     std::string Lead;
 };
 
+// The same fields as views into the line they were split from.
+struct EventFields {
+    std::string_view Name;
+    std::string_view Day;
+    std::string_view Month;
+    std::string_view Year;
+    std::string_view Lead;
+};
+
 // Splits a line at every ","; a comment line (first character "'") gives five
 // empty fields. The fourth field is Year in the personal section, Lead otherwise.
+EventFields SplitEventLine(std::string_view line, bool isPersonal);
+
+// As SplitEventLine, with the fields copied.
 EventRecord ParseEventLine(std::string_view line, bool isPersonal);
 
 } // namespace pc

@@ -3,23 +3,90 @@
 #include "calendar/number_text.h"
 #include "events/section_walk.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <string_view>
 
 namespace pc {
 
-bool HighlightEvents(YearGrid &grid, const std::vector<std::string> &lines) {
-    const WalkEnd end = SectionWalk(lines, [&grid](const EventRecord &record, bool isPersonal) {
+namespace {
+
+// A day number as the layout writes it, 1..31 without a leading zero; 0 for any other text.
+int LaidOutDay(std::string_view text) {
+    if (text.size() == 1 && text[0] >= '1' && text[0] <= '9') return text[0] - '0';
+    if (text.size() == 2 && text[0] >= '1' && text[0] <= '3' && text[1] >= '0' && text[1] <= '9') {
+        const int day = 10 * (text[0] - '0') + (text[1] - '0');
+        return day <= 31 ? day : 0;
+    }
+    return 0;
+}
+
+// Which of a month's 42 cells hold a given text, found once per colouring:
+// each record then reaches its cells directly instead of comparing its Day
+// with every cell of the month. A text equals a day number's text only when
+// both are that number's one written form, so the sets give exactly the
+// cells an equality test would.
+class DayCells {
+public:
+    explicit DayCells(const YearGrid &grid) : grid_(grid) {
+        for (int k = 0; k < YearGrid::kDayCells; ++k) {
+            const int m = k / 42;
+            const std::uint64_t bit = std::uint64_t{1} << (k % 42);
+            const std::string &text = grid.days[k].text;
+            if (const int day = LaidOutDay(text))
+                byDay_[m][day] |= bit;
+            else if (text == kEmptyCell)
+                empty_[m] |= bit;
+            else
+                other_[m] |= bit;
+        }
+    }
+
+    // Bit c stands for cell 42 * month0 + c.
+    std::uint64_t Matching(int month0, std::string_view day) const {
+        std::uint64_t cells = 0;
+        if (const int n = LaidOutDay(day))
+            cells = byDay_[month0][n];
+        else if (day == kEmptyCell)
+            cells = empty_[month0];
+        // Texts of neither form are compared one by one.
+        for (std::uint64_t rest = other_[month0]; rest != 0; rest &= rest - 1) {
+            const int c = std::countr_zero(rest);
+            if (grid_.days[42 * month0 + c].text == day) cells |= std::uint64_t{1} << c;
+        }
+        return cells;
+    }
+
+private:
+    const YearGrid &grid_;
+    std::uint64_t byDay_[YearGrid::kMonths][32] = {};
+    std::uint64_t empty_[YearGrid::kMonths] = {};
+    std::uint64_t other_[YearGrid::kMonths] = {};
+};
+
+template <typename Line>
+bool Highlight(YearGrid &grid, const std::vector<Line> &lines) {
+    // Colouring changes no text, so the sets hold for the whole walk.
+    const DayCells dayCells(grid);
+    const WalkEnd end = SectionFieldWalk(lines, [&grid, &dayCells](const EventFields &record, bool isPersonal) {
         // A fractional month would span two months' cells; treat it as a
         // fault of the file like any other month outside 1..12.
         const std::optional<double> month = ParseNumber(record.Month);
         if (!month || *month != std::floor(*month) || *month < 1 || *month > 12) return false;
-        const int m = static_cast<int>(*month);
+        const int m = static_cast<int>(*month) - 1;
         const ColorRole color = isPersonal ? ColorRole::Personal : ColorRole::National;
-        for (int k = 42 * (m - 1); k < 42 * m; ++k)
-            if (grid.days[k].text == record.Day) grid.days[k].color = color;
+        for (std::uint64_t cells = dayCells.Matching(m, record.Day); cells != 0; cells &= cells - 1)
+            grid.days[42 * m + std::countr_zero(cells)].color = color;
         return true;
     });
     return end == WalkEnd::Complete;
 }
+
+} // namespace
+
+bool HighlightEvents(YearGrid &grid, const std::vector<std::string> &lines) { return Highlight(grid, lines); }
+
+bool HighlightEvents(YearGrid &grid, const std::vector<std::string_view> &lines) { return Highlight(grid, lines); }
 
 } // namespace pc

@@ -3,6 +3,7 @@
 #include "calendar/year_grid.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -11,5 +12,6 @@ namespace pc {
 // false when the file is faulty (a record whose month is not a whole number
 // from 1 to 12, or a section that never ends): the redraw stops there.
 bool HighlightEvents(YearGrid &grid, const std::vector<std::string> &lines);
+bool HighlightEvents(YearGrid &grid, const std::vector<std::string_view> &lines);
 
 } // namespace pc

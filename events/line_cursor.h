@@ -1,16 +1,17 @@
 #pragma once
 
-#include <string>
 #include <string_view>
 #include <vector>
 
 namespace pc {
 
 // The readers' view of the file: one current line, read forward only, so a
-// second section is looked for from where the first one ended.
+// second section is looked for from where the first one ended. Lines are
+// strings or views into one decoded buffer.
+template <typename Line>
 class LineCursor {
 public:
-    explicit LineCursor(const std::vector<std::string> &lines) : lines_(lines) {}
+    explicit LineCursor(const std::vector<Line> &lines) : lines_(lines) {}
 
     std::string_view current() const { return current_; }
 
@@ -22,7 +23,7 @@ public:
     }
 
 private:
-    const std::vector<std::string> &lines_;
+    const std::vector<Line> &lines_;
     std::size_t next_ = 0;
     std::string_view current_;
 };

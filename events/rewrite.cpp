@@ -1,6 +1,5 @@
 #include "events/rewrite.h"
 
-#include "events/cp1251.h"
 #include "events/event_file.h"
 #include "events/file_ops.h"
 
@@ -92,7 +91,7 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     if (leftovers.Close() != 0) return Errno("close temp.ini");
 
     std::vector<std::string> lines;
-    for (const std::string &line : SplitLines(DecodeCp1251(old.bytes))) {
+    for (const std::string &line : DecodeLines(old.bytes)) {
         if (change.each)
             change.each(line, lines);
         else

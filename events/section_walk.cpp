@@ -6,7 +6,10 @@
 
 namespace pc {
 
-WalkEnd SectionWalk(const std::vector<std::string> &lines, const RecordStep &step) {
+namespace {
+
+template <typename Line>
+WalkEnd FieldWalk(const std::vector<Line> &lines, const FieldStep &step) {
     LineCursor reader(lines);
     bool isPersonal = false;
     for (int section = 0; section < 2; ++section) {
@@ -18,13 +21,14 @@ WalkEnd SectionWalk(const std::vector<std::string> &lines, const RecordStep &ste
             if (!reader.next()) return WalkEnd::FileEnded;
             const std::string_view line = reader.current();
             if (line.starts_with('\'') || line.starts_with("End")) continue;
-            if (!step(ParseEventLine(line, isPersonal), isPersonal)) return WalkEnd::Stopped;
+            if (!step(SplitEventLine(line, isPersonal), isPersonal)) return WalkEnd::Stopped;
         }
     }
     return WalkEnd::Complete;
 }
 
-std::optional<WeekOption> ReadWeekOption(const std::vector<std::string> &lines) {
+template <typename Line>
+std::optional<WeekOption> WeekOptionOf(const std::vector<Line> &lines) {
     LineCursor reader(lines);
     while (reader.current() != "[week]")
         if (!reader.next()) return std::nullopt;
@@ -34,5 +38,25 @@ std::optional<WeekOption> ReadWeekOption(const std::vector<std::string> &lines) 
     if (reader.current() == "Full") return WeekOption::Full;
     return std::nullopt;
 }
+
+} // namespace
+
+WalkEnd SectionWalk(const std::vector<std::string> &lines, const RecordStep &step) {
+    return SectionFieldWalk(lines, [&step](const EventFields &fields, bool isPersonal) {
+        return step(EventRecord{std::string(fields.Name), std::string(fields.Day), std::string(fields.Month),
+                                std::string(fields.Year), std::string(fields.Lead)},
+                    isPersonal);
+    });
+}
+
+WalkEnd SectionFieldWalk(const std::vector<std::string> &lines, const FieldStep &step) { return FieldWalk(lines, step); }
+
+WalkEnd SectionFieldWalk(const std::vector<std::string_view> &lines, const FieldStep &step) {
+    return FieldWalk(lines, step);
+}
+
+std::optional<WeekOption> ReadWeekOption(const std::vector<std::string> &lines) { return WeekOptionOf(lines); }
+
+std::optional<WeekOption> ReadWeekOption(const std::vector<std::string_view> &lines) { return WeekOptionOf(lines); }
 
 } // namespace pc

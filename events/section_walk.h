@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -23,8 +24,15 @@ using RecordStep = std::function<bool(const EventRecord &record, bool isPersonal
 // and end lines excluded) to the step in file order.
 WalkEnd SectionWalk(const std::vector<std::string> &lines, const RecordStep &step);
 
+// The same walk with each record's fields as views into its line, valid while
+// the step runs: nothing is copied per record.
+using FieldStep = std::function<bool(const EventFields &fields, bool isPersonal)>;
+WalkEnd SectionFieldWalk(const std::vector<std::string> &lines, const FieldStep &step);
+WalkEnd SectionFieldWalk(const std::vector<std::string_view> &lines, const FieldStep &step);
+
 // The option line of [week]: the first line after "[week]" that begins with
 // "F". Nothing when there is none or it is neither "First" nor "Full".
 std::optional<WeekOption> ReadWeekOption(const std::vector<std::string> &lines);
+std::optional<WeekOption> ReadWeekOption(const std::vector<std::string_view> &lines);
 
 } // namespace pc

@@ -198,9 +198,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(written && *written == WithCrLf(file));
     // The count the size bound is checked against, taken before decoding.
     FUZZ_CHECK(CountLines(file) == lines.size());
+    // The reader decodes and splits in one pass; it must give the same lines.
+    FUZZ_CHECK(DecodeLines(file) == lines);
+    // The redraw's reader keeps the lines as views into the decoded text.
+    const std::vector<std::string_view> views = SplitLineViews(text);
+    FUZZ_CHECK(std::equal(views.begin(), views.end(), lines.begin(), lines.end()));
 
     const std::optional<WeekOption> option = ReadWeekOption(lines);
     FUZZ_CHECK(option == WeekOptionModel(lines));
+    FUZZ_CHECK(ReadWeekOption(views) == option);
 
     const ModelWalk model = WalkModel(lines);
     CheckWalk(lines, model, stopAfter);
@@ -212,8 +218,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::optional<std::string> shown =
         ShowYear(grid, yearText, option.value_or(WeekOption::First), today, [&](YearGrid &laidOut) {
             const YearGrid before = laidOut;
+            YearGrid fromViews = laidOut;
             const bool result = HighlightEvents(laidOut, lines);
             CheckHighlight(before, laidOut, result, model);
+            FUZZ_CHECK(HighlightEvents(fromViews, views) == result && SameGrid(fromViews, laidOut));
             highlighted = true;
             return result;
         });
@@ -221,7 +229,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(shown == std::to_string(std::clamp(displayedYear, 1900, 2099)));
 
     const YearGrid beforeScan = grid;
+    YearGrid scannedFromViews = grid;
     const std::vector<ReminderLine> listed = ScanReminders(grid, lines, displayedYear, today);
+    const std::vector<ReminderLine> listedFromViews = ScanReminders(scannedFromViews, views, displayedYear, today);
+    FUZZ_CHECK(SameGrid(scannedFromViews, grid) && listedFromViews.size() == listed.size());
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        FUZZ_CHECK(listedFromViews[i].text == listed[i].text && listedFromViews[i].choice == listed[i].choice);
     YearGrid expected = beforeScan;
     if (displayedYear < 1000 || displayedYear > 2998) {
         FUZZ_CHECK(listed.empty());

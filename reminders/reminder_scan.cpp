@@ -6,6 +6,8 @@
 #include "events/line_cursor.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -22,9 +24,34 @@ constexpr int kFollowingYear = YearGrid::kDayCells - 1;
 // It is always empty, so the walk ends before it without reading it.
 constexpr int kWalkLimit = 2 * (YearGrid::kDayCells - 1);
 
+// The day number of each cell of a laid-out year, 0 for an empty one ("00"):
+// the layout writes nothing else, so comparing numbers gives the same answer
+// as comparing the texts, without touching a string per step of a walk.
+using DayNumbers = std::array<std::int8_t, YearGrid::kDayCells>;
+
+DayNumbers DayNumbersOf(const YearGrid &grid) {
+    DayNumbers days{};
+    for (int k = 0; k < YearGrid::kDayCells; ++k) {
+        const std::string &text = grid.days[k].text;
+        days[k] = text == kEmptyCell ? 0 : static_cast<std::int8_t>(*ParseWholeNumber(text));
+    }
+    return days;
+}
+
+// A Day field as a cell's number: only the layout's own form "1".."31" can
+// equal a cell's text; -1 for any other text, which no cell holds.
+int DayNumberOf(std::string_view day) {
+    if (day.size() == 1 && day[0] >= '1' && day[0] <= '9') return day[0] - '0';
+    if (day.size() == 2 && day[0] >= '1' && day[0] <= '3' && day[1] >= '0' && day[1] <= '9') {
+        const int n = 10 * (day[0] - '0') + (day[1] - '0');
+        return n <= 31 ? n : -1;
+    }
+    return -1;
+}
+
 class ReminderScan {
 public:
-    ReminderScan(const YearGrid &grid, int displayedYear) : grid_(grid), year_(displayedYear) {}
+    ReminderScan(const YearGrid &grid, int displayedYear) : grid_(grid), year_(displayedYear), days_(DayNumbersOf(grid)) {}
 
     // Today's cell in the displayed year's layout, which the grid holds now.
     bool findToday(const Date &today) {
@@ -40,7 +67,7 @@ public:
         return false;
     }
 
-    void process(const EventRecord &event, bool secondPass) {
+    void process(const EventFields &event, bool secondPass) {
         const std::optional<double> lead = ParseNumber(event.Lead);
         const std::optional<double> month = ParseNumber(event.Month);
         if (!lead || !month) return;
@@ -48,17 +75,18 @@ public:
         // A walk that stops at once (a lead of 0 and an empty cell after
         // today, the last day of a month) lists nothing: whether the event
         // is today is for the today test alone to say.
+        const int day = DayNumberOf(event.Day);
         int count = 0;
         for (int running = todayCell_ + 1; running < kWalkLimit; ++running) {
             const bool displayed = running < kFollowingYear;
             const int cell = displayed ? running : running - kFollowingYear;
-            const std::string &text = displayed ? grid_.days[cell].text : followingYear().days[cell].text;
-            if (text != kEmptyCell) ++count;
+            const int number = displayed ? days_[cell] : followingYear()[cell];
+            if (number != 0) ++count;
             bool stop = *lead == count;
             // Also in the step that reached the lead: an event exactly Lead days ahead is listed.
             // An empty cell holds no date, although its text "00" could equal a malformed Day.
-            if (text != kEmptyCell && text == event.Day && *month == MonthOfDayCell(cell)) {
-                append(std::to_string(count) + " дней до: " + event.Name + (secondPass ? "!" : "."));
+            if (number != 0 && number == day && *month == MonthOfDayCell(cell)) {
+                append(std::to_string(count) + " дней до: " + std::string(event.Name) + (secondPass ? "!" : "."));
                 stop = true;
             }
             if (stop) break;
@@ -66,7 +94,8 @@ public:
 
         // Today's text as found in the displayed year; a walk into the
         // following year must not change what today is.
-        if (todayText_ == event.Day && *month == MonthOfDayCell(todayCell_)) append("Сегодня: " + event.Name + ".");
+        if (todayText_ == event.Day && *month == MonthOfDayCell(todayCell_))
+            append("Сегодня: " + std::string(event.Name) + ".");
     }
 
     std::vector<ReminderLine> take() { return std::move(lines_); }
@@ -76,10 +105,11 @@ private:
     // once per scan, beside the grid: laying the grid out there and back for
     // every walk that crosses December reads the same cells at ~10 us an
     // event (bench/scan_benchmark, today in late December).
-    const YearGrid &followingYear() {
+    const DayNumbers &followingYear() {
         if (!following_) {
-            following_.emplace();
-            Calendar(*following_, year_ + 1);
+            YearGrid next;
+            Calendar(next, year_ + 1);
+            following_ = DayNumbersOf(next);
         }
         return *following_;
     }
@@ -88,16 +118,15 @@ private:
 
     const YearGrid &grid_;
     const int year_;
+    const DayNumbers days_;
     int todayCell_ = 0;
     std::string todayText_;
-    std::optional<YearGrid> following_;
+    std::optional<DayNumbers> following_;
     std::vector<ReminderLine> lines_;
 };
 
-} // namespace
-
-std::vector<ReminderLine> ScanReminders(YearGrid &grid, const std::vector<std::string> &lines, int displayedYear,
-                                        const Date &today) {
+template <typename Line>
+std::vector<ReminderLine> Scan(YearGrid &grid, const std::vector<Line> &lines, int displayedYear, const Date &today) {
     // The layout works for four-digit years with a thousands digit of 1 or
     // 2, and the walk lays out the year after too.
     if (displayedYear < 1000 || displayedYear > 2998) return {};
@@ -120,11 +149,23 @@ std::vector<ReminderLine> ScanReminders(YearGrid &grid, const std::vector<std::s
             const std::string_view line = file.current();
             if (line.starts_with("End")) break;
             if (line.starts_with('\'')) continue;
-            const EventRecord event = ParseEventLine(line, isPersonal);
+            const EventFields event = SplitEventLine(line, isPersonal);
             if (!event.Lead.empty()) scan.process(event, secondPass);
         }
     }
     return scan.take();
+}
+
+} // namespace
+
+std::vector<ReminderLine> ScanReminders(YearGrid &grid, const std::vector<std::string> &lines, int displayedYear,
+                                        const Date &today) {
+    return Scan(grid, lines, displayedYear, today);
+}
+
+std::vector<ReminderLine> ScanReminders(YearGrid &grid, const std::vector<std::string_view> &lines, int displayedYear,
+                                        const Date &today) {
+    return Scan(grid, lines, displayedYear, today);
 }
 
 } // namespace pc

@@ -3,6 +3,7 @@
 #include "calendar/year_grid.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -29,6 +30,8 @@ struct ReminderLine {
 // the year again afterwards. Years the layout cannot take (below 1000, above
 // 2998) give no lines and leave the grid as it is.
 std::vector<ReminderLine> ScanReminders(YearGrid &grid, const std::vector<std::string> &lines, int displayedYear,
+                                        const Date &today);
+std::vector<ReminderLine> ScanReminders(YearGrid &grid, const std::vector<std::string_view> &lines, int displayedYear,
                                         const Date &today);
 
 } // namespace pc

@@ -254,6 +254,9 @@ private slots:
         const EventFileContent content = ReadEventFile(memo);
         QCOMPARE(content.status, ReadStatus::Ok);
         QCOMPARE(content.lines, (std::vector<std::string>{"[national]", "Новый Год,1,1,7", "End [national]"}));
+        const EventFileText text(memo);
+        QCOMPARE(text.status(), ReadStatus::Ok);
+        QCOMPARE(std::vector<std::string>(text.lines().begin(), text.lines().end()), content.lines);
     }
 
     void splitLines_data() {
@@ -276,6 +279,11 @@ private slots:
         QFETCH(QStringList, lines);
         QCOMPARE(SplitLines(text.toStdString()), Lines(lines));
         QCOMPARE(CountLines(text.toStdString()), Lines(lines).size()); // the read bound counts the same way
+        // The reader's one pass over the bytes splits as decoding first and splitting then.
+        QCOMPARE(DecodeLines(text.toStdString()), SplitLines(DecodeCp1251(text.toStdString())));
+        const std::string whole = text.toStdString();
+        const std::vector<std::string_view> views = SplitLineViews(whole);
+        QCOMPARE(std::vector<std::string>(views.begin(), views.end()), Lines(lines));
     }
 
     void sectionWalk_data() {

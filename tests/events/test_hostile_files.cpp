@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <random>
@@ -246,6 +247,14 @@ std::string Exercise(const fs::path &root, Hostile kind, ReadStatus status, Rewr
     Calendar(grid, 2025);
     (void)HighlightEvents(grid, content.lines);
     (void)ScanReminders(grid, content.lines, 2025, Date{2025, 1, 1});
+    {
+        // The redraw's reader, lines as views into one buffer, sees the same.
+        const EventFileText text(memo);
+        if (text.status() != status) return "view read status " + std::to_string(int(text.status()));
+        if (!std::equal(text.lines().begin(), text.lines().end(), content.lines.begin(), content.lines.end()))
+            return "view read lines differ";
+        (void)HighlightEvents(grid, text.lines());
+    }
     if (FileExists(memo) != (status == ReadStatus::Ok || status == ReadStatus::TooLarge))
         return "FileExists disagrees with the read";
 
