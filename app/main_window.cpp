@@ -211,14 +211,16 @@ WeekOption MainWindow::weekOption() const { return First->isChecked() ? WeekOpti
 
 void MainWindow::StartUp() {
     EnsureEventFile(memoPath_);
-    const EventFileContent content = ReadEventFile(memoPath_);
-    if (content.status == ReadStatus::Ok) {
-        if (const auto option = ReadWeekOption(content.lines))
+    // One read serves the whole start-up: the week option, the scan and both
+    // redraws, all within this one handler, see the same lines.
+    const EventFileText content(memoPath_);
+    if (content.status() == ReadStatus::Ok) {
+        if (const auto option = ReadWeekOption(content.lines()))
             (*option == WeekOption::First ? First : First_Full)->setChecked(true);
     } else {
         // Nothing is ever written over a file that could not be read.
         const QString name = QString::fromStdString(memoPath_.filename().string());
-        notifier_.tell(content.status == ReadStatus::TooLarge
+        notifier_.tell(content.status() == ReadStatus::TooLarge
                            ? QStringLiteral("Файл %1 слишком велик для календаря (больше %2 МБ) и не прочитан. "
                                             "Календарь показан без событий.")
                                  .arg(name)
@@ -227,6 +229,9 @@ void MainWindow::StartUp() {
                                  .arg(name),
                        QStringLiteral("Ошибка!"));
     }
+    const auto highlight = [&content](YearGrid &grid) {
+        return content.status() == ReadStatus::Ok && HighlightEvents(grid, content.lines());
+    };
 
     Timer1->start(1000);
     Timer2->start(60000);
@@ -237,15 +242,19 @@ void MainWindow::StartUp() {
 
     FillNameTables(grid_);
 
+    // Not rendered: the scan lays out other years next, and only the state
+    // after the second redraw is ever shown.
     Text1->setText(QString::number(today.year()));
-    ShowYear();
+    LayOutYear(highlight);
 
-    // The reminder window is made, hidden, the first time its list is filled.
-    if (!reminder_) reminder_ = new ReminderWindow(notifier_, memoPath_, this);
-    reminder_->SetLines(ScanReminders(grid_, content.lines, today.year(), ToDate(today)));
+    // The reminder window is made, hidden, the first time a scan finds lines;
+    // once made, every scan refills it, an empty one included.
+    std::vector<ReminderLine> lines = ScanReminders(grid_, content.lines(), today.year(), ToDate(today));
+    if (!reminder_ && !lines.empty()) reminder_ = new ReminderWindow(notifier_, memoPath_, this);
+    if (reminder_) reminder_->SetLines(lines);
 
     Text1->setText(QString::number(today.year()));
-    ShowYear();
+    if (LayOutYear(highlight)) Render();
 }
 
 void MainWindow::ShowYear() {
@@ -254,12 +263,15 @@ void MainWindow::ShowYear() {
         const EventFileText content(memoPath_);
         return content.status() == ReadStatus::Ok && HighlightEvents(grid, content.lines());
     };
-    const auto text = pc::ShowYear(grid_, Text1->text().toStdString(), weekOption(),
-                                   ToDate(Today()), highlight);
-    if (!text) return;
+    if (LayOutYear(highlight)) Render();
+}
+
+bool MainWindow::LayOutYear(const Highlighter &highlight) {
+    const auto text = pc::ShowYear(grid_, Text1->text().toStdString(), weekOption(), ToDate(Today()), highlight);
+    if (!text) return false;
     const QString shown = QString::fromStdString(*text);
     if (shown != Text1->text()) Text1->setText(shown);
-    Render();
+    return true;
 }
 
 void MainWindow::StepYear(int delta) {
@@ -286,7 +298,7 @@ void MainWindow::ClockTick() {
     if (now.date() != startUpDay_ && now.time() >= QTime(0, 0, 1)) {
         if (reminder_) reminder_->ClickYet = false;
         StartUp();
-        reminder_->setWindowState(reminder_->windowState() & ~Qt::WindowMinimized);
+        if (reminder_) reminder_->setWindowState(reminder_->windowState() & ~Qt::WindowMinimized);
     }
 
     setWindowTitle(isMinimized() ? TodayText() + QStringLiteral(" Календарь") : kTitle);
