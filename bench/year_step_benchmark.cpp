@@ -7,10 +7,10 @@
 //
 //   build-bench/bench/year_step_benchmark [--benchmark_filter=...]
 //
-// Counters per step: painted = paint events delivered (widgets repainted),
-// moved = moves and resizes of any widget (0 expected: nothing is laid out
-// again), layout_requests = LayoutRequest events (none of the grid's frames
-// has a layout, so they change nothing).
+// Counters per step: painted = paint events delivered (widgets repainted);
+// layout_requests = LayoutRequest events, which label text and visibility
+// changes post to their month frame, one per frame; no frame has a layout, so
+// nothing is laid out again.
 
 #include "app/clock.h"
 #include "app/main_window.h"
@@ -48,19 +48,16 @@ public:
 class EventCounter final : public QObject {
 public:
     long paints = 0;
-    long moves = 0;
     long layoutRequests = 0;
     long updateRequests = 0;
 
-    void reset() { paints = moves = layoutRequests = updateRequests = 0; }
+    void reset() { paints = layoutRequests = updateRequests = 0; }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override {
         switch (event->type()) {
         case QEvent::Paint: ++paints; break;
         case QEvent::LayoutRequest: ++layoutRequests; break;
-        case QEvent::Resize:
-        case QEvent::Move: ++moves; break;
         case QEvent::UpdateRequest: ++updateRequests; break;
         default: break;
         }
@@ -121,7 +118,6 @@ void BM_YearStep(benchmark::State &state) {
     }
     qApp->removeEventFilter(&counter);
     state.counters["painted"] = static_cast<double>(counter.paints) / static_cast<double>(steps);
-    state.counters["moved"] = static_cast<double>(counter.moves) / static_cast<double>(steps);
     state.counters["layout_requests"] = static_cast<double>(counter.layoutRequests) / static_cast<double>(steps);
 }
 BENCHMARK(BM_YearStep)->ArgName("events")->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
