@@ -242,10 +242,11 @@ void MainWindow::StartUp() {
 
     FillNameTables(grid_);
 
-    // Not rendered: the scan lays out other years next, and only the state
-    // after the second redraw is ever shown.
+    // Neither coloured nor rendered: the scan lays the year out afresh
+    // first thing, which clears every colour, and only the state after the
+    // second redraw is ever shown.
     Text1->setText(QString::number(today.year()));
-    LayOutYear(highlight);
+    LayOutYear({});
 
     // The reminder window is made, hidden, the first time a scan finds lines;
     // once made, every scan refills it, an empty one included.
