@@ -75,7 +75,7 @@ BENCH_DIR ?= build-bench
 BENCH_PACKAGES := libbenchmark-dev
 BENCH_FLAGS ?= --benchmark_repetitions=9 --benchmark_min_time=0.2 --benchmark_report_aggregates_only=true
 
-.PHONY: bench bench-setup
+.PHONY: bench bench-setup bench-callgrind
 
 bench-setup:
 	@$(MAKE) --no-print-directory setup PACKAGES="$(PACKAGES) $(BENCH_PACKAGES)"
@@ -84,6 +84,16 @@ bench: bench-setup
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target core_benchmark
 	cd $(BENCH_DIR) && ./bench/core_benchmark $(BENCH_FLAGS)
+
+# make bench-callgrind - instructions per call of the core's entry points,
+# counted by callgrind (valgrind, installed here only): steady where times are not.
+CALLGRIND_PACKAGES := valgrind
+
+bench-callgrind:
+	@$(MAKE) --no-print-directory setup PACKAGES="$(PACKAGES) $(BENCH_PACKAGES) $(CALLGRIND_PACKAGES)"
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target core_benchmark
+	bench/instructions $(BENCH_DIR)/bench/core_benchmark
 
 # scripts/startup-time: a private X server, yad to compare with, and the X
 # headers of its map observer (bench/window_map_timer.cpp).

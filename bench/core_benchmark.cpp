@@ -98,7 +98,7 @@ void BM_ShowYear(benchmark::State &state) {
     pc::YearGrid grid = NamedGrid();
     // The window's highlighter.
     const auto highlight = [&memo](pc::YearGrid &g) {
-        const pc::EventFileText content(memo);
+        const pc::EventFileText content(memo, pc::LineText::Undecoded);
         return content.status() == pc::ReadStatus::Ok && pc::HighlightEvents(g, content.lines());
     };
     for (auto _ : state) {

@@ -2,7 +2,9 @@
 
 #include "calendar/number_text.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace pc {
 
@@ -19,6 +21,31 @@ constexpr std::array<const char *, 8> kWeekdayNames = {
 
 bool IsEmpty(const std::string &text) { return text == kEmptyCell; }
 
+// Cell texts are one or two characters, written in place: a cell keeps its
+// storage across redraws instead of getting a new string each time.
+void SetShortText(std::string &text, char first, char second, std::size_t length) {
+    if (text.size() != length) text.resize(length);
+    text[0] = first;
+    if (length == 2) text[1] = second;
+}
+
+void SetEmpty(std::string &text) { SetShortText(text, '0', '0', 2); }
+
+// The text std::to_string would give.
+void SetNumber(std::string &text, int n) {
+    if (n >= 0 && n < 10)
+        SetShortText(text, static_cast<char>('0' + n), '\0', 1);
+    else if (n >= 10 && n < 100)
+        SetShortText(text, static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10), 2);
+    else
+        text = std::to_string(n);
+}
+
+// Names are copied only when they differ, which after the first redraw they never do.
+void SetName(std::string &text, const std::string &name) {
+    if (text != name) text = name;
+}
+
 // The last column of December that holds days: December always fills at least five.
 int LastDecemberColumn(const YearGrid &grid) { return IsEmpty(grid.weeks[71].text) ? 70 : 71; }
 
@@ -34,41 +61,53 @@ void FillNameTables(YearGrid &grid) {
 }
 
 void Calendar(YearGrid &grid, int j) {
-    for (WeekCell &w : grid.weeks) w = WeekCell{};
-    for (int k = 0; k < YearGrid::kDayCells; ++k) {
-        DayCell &cell = grid.days[k];
-        cell = DayCell{};
-        if ((k + 2) % 7 == 0) cell.color = ColorRole::Saturday;
-        if ((k + 1) % 7 == 0) cell.color = ColorRole::Sunday;
+    for (int k = 0; k < YearGrid::kHeaderCells; ++k) {
+        SetName(grid.headers[k].text, grid.weekdayNames[k % 7 + 1]);
+        grid.headers[k].visible = true;
     }
-    for (int k = 0; k < YearGrid::kHeaderCells; ++k) grid.headers[k] = {grid.weekdayNames[k % 7 + 1], true};
     grid.weekHeadingVisible.fill(true);
 
+    // The day each cell shows, 0 for none, found first and then written to
+    // the cells in one pass.
+    std::array<std::uint8_t, YearGrid::kDayCells> dayOf{};
     const int century = static_cast<int>(std::floor(j / 100.0));
     const int yy = static_cast<int>(FMOD(j, 100));
     const int leapCorr = (yy == 0 ? FMOD(century, 4) == 0 : FMOD(yy, 4) == 0) ? 1 : 2;
     const int t = 2 / (j / 1000);
     for (int m = 1; m <= 12; ++m) {
-        grid.months[m - 1] = {grid.monthNames[m], true};
+        SetName(grid.months[m - 1].caption, grid.monthNames[m]);
+        grid.months[m - 1].visible = true;
         const int corr = m <= 2 ? leapCorr : 0;
         // Int(yy * 365.25) and Int(m * 30.56), in whole numbers.
         const int v = yy * 36525 / 100 + m * 3056 / 100 + corr + 1 + t;
         const int s = static_cast<int>(FMOD(v, 7)) + 1;
         static constexpr int kLength[12] = {31, 0, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
         const int length = m == 2 ? (leapCorr == 1 ? 29 : 28) : kLength[m - 1];
-        for (int d = 1; d <= length; ++d) {
-            DayCell &cell = grid.days[42 * (m - 1) + (s - 1) + (d - 1)];
-            cell.text = std::to_string(d);
-            cell.visible = true;
-        }
+        for (int d = 1; d <= length; ++d) dayOf[42 * (m - 1) + (s - 1) + (d - 1)] = static_cast<std::uint8_t>(d);
+    }
+    for (int k = 0; k < YearGrid::kDayCells; ++k) {
+        DayCell &cell = grid.days[k];
+        if (dayOf[k] != 0)
+            SetNumber(cell.text, dayOf[k]);
+        else
+            SetEmpty(cell.text);
+        cell.visible = dayOf[k] != 0;
+        cell.bold = false;
+        cell.color = (k + 1) % 7 == 0   ? ColorRole::Sunday
+                     : (k + 2) % 7 == 0 ? ColorRole::Saturday
+                                        : ColorRole::NormalDay;
     }
 
     for (int w = 0; w < YearGrid::kWeekCells; ++w) {
         const int k = 7 * w;
-        if (!IsEmpty(grid.days[k].text)) ++grid.weekCounter;
+        if (dayOf[k] != 0) ++grid.weekCounter;
         if (grid.weekCounter > grid.weekLimit) grid.weekCounter = 1;
-        if (!IsEmpty(grid.days[k].text) || !IsEmpty(grid.days[k + 6].text))
-            grid.weeks[w] = {std::to_string(grid.weekCounter), true};
+        WeekCell &week = grid.weeks[w];
+        week.visible = dayOf[k] != 0 || dayOf[k + 6] != 0;
+        if (week.visible)
+            SetNumber(week.text, grid.weekCounter);
+        else
+            SetEmpty(week.text);
     }
 
     // December continues the year's count where the counter started again:
@@ -76,7 +115,7 @@ void Calendar(YearGrid &grid, int j) {
     const int last = LastDecemberColumn(grid);
     for (int w = 67; w <= last; ++w) {
         const int previous = WeekNumber(grid, w - 1);
-        if (WeekNumber(grid, w) < previous) grid.weeks[w].text = std::to_string(previous + 1);
+        if (WeekNumber(grid, w) < previous) SetNumber(grid.weeks[w].text, previous + 1);
     }
 }
 

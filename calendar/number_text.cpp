@@ -43,6 +43,16 @@ Scanned Scan(std::string_view t) {
 } // namespace
 
 std::optional<double> ParseNumber(std::string_view text) {
+    // Days, months and leads as the file holds them: a few plain digits.
+    if (!text.empty() && text.size() <= 3) {
+        int value = 0;
+        bool digits = true;
+        for (const char c : text) {
+            digits = digits && IsDigit(c);
+            value = value * 10 + (c - '0');
+        }
+        if (digits) return static_cast<double>(value);
+    }
     Scanned s = Scan(text);
     if (!s.ok) return std::nullopt;
     // Up to 15 digits a whole number is exact as a double, the value

@@ -49,7 +49,7 @@ struct SectionState {
             inside = false;
             return false;
         }
-        return !line.starts_with('\'') && ParseEventLine(line, isPersonal).Name == name;
+        return !line.starts_with('\'') && SplitEventLine(line, isPersonal).Name == name;
     }
 };
 
@@ -120,7 +120,7 @@ SectionListing ListSectionNames(const std::vector<std::string> &lines, bool isPe
         listing.lastLine = line;
         if (stopAtAnyEnd ? line.starts_with("End") : line == endLine) break;
         if (!line.starts_with('\'') && !line.starts_with("End"))
-            listing.names.push_back(ParseEventLine(line, isPersonal).Name);
+            listing.names.emplace_back(SplitEventLine(line, isPersonal).Name);
     }
     return listing;
 }

@@ -57,6 +57,12 @@ struct Utf8Table {
     }
 
     unsigned length(unsigned char byte) const { return static_cast<unsigned char>(bytes[byte][3]); }
+
+    // Copies the byte's form to `to` (four bytes written) and returns what follows it.
+    char *put(char *to, unsigned char byte) const {
+        std::memcpy(to, bytes[byte], 4);
+        return to + length(byte);
+    }
 };
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
@@ -142,15 +148,9 @@ void AppendCp1251(std::string &out, std::string_view bytes) {
             to += 8;
             continue;
         }
-        for (std::size_t j = i; j < i + 8; ++j) {
-            std::memcpy(to, table.bytes[in[j]], 4);
-            to += table.length(in[j]);
-        }
+        for (std::size_t j = i; j < i + 8; ++j) to = table.put(to, in[j]);
     }
-    for (; i < n; ++i) {
-        std::memcpy(to, table.bytes[in[i]], 4);
-        to += table.length(in[i]);
-    }
+    for (; i < n; ++i) to = table.put(to, in[i]);
     out.resize(start + size);
 }
 

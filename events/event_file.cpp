@@ -289,11 +289,11 @@ std::vector<std::string> DecodeLines(std::string_view bytes) {
     return lines;
 }
 
-EventFileText::EventFileText(const fs::path &memoPath) {
-    const EventFileBytes raw = ReadEventFileBytes(memoPath);
+EventFileText::EventFileText(const fs::path &memoPath, LineText text) {
+    EventFileBytes raw = ReadEventFileBytes(memoPath);
     status_ = raw.status;
     if (status_ != ReadStatus::Ok) return;
-    text_ = DecodeCp1251(raw.bytes);
+    text_ = text == LineText::Decoded ? DecodeCp1251(raw.bytes) : std::move(raw.bytes);
     lines_.reserve(raw.lines);
     ForEachLine(text_, [this](std::string_view line) { lines_.push_back(line); });
 }
@@ -304,7 +304,8 @@ std::optional<std::string> EncodeEventLines(const std::vector<std::string> &line
     std::string out;
     out.reserve(size);
     for (const std::string &line : lines) {
-        if (line.find_first_of("\r\n") != std::string::npos) return std::nullopt;
+        // Two memchr scans; find_first_of would call memchr once per character.
+        if (line.find('\r') != std::string::npos || line.find('\n') != std::string::npos) return std::nullopt;
         if (!AppendEncodedCp1251(out, line)) return std::nullopt;
         out += "\r\n";
     }

@@ -69,17 +69,25 @@ std::vector<std::string> DecodeLines(std::string_view bytes);
 // SplitLines as views into the text.
 std::vector<std::string_view> SplitLineViews(std::string_view text);
 
-// The file read and decoded into one buffer, its lines views into it: a few
-// allocations whatever the number of lines, which the redraws need at 100,000
-// events. Neither copied nor moved, so the views live as long as it does.
+// How EventFileText hands out its lines. Every character below 0x80 is the
+// same byte in Windows-1251 and in UTF-8, and no other byte or sequence of
+// either stands for one, so a reader that looks only at such characters (line
+// starts, commas, numbers, "[week]" and its option, day texts) finds exactly
+// the same in the file's own bytes as in the decoded lines. Names and any
+// text shown need the decoded form.
+enum class LineText { Decoded, Undecoded };
+
+// The file read into one buffer, decoded or not, its lines views into it: a
+// few allocations whatever the number of lines, which a redraw at 100,000
+// events needs. Neither copied nor moved, so the views live as long as it does.
 class EventFileText {
 public:
-    explicit EventFileText(const std::filesystem::path &memoPath);
+    explicit EventFileText(const std::filesystem::path &memoPath, LineText text = LineText::Decoded);
     EventFileText(const EventFileText &) = delete;
     EventFileText &operator=(const EventFileText &) = delete;
 
     ReadStatus status() const { return status_; }
-    // UTF-8, without line ends; empty unless the status is Ok.
+    // UTF-8 (or Windows-1251 when undecoded), without line ends; empty unless the status is Ok.
     const std::vector<std::string_view> &lines() const { return lines_; }
 
 private:

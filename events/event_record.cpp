@@ -8,20 +8,25 @@ EventFields SplitEventLine(std::string_view line, bool isPersonal) {
     EventFields fields;
     if (line.starts_with('\'')) return fields;
 
-    std::array<std::string_view *, 5> order{};
-    if (isPersonal)
-        order = {&fields.Name, &fields.Day, &fields.Month, &fields.Year, &fields.Lead};
-    else
-        order = {&fields.Name, &fields.Day, &fields.Month, &fields.Lead, nullptr};
+    const std::array<std::string_view *, 5> order =
+        isPersonal ? std::array{&fields.Name, &fields.Day, &fields.Month, &fields.Year, &fields.Lead}
+                   : std::array{&fields.Name, &fields.Day, &fields.Month, &fields.Lead, &fields.Year};
+    const std::size_t count = isPersonal ? 5 : 4;
 
-    std::size_t start = 0;
-    for (std::string_view *field : order) {
-        if (!field) break;
-        const std::size_t comma = line.find(',', start);
-        *field = line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        if (comma == std::string_view::npos) break;
-        start = comma + 1;
+    // The name, the long field, is found with memchr; the short numbers
+    // after it are split in one pass. What follows the last field's comma is dropped.
+    const std::size_t nameEnd = line.find(',');
+    fields.Name = line.substr(0, nameEnd);
+    if (nameEnd == std::string_view::npos) return fields;
+    std::size_t field = 1;
+    std::size_t start = nameEnd + 1;
+    for (std::size_t i = start; i < line.size(); ++i) {
+        if (line[i] != ',') continue;
+        *order[field] = line.substr(start, i - start);
+        if (++field == count) return fields;
+        start = i + 1;
     }
+    *order[field] = line.substr(start);
     return fields;
 }
 

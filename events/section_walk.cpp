@@ -49,7 +49,9 @@ WalkEnd SectionWalk(const std::vector<std::string> &lines, const RecordStep &ste
     });
 }
 
-WalkEnd SectionFieldWalk(const std::vector<std::string> &lines, const FieldStep &step) { return FieldWalk(lines, step); }
+WalkEnd SectionFieldWalk(const std::vector<std::string> &lines, const FieldStep &step) {
+    return FieldWalk(lines, step);
+}
 
 WalkEnd SectionFieldWalk(const std::vector<std::string_view> &lines, const FieldStep &step) {
     return FieldWalk(lines, step);

@@ -222,6 +222,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const bool result = HighlightEvents(laidOut, lines);
             CheckHighlight(before, laidOut, result, model);
             FUZZ_CHECK(HighlightEvents(fromViews, views) == result && SameGrid(fromViews, laidOut));
+            // The redraw colours from the undecoded bytes.
+            YearGrid fromBytes = before;
+            FUZZ_CHECK(HighlightEvents(fromBytes, SplitLineViews(file)) == result && SameGrid(fromBytes, laidOut));
             highlighted = true;
             return result;
         });

@@ -51,7 +51,8 @@ int DayNumberOf(std::string_view day) {
 
 class ReminderScan {
 public:
-    ReminderScan(const YearGrid &grid, int displayedYear) : grid_(grid), year_(displayedYear), days_(DayNumbersOf(grid)) {}
+    ReminderScan(const YearGrid &grid, int displayedYear)
+        : grid_(grid), year_(displayedYear), days_(DayNumbersOf(grid)) {}
 
     // Today's cell in the displayed year's layout, which the grid holds now.
     bool findToday(const Date &today) {

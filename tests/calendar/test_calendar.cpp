@@ -45,6 +45,29 @@ int MarkedCells(const YearGrid &grid) {
     return n;
 }
 
+// FNV-1a over everything a redraw leaves in the grid.
+class GridDigest {
+public:
+    void add(std::string_view text) {
+        for (const char c : text) byte(static_cast<unsigned char>(c));
+        byte(0xFF); // no two texts run together
+    }
+    void add(long long value) { add(std::to_string(value)); }
+    void add(const YearGrid &grid) {
+        for (const DayCell &c : grid.days) add(c.text), add(c.visible), add(c.bold), add(int(c.color));
+        for (const WeekCell &c : grid.weeks) add(c.text), add(c.visible);
+        for (const HeaderCell &c : grid.headers) add(c.text), add(c.visible);
+        for (const MonthFrame &c : grid.months) add(c.caption), add(c.visible);
+        for (const bool v : grid.weekHeadingVisible) add(v);
+        add(grid.weekCounter), add(grid.weekLimit);
+    }
+    std::uint64_t value() const { return hash_; }
+
+private:
+    void byte(unsigned char b) { hash_ = (hash_ ^ b) * 1099511628211ULL; }
+    std::uint64_t hash_ = 14695981039346656037ULL;
+};
+
 } // namespace
 
 class TestCalendar : public QObject {
@@ -250,6 +273,21 @@ private slots:
             QVERIFY(cell.bold);
             QCOMPARE(cell.color, ColorRole::Today);
         }
+    }
+
+    // Every year in both week options, redrawn one after another in one grid
+    // as the Up key does, against the digest of the layout as first built:
+    // a change made for speed must leave every cell as it was.
+    void everyYearLaidOutAsBefore() {
+        GridDigest digest;
+        for (const WeekOption option : {WeekOption::First, WeekOption::Full}) {
+            YearGrid grid = NamedGrid();
+            for (int year = 1900; year <= 2099; ++year) {
+                ShowYear(grid, std::to_string(year), option, Date{2024, 2, 29});
+                digest.add(grid);
+            }
+        }
+        QCOMPARE(digest.value(), std::uint64_t{10661707456361983282ULL});
     }
 
     void todayMarkCoversEventColourAndSkipsOnFault() {

@@ -253,7 +253,14 @@ std::string Exercise(const fs::path &root, Hostile kind, ReadStatus status, Rewr
         if (text.status() != status) return "view read status " + std::to_string(int(text.status()));
         if (!std::equal(text.lines().begin(), text.lines().end(), content.lines.begin(), content.lines.end()))
             return "view read lines differ";
-        (void)HighlightEvents(grid, text.lines());
+        YearGrid fromBytes = grid;
+        const bool coloured = HighlightEvents(grid, text.lines());
+        const EventFileText bytes(memo, LineText::Undecoded);
+        if (bytes.status() != status || bytes.lines().size() != text.lines().size())
+            return "undecoded read differs";
+        if (HighlightEvents(fromBytes, bytes.lines()) != coloured) return "colouring from the bytes differs";
+        for (int k = 0; k < YearGrid::kDayCells; ++k)
+            if (fromBytes.days[k].color != grid.days[k].color) return "colouring from the bytes differs";
     }
     if (FileExists(memo) != (status == ReadStatus::Ok || status == ReadStatus::TooLarge))
         return "FileExists disagrees with the read";
