@@ -132,3 +132,23 @@ COMPARE_PACKAGES := remind hyperfine jq
 
 compare-remind-setup:
 	@$(MAKE) --no-print-directory setup PACKAGES="$(PACKAGES) $(COMPARE_PACKAGES)"
+
+# scripts/startup-time: a private X server, yad to compare with, and the X
+# headers of its map observer (bench/window_map_timer.cpp).
+STARTUP_PACKAGES := xvfb yad libx11-dev libxdamage-dev
+
+.PHONY: startup-setup
+
+startup-setup:
+	@$(MAKE) --no-print-directory setup PACKAGES="$(PACKAGES) $(STARTUP_PACKAGES)"
+
+# The main window's year step with its repaint (bench/year_step_benchmark.cpp),
+# offscreen, in the same Release build; make bench runs it too.
+.PHONY: bench-year-step
+
+bench: bench-year-step
+
+bench-year-step: bench-setup
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target year_step_benchmark
+	cd $(BENCH_DIR) && QT_QPA_PLATFORM=offscreen ./bench/year_step_benchmark $(BENCH_FLAGS)

@@ -25,6 +25,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <unordered_map>
+
 namespace pc {
 
 namespace {
@@ -212,14 +214,16 @@ WeekOption MainWindow::weekOption() const { return First->isChecked() ? WeekOpti
 
 void MainWindow::StartUp() {
     EnsureEventFile(memoPath_);
-    const EventFileContent content = ReadEventFile(memoPath_);
-    if (content.status == ReadStatus::Ok) {
-        if (const auto option = ReadWeekOption(content.lines))
+    // One read serves the whole start-up: the week option, the scan and both
+    // redraws, all within this one handler, see the same lines.
+    const EventFileText content(memoPath_);
+    if (content.status() == ReadStatus::Ok) {
+        if (const auto option = ReadWeekOption(content.lines()))
             (*option == WeekOption::First ? First : First_Full)->setChecked(true);
     } else {
         // Nothing is ever written over a file that could not be read.
         const QString name = QString::fromStdString(memoPath_.filename().string());
-        notifier_.tell(content.status == ReadStatus::TooLarge
+        notifier_.tell(content.status() == ReadStatus::TooLarge
                            ? QStringLiteral("Файл %1 слишком велик для календаря (больше %2 МБ) и не прочитан. "
                                             "Календарь показан без событий.")
                                  .arg(name)
@@ -228,6 +232,9 @@ void MainWindow::StartUp() {
                                  .arg(name),
                        QStringLiteral("Ошибка!"));
     }
+    const auto highlight = [&content](YearGrid &grid) {
+        return content.status() == ReadStatus::Ok && HighlightEvents(grid, content.lines());
+    };
 
     Timer1->start(1000);
     Timer2->start(60000);
@@ -238,15 +245,20 @@ void MainWindow::StartUp() {
 
     FillNameTables(grid_);
 
+    // Neither coloured nor rendered: the scan lays the year out afresh
+    // first thing, which clears every colour, and only the state after the
+    // second redraw is ever shown.
     Text1->setText(QString::number(today.year()));
-    ShowYear();
+    LayOutYear({});
 
-    // The reminder window is made, hidden, the first time its list is filled.
-    if (!reminder_) reminder_ = new ReminderWindow(notifier_, memoPath_, this);
-    reminder_->SetLines(ScanReminders(grid_, content.lines, today.year(), ToDate(today)));
+    // The reminder window is made, hidden, the first time a scan finds lines;
+    // once made, every scan refills it, an empty one included.
+    std::vector<ReminderLine> lines = ScanReminders(grid_, content.lines(), today.year(), ToDate(today));
+    if (!reminder_ && !lines.empty()) reminder_ = new ReminderWindow(notifier_, memoPath_, this);
+    if (reminder_) reminder_->SetLines(lines);
 
     Text1->setText(QString::number(today.year()));
-    ShowYear();
+    if (LayOutYear(highlight)) Render();
 }
 
 void MainWindow::ShowYear() {
@@ -256,13 +268,16 @@ void MainWindow::ShowYear() {
         const EventFileText content(memoPath_, LineText::Undecoded);
         return content.status() == ReadStatus::Ok && HighlightEvents(grid, content.lines());
     };
-    const auto text = pc::ShowYear(grid_, Text1->text().toStdString(), weekOption(),
-                                   ToDate(Today()), highlight);
-    if (!text) return;
+    if (LayOutYear(highlight)) Render();
+}
+
+bool MainWindow::LayOutYear(const Highlighter &highlight) {
+    const auto text = pc::ShowYear(grid_, Text1->text().toStdString(), weekOption(), ToDate(Today()), highlight);
+    if (!text) return false;
     const QString shown = QString::fromStdString(*text);
     if (shown != Text1->text()) Text1->setText(shown);
     shownYear_ = static_cast<int>(ParseWholeNumber(*text).value_or(0));
-    Render();
+    return true;
 }
 
 void MainWindow::StepYear(int delta) {
@@ -289,7 +304,7 @@ void MainWindow::ClockTick() {
     if (now.date() != startUpDay_ && now.time() >= QTime(0, 0, 1)) {
         if (reminder_) reminder_->ClickYet = false;
         StartUp();
-        reminder_->setWindowState(reminder_->windowState() & ~Qt::WindowMinimized);
+        if (reminder_) reminder_->setWindowState(reminder_->windowState() & ~Qt::WindowMinimized);
     }
 
     setWindowTitle(isMinimized() ? TodayText() + QStringLiteral(" Календарь") : kTitle);
@@ -342,29 +357,76 @@ QColor MainWindow::RoleColor(ColorRole role) const {
     return holder->palette().color(QPalette::WindowText);
 }
 
+namespace {
+
+// The texts of the grid's cells, each made once: day and week numbers, "00"
+// and the names, a few hundred texts in all. A step of the year sets hundreds
+// of them, and none needs a string of its own.
+const QString &CellText(const std::string &text) {
+    static std::unordered_map<std::string, QString> made;
+    auto found = made.find(text);
+    if (found == made.end()) found = made.emplace(text, QString::fromStdString(text)).first;
+    return found->second;
+}
+
+void SetText(QLabel *label, const std::string &text) {
+    const QString &wanted = CellText(text);
+    if (label->text() != wanted) label->setText(wanted);
+}
+
+void SetShown(QWidget *widget, bool visible) {
+    if (widget->isHidden() == visible) widget->setVisible(visible);
+}
+
+} // namespace
+
+// Only what differs from what the controls show is set, so that a redraw of
+// the same year changes nothing and a step to the next year touches no
+// control twice. A month frame whose cells change is repainted once as a
+// whole, with its updates off while its labels change: label by label, the
+// repaint's bookkeeping of hundreds of small regions would cost more than
+// the painting itself.
 void MainWindow::Render() {
-    for (int i = 0; i < YearGrid::kMonths; ++i) {
-        MonthName1[i]->setTitle(QString::fromStdString(grid_.months[i].caption));
-        MonthName1[i]->setVisible(grid_.months[i].visible);
-    }
-    for (int i = 0; i < YearGrid::kWeekCells; ++i) {
-        Week[i]->setText(QString::fromStdString(grid_.weeks[i].text));
-        Week[i]->setVisible(grid_.weeks[i].visible);
-    }
-    for (int i = 0; i < YearGrid::kDayCells; ++i) {
-        const DayCell &cell = grid_.days[i];
-        ClickableLabel *label = Num[i];
-        label->setText(QString::fromStdString(cell.text));
-        if (label->font().bold() != cell.bold) label->setFont(UiFont(cell.bold));
-        const QColor color = RoleColor(cell.color);
-        if (label->palette().color(QPalette::WindowText) != color) SetTextColor(label, color);
-        label->setVisible(cell.visible);
+    for (int m = 0; m < YearGrid::kMonths; ++m) {
+        QGroupBox *frame = MonthName1[m];
+        const QString &caption = CellText(grid_.months[m].caption);
+        bool changed = frame->title() != caption || frame->isHidden() == grid_.months[m].visible;
+        for (int w = 6 * m; w < 6 * m + 6 && !changed; ++w) {
+            changed = Week[w]->isHidden() == grid_.weeks[w].visible || Week[w]->text() != CellText(grid_.weeks[w].text);
+        }
+        for (int k = 42 * m; k < 42 * m + 42 && !changed; ++k) {
+            const DayCell &cell = grid_.days[k];
+            const QLabel *label = Num[k];
+            changed = label->isHidden() == cell.visible || label->text() != CellText(cell.text) ||
+                      label->font().bold() != cell.bold ||
+                      label->palette().color(QPalette::WindowText) != RoleColor(cell.color);
+        }
+        if (!changed) continue;
+
+        const bool updates = frame->updatesEnabled();
+        frame->setUpdatesEnabled(false);
+        if (frame->title() != caption) frame->setTitle(caption);
+        for (int w = 6 * m; w < 6 * m + 6; ++w) {
+            SetText(Week[w], grid_.weeks[w].text);
+            SetShown(Week[w], grid_.weeks[w].visible);
+        }
+        for (int k = 42 * m; k < 42 * m + 42; ++k) {
+            const DayCell &cell = grid_.days[k];
+            ClickableLabel *label = Num[k];
+            SetText(label, cell.text);
+            if (label->font().bold() != cell.bold) label->setFont(UiFont(cell.bold));
+            const QColor color = RoleColor(cell.color);
+            if (label->palette().color(QPalette::WindowText) != color) SetTextColor(label, color);
+            SetShown(label, cell.visible);
+        }
+        frame->setUpdatesEnabled(updates);
+        SetShown(frame, grid_.months[m].visible);
     }
     for (int i = 0; i < YearGrid::kHeaderCells; ++i) {
-        DenNed[i]->setText(QString::fromStdString(grid_.headers[i].text));
-        DenNed[i]->setVisible(grid_.headers[i].visible);
+        SetText(DenNed[i], grid_.headers[i].text);
+        SetShown(DenNed[i], grid_.headers[i].visible);
     }
-    for (int i = 0; i < YearGrid::kWeekHeadings; ++i) Label3[i]->setVisible(grid_.weekHeadingVisible[i]);
+    for (int i = 0; i < YearGrid::kWeekHeadings; ++i) SetShown(Label3[i], grid_.weekHeadingVisible[i]);
 }
 
 // Asked for by screen readers only, so the year step pays nothing for it.

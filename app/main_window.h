@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calendar/calendar.h"
 #include "calendar/year_grid.h"
 
 #include <QDate>
@@ -67,6 +68,9 @@ protected:
 
 private:
     void BuildControls();
+    // ShowYear's layout of the grid, without showing it; false when the year
+    // box holds no year.
+    bool LayOutYear(const Highlighter &highlight);
     void Render();
     QColor RoleColor(ColorRole role) const;
     QDate Today() const;

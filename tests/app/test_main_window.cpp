@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -31,6 +32,27 @@ QByteArray Fixture(const char *weekOption) {
     text += weekOption;
     text += "\r\nEnd [week]\r\n";
     return text;
+}
+
+// Which controls Qt repaints.
+class RepaintSpy final : public QObject {
+public:
+    QSet<QString> painted;
+    QRegion windowPainted; // what the window itself painted of its background
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override {
+        if (event->type() == QEvent::Paint) {
+            painted.insert(object->objectName());
+            if (object->objectName() == "Form1") windowPainted += static_cast<QPaintEvent *>(event)->region();
+        }
+        return false;
+    }
+};
+
+// The grid's controls, which a step of the year may repaint.
+bool InGrid(const QString &name) {
+    return name.startsWith("Num_") || name.startsWith("Week_") || name.startsWith("MonthName1_");
 }
 
 } // namespace
@@ -208,6 +230,49 @@ private slots:
         // The grid follows: 1 January's weekday row tells the year.
         const int year = expected.toInt();
         if (year) QCOMPARE(find<QLabel>(QStringLiteral("Num_%1").arg(QDate(year, 1, 1).dayOfWeek() - 1))->text(), QStringLiteral("1"));
+    }
+
+    // A step of the year only changes the grid's labels: no control is made,
+    // moved or resized, nothing around the grid is repainted but the year box,
+    // and a redraw of the year already shown repaints nothing.
+    void yearStepRepaintsOnlyTheGrid_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("up") << int(Qt::Key_Up);
+        QTest::newRow("down") << int(Qt::Key_Down);
+    }
+    void yearStepRepaintsOnlyTheGrid() {
+        QFETCH(int, key);
+        start("First");
+        const QList<QWidget *> controls = window_->findChildren<QWidget *>();
+        QList<QRect> geometries;
+        for (QWidget *w : controls) geometries << w->geometry();
+        RepaintSpy spy;
+        qApp->installEventFilter(&spy);
+        const auto settle = [] {
+            for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        };
+
+        QTest::keyClick(find<QLineEdit>("Text1"), Qt::Key(key));
+        settle();
+        QCOMPARE(yearText(), QString::number(key == Qt::Key_Up ? 2026 : 2024));
+        QVERIFY(spy.painted.contains("Num_10"));
+        QRegion changing = find<QWidget>("Frame1")->geometry();
+        for (int m = 0; m < 12; ++m) changing += find<QWidget>(QStringLiteral("MonthName1_%1").arg(m))->geometry();
+        for (const QString &name : spy.painted)
+            if (!InGrid(name) && name != "Text1" && name != "Frame1" && name != "Form1")
+                QFAIL(qPrintable(name + " repainted"));
+        QVERIFY((spy.windowPainted - changing).isEmpty());
+        QCOMPARE(window_->findChildren<QWidget *>(), controls);
+        for (int i = 0; i < controls.size(); ++i) QCOMPARE(controls[i]->geometry(), geometries[i]);
+
+        spy.painted.clear();
+        spy.windowPainted = {};
+        window_->ShowYear();
+        settle();
+        for (const char *name : {"Text1", "Frame1", "Form1"}) spy.painted.remove(name); // the cursor may blink
+        QVERIFY((spy.windowPainted - find<QWidget>("Frame1")->geometry()).isEmpty());
+        QVERIFY2(spy.painted.isEmpty(), qPrintable(QStringList(spy.painted.values()).join(' ')));
+        qApp->removeEventFilter(&spy);
     }
 
     void clockAndCaption() {

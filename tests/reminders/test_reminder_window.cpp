@@ -93,14 +93,22 @@ private slots:
         QVERIFY(notifier_.messages.isEmpty());
     }
 
+    // Without lines no window is made, so none can show; the next day's
+    // restart with lines makes it.
     void withoutLinesItNeverShows() {
         writeMemo(Fixture(""));
-        clock_.set(QDateTime(QDate(2025, 6, 1), QTime(10, 0, 0)));
+        clock_.set(QDateTime(QDate(2025, 12, 20), QTime(10, 0, 0)));
         MainWindow window(clock_, notifier_, dir_.filePath("memo.ini").toStdString());
         window.StartUp();
         window.ClockTick();
         window.ClockTick();
+        QVERIFY(!window.reminderWindow());
+        clock_.set(QDateTime(QDate(2025, 12, 26), QTime(0, 0, 1)));
+        window.ClockTick(); // restart: New Year is 6 days away, within its lead of 7
+        QVERIFY(window.reminderWindow());
         QVERIFY(!window.reminderWindow()->isVisible());
+        window.ClockTick();
+        QVERIFY(window.reminderWindow()->isVisible());
     }
 
     void closeBoxDiscardsTheWindow() {
