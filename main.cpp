@@ -1,4 +1,5 @@
 #include "app/clock.h"
+#include "app/interface_style.h"
 #include "app/main_window.h"
 #include "app/ui_style.h"
 #include "app/user_notifier.h"
@@ -8,8 +9,10 @@
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
-    app.setStyle(QStringLiteral("Fusion"));
+    app.setStyle(new pc::InterfaceStyle);
     app.setWindowIcon(pc::AppIcon());
+    // Message boxes too are in the interface font; no other face is loaded.
+    app.setFont(pc::UiFont(false));
 
     pc::SystemClock clock;
     pc::MessageBoxNotifier notifier;

@@ -24,7 +24,7 @@ public:
 
     void doAction(const QString &action) override {
         if (action == pressAction())
-            emit static_cast<ClickableLabel *>(widget())->clicked();
+            static_cast<ClickableLabel *>(widget())->click();
         else
             QAccessibleWidget::doAction(action);
     }
@@ -52,7 +52,12 @@ void ClickableLabel::mouseReleaseEvent(QMouseEvent *event) {
     const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     pressed_ = false;
     QLabel::mouseReleaseEvent(event);
-    if (click) emit clicked();
+    if (click) this->click();
+}
+
+void ClickableLabel::click() {
+    if (onClick_) onClick_();
+    emit clicked();
 }
 
 } // namespace pc

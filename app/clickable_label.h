@@ -19,6 +19,11 @@ public:
     QString description() const { return describe_ ? describe_() : QString(); }
     bool hasDescriber() const { return bool(describe_); }
 
+    // Called on every click before clicked() is emitted: many labels can each
+    // have their own without a signal connection apiece.
+    void setClickHandler(std::function<void()> handler) { onClick_ = std::move(handler); }
+    void click();
+
 signals:
     void clicked();
 
@@ -29,6 +34,7 @@ protected:
 private:
     bool pressed_ = false;
     std::function<QString()> describe_;
+    std::function<void()> onClick_;
 };
 
 } // namespace pc

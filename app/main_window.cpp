@@ -185,7 +185,7 @@ void MainWindow::BuildControls() {
     connect(Timer1, &QTimer::timeout, this, &MainWindow::ClockTick);
     connect(Timer2, &QTimer::timeout, this, &MainWindow::TodayLineTick);
     for (int i = 0; i < YearGrid::kDayCells; ++i)
-        connect(Num[i], &ClickableLabel::clicked, this, [this, i] { ShowDayInfo(i); });
+        Num[i]->setClickHandler([this, i] { ShowDayInfo(i); });
     Text1->installEventFilter(this);
 
     setTabOrder(Text1, Command1);

@@ -133,13 +133,13 @@ QImage AppIconImage(int size) {
     return image;
 }
 
-QIcon DrawnAppIcon() {
+// Drawn rather than looked up in the icon theme: the installed files are the
+// same pictures, and the theme lookup costs about 10 ms at every start.
+QIcon AppIcon() {
     QIcon icon;
     for (const int size : {32, 64}) icon.addPixmap(QPixmap::fromImage(AppIconImage(size)));
     return icon;
 }
-
-QIcon AppIcon() { return QIcon::fromTheme(QStringLiteral("perpetual-calendar"), DrawnAppIcon()); }
 
 void CentreOnScreen(QWidget *window) {
     if (const QScreen *screen = window->screen()) {

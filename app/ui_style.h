@@ -52,15 +52,12 @@ struct IconPart {
 // drawn from these, so they cannot drift apart.
 std::vector<IconPart> AppIconParts();
 
-// The program's 32 x 32 icon: the icon theme's one when installed, else the
-// one drawn from AppIconParts().
+// The program's icon drawn from AppIconParts(), at 32 x 32 and at twice that
+// for a scale factor of 2.
 QIcon AppIcon();
 
 // The icon drawn from AppIconParts() at size x size pixels.
 QImage AppIconImage(int size);
-
-// The drawn icon, at 32 x 32 and at twice that for a scale factor of 2.
-QIcon DrawnAppIcon();
 
 // Puts a window in the middle of its screen.
 void CentreOnScreen(QWidget *window);

@@ -13,7 +13,9 @@
 // nothing is laid out again.
 
 #include "app/clock.h"
+#include "app/interface_style.h"
 #include "app/main_window.h"
+#include "app/ui_style.h"
 #include "app/user_notifier.h"
 #include "bench/event_generator.h"
 #include "events/event_file.h"
@@ -127,7 +129,8 @@ BENCHMARK(BM_YearStep)->ArgName("events")->Arg(0)->Arg(10000)->Arg(100000)->Unit
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    app.setStyle(QStringLiteral("Fusion"));
+    app.setStyle(new pc::InterfaceStyle);
+    app.setFont(pc::UiFont(false));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QPixmap>
+#include <QProxyStyle>
+
+namespace pc {
+
+// Qt's Fusion style, with group-box frames painted from Fusion's own picture
+// read as PNG directly. Fusion reads it by file name, and that makes Qt load
+// every image-format plugin on the system to ask each whether it reads PNG:
+// about half a MiB and several milliseconds of the first paint, for a picture
+// the built-in reader handles. The frames come out the same, pixel for pixel.
+class InterfaceStyle : public QProxyStyle {
+public:
+    InterfaceStyle();
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override;
+
+private:
+    mutable QPixmap groupBoxFrame_;
+    mutable bool frameRead_ = false;
+};
+
+} // namespace pc
