@@ -117,8 +117,8 @@ void ScanBenchmark(benchmark::State &state, const pc::Date &today) {
     std::size_t found = 0;
     for (auto _ : state) {
         pc::YearGrid grid = shown;
-        const pc::EventFileContent content = pc::ReadEventFile(memo);
-        const std::vector<pc::ReminderLine> lines = pc::ScanReminders(grid, content.lines, today.year, today);
+        const pc::EventFileText content(memo); // as StartUp reads it
+        const std::vector<pc::ReminderLine> lines = pc::ScanReminders(grid, content.lines(), today.year, today);
         found = lines.size();
         benchmark::DoNotOptimize(found);
     }

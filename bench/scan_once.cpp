@@ -47,8 +47,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: %s FILE YYYY-MM-DD\n", argv[0]);
         return 2;
     }
-    const pc::EventFileContent content = pc::ReadEventFile(argv[1]);
-    if (content.status != pc::ReadStatus::Ok) {
+    // Read the way the program's start-up reads it.
+    const pc::EventFileText content(argv[1]);
+    if (content.status() != pc::ReadStatus::Ok) {
         std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[1]);
         return 1;
     }
@@ -58,10 +59,10 @@ int main(int argc, char **argv) {
     pc::YearGrid grid;
     pc::FillNameTables(grid);
     const std::string year = std::to_string(today->year);
-    pc::ShowYear(grid, year, pc::ReadWeekOption(content.lines).value_or(pc::WeekOption::First), *today);
+    pc::ShowYear(grid, year, pc::ReadWeekOption(content.lines()).value_or(pc::WeekOption::First), *today);
 
     std::string out;
-    for (const pc::ReminderLine &line : pc::ScanReminders(grid, content.lines, today->year, *today)) {
+    for (const pc::ReminderLine &line : pc::ScanReminders(grid, content.lines(), today->year, *today)) {
         out += line.text;
         out += '\n';
     }
