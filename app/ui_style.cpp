@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
@@ -137,7 +138,10 @@ QImage AppIconImage(int size) {
 // same pictures, and the theme lookup costs about 10 ms at every start.
 QIcon AppIcon() {
     QIcon icon;
-    for (const int size : {32, 64}) icon.addPixmap(QPixmap::fromImage(AppIconImage(size)));
+    icon.addPixmap(QPixmap::fromImage(AppIconImage(32)));
+    // Twice the size only for a scaled screen: drawing it and handing it to
+    // the window system costs about 0.2 MiB at every start.
+    if (qGuiApp && qGuiApp->devicePixelRatio() > 1) icon.addPixmap(QPixmap::fromImage(AppIconImage(64)));
     return icon;
 }
 

@@ -52,8 +52,8 @@ struct IconPart {
 // drawn from these, so they cannot drift apart.
 std::vector<IconPart> AppIconParts();
 
-// The program's icon drawn from AppIconParts(), at 32 x 32 and at twice that
-// for a scale factor of 2.
+// The program's icon drawn from AppIconParts(), at 32 x 32, and at twice that
+// too where the screen is scaled.
 QIcon AppIcon();
 
 // The icon drawn from AppIconParts() at size x size pixels.

@@ -1,5 +1,7 @@
 #include "look_fixture.h"
 
+#include "app/ui_style.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QComboBox>
@@ -316,6 +318,13 @@ private slots:
                 yellow += c.red() > 200 && c.green() > 200 && c.blue() < 80;
             }
         QVERIFY2(yellow > 0, "today's number is not drawn in its colour");
+    }
+
+    // The icon carries a picture of twice the size exactly where the screen is scaled.
+    void iconFitsTheScale() {
+        const QList<QSize> sizes = AppIcon().availableSizes();
+        QVERIFY(sizes.contains(QSize(32, 32)));
+        QCOMPARE(sizes.contains(QSize(64, 64)), ScaledRun());
     }
 };
 
