@@ -1,55 +1,18 @@
 // Times ScanReminders on generated event files of growing size.
 // Usage: scan_benchmark [runs]   (default 21; medians are printed)
 
+#include "bench/event_generator.h"
 #include "calendar/calendar.h"
 #include "reminders/reminder_scan.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
-
-// A fixed linear congruential sequence, so every run and every machine
-// scans the same file.
-class Sequence {
-public:
-    int below(int n) {
-        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<int>((state_ >> 33) % static_cast<std::uint64_t>(n));
-    }
-
-private:
-    std::uint64_t state_ = 20240615;
-};
-
-// Half national, half personal events on dates over the whole year, leads
-// 1 to 30; one in eight without a lead and a comment line now and then, as
-// in a file kept by hand.
-std::vector<std::string> EventFile(int events) {
-    static constexpr int kLength[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    Sequence random;
-    std::vector<std::string> lines = {"Заголовок файла событий", " ", "[national]"};
-    auto record = [&](int i, bool personal) {
-        if (random.below(50) == 0) lines.push_back("'ремарка");
-        const int month = random.below(12) + 1;
-        const int day = random.below(kLength[month - 1]) + 1;
-        std::string line = (personal ? "День рождения " : "Праздник ") + std::to_string(i) + "," +
-                           std::to_string(day) + "," + std::to_string(month) + ",";
-        if (personal) line += std::to_string(1930 + random.below(90)) + ",";
-        if (random.below(8) != 0) line += std::to_string(random.below(30) + 1);
-        lines.push_back(line);
-    };
-    for (int i = 0; i < events / 2; ++i) record(i, false);
-    lines.insert(lines.end(), {"End [national]", " ", "[personal]"});
-    for (int i = events / 2; i < events; ++i) record(i, true);
-    lines.insert(lines.end(), {"End [personal]", " ", "[week]", "First", "End [week]"});
-    return lines;
-}
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -70,7 +33,7 @@ int main(int argc, char **argv) {
         pc::FillNameTables(shown);
         pc::ShowYear(shown, std::to_string(today.year), pc::WeekOption::First, today);
         for (const int events : {1000, 10000, 100000}) {
-            const std::vector<std::string> file = EventFile(events);
+            const std::vector<std::string> file = pc::bench::GenerateEvents(events).lines;
             std::vector<double> ms;
             std::size_t found = 0;
             for (int r = 0; r < runs; ++r) {
