@@ -53,6 +53,15 @@ int WeekNumber(const YearGrid &grid, int w) { return static_cast<int>(*ParseWhol
 
 } // namespace
 
+int LaidOutDay(std::string_view text) {
+    if (text.size() == 1 && text[0] >= '1' && text[0] <= '9') return text[0] - '0';
+    if (text.size() == 2 && text[0] >= '1' && text[0] <= '3' && text[1] >= '0' && text[1] <= '9') {
+        const int day = 10 * (text[0] - '0') + (text[1] - '0');
+        return day <= 31 ? day : 0;
+    }
+    return 0;
+}
+
 double FMOD(double A, double B) { return A - std::floor(A / B) * B; }
 
 void FillNameTables(YearGrid &grid) {

@@ -18,6 +18,10 @@ void FillNameTables(YearGrid &grid);
 // Lays out year j (a four-digit year from 1000 up) and advances the week counter.
 void Calendar(YearGrid &grid, int j);
 
+// The day a cell's text stands for as the layout writes it, "1".."31"
+// without a leading zero; 0 for any other text, the empty cell's "00" included.
+int LaidOutDay(std::string_view text);
+
 // Colours event days; returns false when the event file is faulty, which ends the redraw.
 using Highlighter = std::function<bool(YearGrid &)>;
 

@@ -1,5 +1,6 @@
 #include "events/highlight_events.h"
 
+#include "calendar/calendar.h"
 #include "calendar/number_text.h"
 #include "events/section_walk.h"
 
@@ -11,16 +12,6 @@
 namespace pc {
 
 namespace {
-
-// A day number as the layout writes it, 1..31 without a leading zero; 0 for any other text.
-int LaidOutDay(std::string_view text) {
-    if (text.size() == 1 && text[0] >= '1' && text[0] <= '9') return text[0] - '0';
-    if (text.size() == 2 && text[0] >= '1' && text[0] <= '3' && text[1] >= '0' && text[1] <= '9') {
-        const int day = 10 * (text[0] - '0') + (text[1] - '0');
-        return day <= 31 ? day : 0;
-    }
-    return 0;
-}
 
 // Which of a month's 42 cells hold a given text, found once per colouring:
 // each record then reaches its cells directly instead of comparing its Day

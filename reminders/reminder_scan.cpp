@@ -31,22 +31,8 @@ using DayNumbers = std::array<std::int8_t, YearGrid::kDayCells>;
 
 DayNumbers DayNumbersOf(const YearGrid &grid) {
     DayNumbers days{};
-    for (int k = 0; k < YearGrid::kDayCells; ++k) {
-        const std::string &text = grid.days[k].text;
-        days[k] = text == kEmptyCell ? 0 : static_cast<std::int8_t>(*ParseWholeNumber(text));
-    }
+    for (int k = 0; k < YearGrid::kDayCells; ++k) days[k] = static_cast<std::int8_t>(LaidOutDay(grid.days[k].text));
     return days;
-}
-
-// A Day field as a cell's number: only the layout's own form "1".."31" can
-// equal a cell's text; -1 for any other text, which no cell holds.
-int DayNumberOf(std::string_view day) {
-    if (day.size() == 1 && day[0] >= '1' && day[0] <= '9') return day[0] - '0';
-    if (day.size() == 2 && day[0] >= '1' && day[0] <= '3' && day[1] >= '0' && day[1] <= '9') {
-        const int n = 10 * (day[0] - '0') + (day[1] - '0');
-        return n <= 31 ? n : -1;
-    }
-    return -1;
 }
 
 class ReminderScan {
@@ -76,7 +62,9 @@ public:
         // A walk that stops at once (a lead of 0 and an empty cell after
         // today, the last day of a month) lists nothing: whether the event
         // is today is for the today test alone to say.
-        const int day = DayNumberOf(event.Day);
+        // Only the layout's own form "1".."31" can equal a cell's text; any
+        // other Day gives 0, which no filled cell holds.
+        const int day = LaidOutDay(event.Day);
         int count = 0;
         for (int running = todayCell_ + 1; running < kWalkLimit; ++running) {
             const bool displayed = running < kFollowingYear;
