@@ -431,14 +431,11 @@ void MainWindow::Render() {
 
 // Asked for by screen readers only, so the year step pays nothing for it.
 QString MainWindow::DescribeDay(int index) const {
-    const ClickableLabel *label = Num[index];
-    const int day = label->text().toInt();
-    if (day <= 0) return {};
-    const QColor color = label->palette().color(QPalette::WindowText);
-    const ColorRole role = label->font().bold()                      ? ColorRole::Today
-                           : color == RoleColor(ColorRole::National) ? ColorRole::National
-                           : color == RoleColor(ColorRole::Personal) ? ColorRole::Personal
-                                                                     : ColorRole::NormalDay;
+    // The grid holds what the cells show: Render draws nothing but it.
+    const DayCell &cell = grid_.days[index];
+    const int day = LaidOutDay(cell.text);
+    if (day == 0) return {};
+    const ColorRole role = cell.bold ? ColorRole::Today : cell.color;
     return QString::fromStdString(DayDescription({shownYear_, MonthOfDayCell(index), day}, RowOfDayCell(index), role));
 }
 
