@@ -57,7 +57,6 @@ void ClickableLabel::mouseReleaseEvent(QMouseEvent *event) {
 
 void ClickableLabel::click() {
     if (onClick_) onClick_();
-    emit clicked();
 }
 
 } // namespace pc

@@ -19,13 +19,10 @@ public:
     QString description() const { return describe_ ? describe_() : QString(); }
     bool hasDescriber() const { return bool(describe_); }
 
-    // Called on every click before clicked() is emitted: many labels can each
-    // have their own without a signal connection apiece.
+    // Called on every click; a plain callback, so that hundreds of day cells
+    // need no signal connection apiece.
     void setClickHandler(std::function<void()> handler) { onClick_ = std::move(handler); }
     void click();
-
-signals:
-    void clicked();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -178,7 +178,7 @@ void MainWindow::BuildControls() {
     connect(Command1, &QPushButton::clicked, this, &MainWindow::ShowYear);
     connect(Back, &QPushButton::clicked, this, [this] { StepYear(-1); });
     connect(Forward, &QPushButton::clicked, this, [this] { StepYear(+1); });
-    connect(Label1, &ClickableLabel::clicked, this, &MainWindow::ShowCurrentYear);
+    Label1->setClickHandler([this] { ShowCurrentYear(); });
     connect(Command2, &QPushButton::clicked, this, &QWidget::showMinimized);
     connect(Database, &QPushButton::clicked, this, &MainWindow::ShowEditor);
     connect(Close_Buttn, &QPushButton::clicked, this, &MainWindow::CloseMainWindow);
