@@ -30,10 +30,11 @@ EventFields SplitEventLine(std::string_view line, bool isPersonal) {
     return fields;
 }
 
-EventRecord ParseEventLine(std::string_view line, bool isPersonal) {
-    const EventFields fields = SplitEventLine(line, isPersonal);
+EventRecord CopyFields(const EventFields &fields) {
     return {std::string(fields.Name), std::string(fields.Day), std::string(fields.Month), std::string(fields.Year),
             std::string(fields.Lead)};
 }
+
+EventRecord ParseEventLine(std::string_view line, bool isPersonal) { return CopyFields(SplitEventLine(line, isPersonal)); }
 
 } // namespace pc

@@ -27,6 +27,9 @@ struct EventFields {
 // empty fields. The fourth field is Year in the personal section, Lead otherwise.
 EventFields SplitEventLine(std::string_view line, bool isPersonal);
 
+// The fields copied out of their line.
+EventRecord CopyFields(const EventFields &fields);
+
 // As SplitEventLine, with the fields copied.
 EventRecord ParseEventLine(std::string_view line, bool isPersonal);
 

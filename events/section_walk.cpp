@@ -43,9 +43,7 @@ std::optional<WeekOption> WeekOptionOf(const std::vector<Line> &lines) {
 
 WalkEnd SectionWalk(const std::vector<std::string> &lines, const RecordStep &step) {
     return SectionFieldWalk(lines, [&step](const EventFields &fields, bool isPersonal) {
-        return step(EventRecord{std::string(fields.Name), std::string(fields.Day), std::string(fields.Month),
-                                std::string(fields.Year), std::string(fields.Lead)},
-                    isPersonal);
+        return step(CopyFields(fields), isPersonal);
     });
 }
 
