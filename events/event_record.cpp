@@ -35,6 +35,8 @@ EventRecord CopyFields(const EventFields &fields) {
             std::string(fields.Lead)};
 }
 
-EventRecord ParseEventLine(std::string_view line, bool isPersonal) { return CopyFields(SplitEventLine(line, isPersonal)); }
+EventRecord ParseEventLine(std::string_view line, bool isPersonal) {
+    return CopyFields(SplitEventLine(line, isPersonal));
+}
 
 } // namespace pc
