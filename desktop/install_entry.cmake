@@ -30,11 +30,15 @@ else()
 endif()
 string(REPLACE "%" "%%" PC_LAUNCHER_EXEC "${exec}")
 
-configure_file("${PC_DESKTOP_SOURCE_DIR}/launcher.sh.in"
-               "${PC_DESKTOP_STAGE_DIR}/launcher" @ONLY)
+# One staging folder per destination, so installs from one build into
+# different prefixes at the same time do not write over each other's files.
+string(MD5 destination "$ENV{DESTDIR}|${CMAKE_INSTALL_PREFIX}")
+set(stage "${PC_DESKTOP_STAGE_DIR}/${destination}")
+configure_file("${PC_DESKTOP_SOURCE_DIR}/launcher.sh.in" "${stage}/launcher" @ONLY)
 configure_file("${PC_DESKTOP_SOURCE_DIR}/perpetual-calendar.desktop.in"
-               "${PC_DESKTOP_STAGE_DIR}/perpetual-calendar.desktop" @ONLY)
+               "${stage}/perpetual-calendar.desktop" @ONLY)
 
-file(INSTALL "${PC_DESKTOP_STAGE_DIR}/launcher" DESTINATION "${libexecdir}/perpetual-calendar"
+file(INSTALL "${stage}/launcher" DESTINATION "${libexecdir}/perpetual-calendar"
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-file(INSTALL "${PC_DESKTOP_STAGE_DIR}/perpetual-calendar.desktop" DESTINATION "${datadir}/applications")
+file(INSTALL "${stage}/perpetual-calendar.desktop" DESTINATION "${datadir}/applications")
+file(REMOVE_RECURSE "${stage}")

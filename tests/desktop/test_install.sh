@@ -64,13 +64,17 @@ kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 
 # The launcher's choice of folder, with a stub in the program's place that
-# tells where it was started and with what.
+# tells where it was started and with what. The program is removed first,
+# not written over: the kernel may still count the killed process's text as
+# in use for a moment after wait, and opening it for writing then fails.
+rm -f "$program"
 cat >"$program" <<'STUB'
 #!/bin/sh
 pwd >"$STUB_OUT"
 printf '%s\n' "$@" >>"$STUB_OUT"
 exit 7
 STUB
+chmod 755 "$program"
 
 # name | XDG_DATA_HOME ("-" for unset) | folder expected, relative to the scratch folder
 while IFS='|' read -r name xdg expected; do
