@@ -50,12 +50,9 @@ QLabel *MakeLabel(QWidget *parent, const QString &name, const QRect &geometry, c
 } // namespace
 
 MainWindow::MainWindow(const Clock &clock, UserNotifier &notifier, std::filesystem::path memoPath, QWidget *parent)
-    : QWidget(parent), clock_(clock), notifier_(notifier), memoPath_(std::move(memoPath)) {
+    : ProgramWindow(parent), clock_(clock), notifier_(notifier), memoPath_(std::move(memoPath)) {
     setObjectName("Form1");
-    ReadAsWindow(this);
     setWindowTitle(kTitle);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(688, 615);
     setFont(UiFont(true));
     BuildControls();
@@ -455,25 +452,5 @@ void MainWindow::closeEvent(QCloseEvent *event) {
     QWidget::closeEvent(event);
     emit endRequested();
 }
-
-void MainWindow::keyPressEvent(QKeyEvent *event) {
-    // Enter anywhere but on another push button runs the default button.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        auto *focused = qobject_cast<QPushButton *>(focusWidget());
-        (focused ? focused : Command1)->click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void MainWindow::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    if (centred_) return;
-    centred_ = true;
-    CentreOnScreen(this);
-}
-
-// Tab stops once at an option group, on its selected button.
-bool MainWindow::focusNextPrevChild(bool next) { return MoveTabFocus(this, next); }
 
 } // namespace pc

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "calendar/calendar.h"
+#include "app/program_window.h"
 #include "calendar/year_grid.h"
 
 #include <QDate>
 #include <QPointer>
-#include <QWidget>
 
 #include <array>
 #include <filesystem>
@@ -26,7 +26,7 @@ class Clock;
 class UserNotifier;
 
 // The calendar window: the year as twelve month grids around the year box.
-class MainWindow : public QWidget {
+class MainWindow : public ProgramWindow {
     Q_OBJECT
 
 public:
@@ -62,9 +62,6 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    bool focusNextPrevChild(bool next) override;
 
 private:
     void BuildControls();
@@ -81,7 +78,6 @@ private:
     UserNotifier &notifier_;
     std::filesystem::path memoPath_;
     YearGrid grid_;
-    bool centred_ = false;
     int shownYear_ = 0; // the year the grid was last drawn for
     QDate startUpDay_; // the day the last start-up ran for
     QPointer<ReminderWindow> reminder_;

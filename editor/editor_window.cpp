@@ -62,11 +62,8 @@ QIcon EditorIcon() {
 } // namespace
 
 EditorWindow::EditorWindow(UserNotifier &notifier, std::filesystem::path memoPath, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      notifier_(notifier), memoPath_(std::move(memoPath)) {
+    : ProgramWindow(parent), notifier_(notifier), memoPath_(std::move(memoPath)) {
     setObjectName("frmAddIn");
-    ReadAsWindow(this);
     setWindowTitle(QStringLiteral("Редактирование базы данных"));
     setWindowIcon(EditorIcon());
     setFixedSize(401, 231);
@@ -311,25 +308,5 @@ bool EditorWindow::eventFilter(QObject *watched, QEvent *event) {
     }
     return QWidget::eventFilter(watched, event);
 }
-
-void EditorWindow::keyPressEvent(QKeyEvent *event) {
-    // Enter anywhere but on another push button presses the default button.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        auto *focused = qobject_cast<QPushButton *>(focusWidget());
-        (focused ? focused : OKButton)->click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void EditorWindow::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    if (centred_) return;
-    centred_ = true;
-    CentreOnScreen(this);
-}
-
-// Tab stops once at an option group, on its selected button.
-bool EditorWindow::focusNextPrevChild(bool next) { return MoveTabFocus(this, next); }
 
 } // namespace pc

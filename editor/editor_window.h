@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/program_window.h"
 #include "events/event_record.h"
 
 #include <QString>
-#include <QWidget>
 
 #include <filesystem>
 #include <optional>
@@ -22,7 +22,7 @@ class UserNotifier;
 
 // Browses the events of one section of memo.ini at a time and saves, adds and
 // deletes them. Made afresh each time it is opened; the close box discards it.
-class EditorWindow : public QWidget {
+class EditorWindow : public ProgramWindow {
     Q_OBJECT
 
 public:
@@ -52,9 +52,6 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    bool focusNextPrevChild(bool next) override;
 
 private:
     void BuildControls();
@@ -69,7 +66,6 @@ private:
     UserNotifier &notifier_;
     std::filesystem::path memoPath_;
     QString chosenName_;
-    bool centred_ = false;
 
     QRadioButton *Personal = nullptr;
     QRadioButton *National = nullptr;

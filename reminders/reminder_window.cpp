@@ -20,11 +20,8 @@ const QString kToday = QStringLiteral("Сегодня");
 } // namespace
 
 ReminderWindow::ReminderWindow(UserNotifier &notifier, std::filesystem::path memoPath, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      notifier_(notifier), memoPath_(std::move(memoPath)) {
+    : ProgramWindow(parent), notifier_(notifier), memoPath_(std::move(memoPath)) {
     setObjectName("Reminder");
-    ReadAsWindow(this);
     setWindowTitle(QStringLiteral("Напоминание!"));
     setFixedSize(369, 254);
     setFont(UiFont(false));
@@ -136,15 +133,5 @@ void ReminderWindow::SaveReminderChoices() {
                                 QString::fromStdString(error->operation)),
                        QStringLiteral("Ошибка!"));
 }
-
-void ReminderWindow::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    if (centred_) return;
-    centred_ = true;
-    CentreOnScreen(this);
-}
-
-// Tab stops once at an option group, on its selected button.
-bool ReminderWindow::focusNextPrevChild(bool next) { return MoveTabFocus(this, next); }
 
 } // namespace pc

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "app/program_window.h"
 #include "reminders/reminder_scan.h"
-
-#include <QWidget>
 
 #include <filesystem>
 #include <vector>
@@ -17,7 +16,7 @@ class UserNotifier;
 
 // Lists the reminders of the day; for each the user chooses whether to be
 // reminded at every start, tomorrow, or no more, and saves the choices.
-class ReminderWindow : public QWidget {
+class ReminderWindow : public ProgramWindow {
     Q_OBJECT
 
 public:
@@ -36,14 +35,9 @@ public:
     void SetReminderChoice(int choice);
     void SaveReminderChoices();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    bool focusNextPrevChild(bool next) override;
-
 private:
     UserNotifier &notifier_;
     std::filesystem::path memoPath_;
-    bool centred_ = false;
 
     QListWidget *List1 = nullptr;
     QRadioButton *EveryBoot = nullptr;
