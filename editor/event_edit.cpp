@@ -135,9 +135,9 @@ ChosenEventSearch FindChosenEvent(const std::vector<std::string> &lines, bool is
     if (name.empty()) return search;
     for (++i; i < lines.size(); ++i) {
         search.lastLine = lines[i];
-        EventRecord record = ParseEventLine(lines[i], isPersonal);
-        if (record.Name == name) {
-            search.record = std::move(record);
+        const EventFields fields = SplitEventLine(lines[i], isPersonal);
+        if (fields.Name == name) {
+            search.record = CopyFields(fields);
             break;
         }
     }
