@@ -1,15 +1,15 @@
 #include "app/main_window.h"
 
 #include "app/clickable_label.h"
-#include "app/day_info.h"
 #include "app/clock.h"
+#include "app/day_info.h"
 #include "app/ui_style.h"
 #include "app/user_notifier.h"
 #include "calendar/calendar.h"
 #include "calendar/day_description.h"
-#include "events/event_file.h"
 #include "calendar/number_text.h"
 #include "editor/editor_window.h"
+#include "events/event_file.h"
 #include "events/highlight_events.h"
 #include "events/rewrite.h"
 #include "events/section_walk.h"
@@ -197,8 +197,6 @@ void MainWindow::BuildControls() {
 }
 
 QDate MainWindow::Today() const { return clock_.now().date(); }
-
-
 
 // The short date form of the Russian interface, whatever the system locale.
 QString MainWindow::TodayText() const { return Today().toString(QStringLiteral("dd.MM.yyyy")); }
