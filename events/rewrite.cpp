@@ -66,6 +66,18 @@ std::optional<fs::path> RealTarget(FileOps &ops, const fs::path &memoPath, int &
 
 } // namespace
 
+std::vector<std::string> ApplyLineChange(std::vector<std::string> lines, const LineChange &change) {
+    std::vector<std::string> out;
+    if (change.each) {
+        out.reserve(lines.size());
+        for (const std::string &line : lines) change.each(line, out);
+    } else {
+        out = std::move(lines);
+    }
+    if (change.atEnd) change.atEnd(out);
+    return out;
+}
+
 std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineChange &change) {
     const EventFileBytes old = ReadEventFileBytes(memoPath);
     if (old.status != ReadStatus::Ok) return FileError{"read memo.ini", old.error};
@@ -90,14 +102,7 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     if (!file_io::WriteAll(tempFd, old.bytes)) return Errno("write temp.ini");
     if (leftovers.Close() != 0) return Errno("close temp.ini");
 
-    std::vector<std::string> lines;
-    for (const std::string &line : DecodeLines(old.bytes)) {
-        if (change.each)
-            change.each(line, lines);
-        else
-            lines.push_back(line);
-    }
-    if (change.atEnd) change.atEnd(lines);
+    const std::vector<std::string> lines = ApplyLineChange(DecodeLines(old.bytes), change);
     const std::optional<std::string> bytes = EncodeEventLines(lines);
     if (!bytes) return FileError{"encode", 0};
     // Line ends of one byte become two and writers add lines: a file near a

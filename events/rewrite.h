@@ -16,6 +16,10 @@ struct LineChange {
     std::function<void(std::vector<std::string> &out)> atEnd;
 };
 
+// The lines a change gives for the old lines, as a rewrite writes them; a
+// change without `each` keeps every line.
+std::vector<std::string> ApplyLineChange(std::vector<std::string> lines, const LineChange &change);
+
 struct FileError {
     std::string operation; // what failed, e.g. "rename"
     int code = 0;          // errno, or 0 for a fault of the content

@@ -49,7 +49,7 @@ std::vector<std::string> Names(const std::vector<std::string> &lines, bool isPer
 
 void CheckSave(const std::vector<std::string> &lines, bool isPersonal, const std::string &name,
                const std::string &newLine, bool checked) {
-    const std::vector<std::string> out = Apply(lines, ReplaceEventChange(name, isPersonal, newLine));
+    const std::vector<std::string> out = ApplyLineChange(lines, ReplaceEventChange(name, isPersonal, newLine));
     const std::vector<bool> chosen = Chosen(lines, isPersonal, name);
     FUZZ_CHECK(out.size() == lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) FUZZ_CHECK(out[i] == (chosen[i] ? newLine : lines[i]));
@@ -62,7 +62,7 @@ void CheckSave(const std::vector<std::string> &lines, bool isPersonal, const std
 }
 
 void CheckDelete(const std::vector<std::string> &lines, bool isPersonal, const std::string &name) {
-    const std::vector<std::string> out = Apply(lines, DeleteEventChange(name, isPersonal));
+    const std::vector<std::string> out = ApplyLineChange(lines, DeleteEventChange(name, isPersonal));
     const std::vector<bool> chosen = Chosen(lines, isPersonal, name);
     std::vector<std::string> kept;
     for (std::size_t i = 0; i < lines.size(); ++i)
@@ -77,7 +77,7 @@ void CheckDelete(const std::vector<std::string> &lines, bool isPersonal, const s
 
 void CheckAdd(const std::vector<std::string> &lines, bool isPersonal, const std::string &newLine, bool checked) {
     bool added = true;
-    const std::vector<std::string> out = Apply(lines, AddEventChange(isPersonal, newLine, added));
+    const std::vector<std::string> out = ApplyLineChange(lines, AddEventChange(isPersonal, newLine, added));
     std::vector<std::string> expected = lines;
     std::size_t header = 0;
     while (header < lines.size() && lines[header] != SectionHeader(isPersonal)) ++header;
@@ -124,8 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string newLine = checked.value_or(lines.empty() ? "" : lines[entryAt % lines.size()]);
 
     // No record name holds a comma: saving or deleting such a name changes nothing.
-    FUZZ_CHECK(EncodeEventLines(Apply(lines, ReplaceEventChange(",", isPersonal, newLine))) == bytes);
-    FUZZ_CHECK(EncodeEventLines(Apply(lines, DeleteEventChange(",", isPersonal))) == bytes);
+    FUZZ_CHECK(EncodeEventLines(ApplyLineChange(lines, ReplaceEventChange(",", isPersonal, newLine))) == bytes);
+    FUZZ_CHECK(EncodeEventLines(ApplyLineChange(lines, DeleteEventChange(",", isPersonal))) == bytes);
 
     CheckSave(lines, isPersonal, name, newLine, checked.has_value());
     CheckDelete(lines, isPersonal, name);

@@ -54,7 +54,7 @@ bool OptionLinePastEnd(const std::vector<std::string> &lines) {
 }
 
 void CheckWeekOption(const std::vector<std::string> &lines, std::string_view file, WeekOption option) {
-    const std::vector<std::string> out = Apply(lines, WeekOptionChange(option));
+    const std::vector<std::string> out = ApplyLineChange(lines, WeekOptionChange(option));
     FUZZ_CHECK(out == WeekOptionModel(lines, option));
     // What is stored is what the next start reads.
     FUZZ_CHECK(ReadWeekOption(out) == option);
@@ -138,7 +138,7 @@ std::vector<std::string> ReminderSaveModel(const std::vector<std::string> &lines
 // A save keeps every line but the records it rebuilds, and a rebuilt record
 // keeps its name, date and (personal) year, changing only its lead.
 void CheckReminderSave(const std::vector<std::string> &lines, const std::vector<ReminderLine> &list) {
-    const std::vector<std::string> out = Apply(lines, ReminderChoicesChange(list));
+    const std::vector<std::string> out = ApplyLineChange(lines, ReminderChoicesChange(list));
     FUZZ_CHECK(out == ReminderSaveModel(lines, list));
     FUZZ_CHECK(out.size() == lines.size());
     FUZZ_CHECK(EncodeEventLines(out).has_value());
@@ -157,7 +157,7 @@ void CheckReminderSave(const std::vector<std::string> &lines, const std::vector<
         FUZZ_CHECK(out[i] == rebuilt + after.Lead);
     }
     // Saving the same choices again changes nothing more.
-    FUZZ_CHECK(Apply(out, ReminderChoicesChange(list)) == out);
+    FUZZ_CHECK(ApplyLineChange(out, ReminderChoicesChange(list)) == out);
 }
 
 } // namespace
@@ -176,8 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(bytes.has_value());
 
     // Changes that change nothing give the same bytes.
-    FUZZ_CHECK(EncodeEventLines(Apply(lines, IdentityChange())) == bytes);
-    FUZZ_CHECK(EncodeEventLines(Apply(lines, ReminderChoicesChange({}))) == bytes);
+    FUZZ_CHECK(EncodeEventLines(ApplyLineChange(lines, LineChange{})) == bytes);
+    FUZZ_CHECK(EncodeEventLines(ApplyLineChange(lines, ReminderChoicesChange({}))) == bytes);
 
     for (const WeekOption option : {WeekOption::First, WeekOption::Full}) CheckWeekOption(lines, file, option);
 

@@ -64,18 +64,6 @@ inline std::string WithCrLf(std::string_view bytes) {
     return out;
 }
 
-// Runs a writer's change over lines in memory, as the rewrite runs it over the file.
-inline std::vector<std::string> Apply(const std::vector<std::string> &lines, const LineChange &change) {
-    std::vector<std::string> out;
-    for (const std::string &line : lines) change.each(line, out);
-    if (change.atEnd) change.atEnd(out);
-    return out;
-}
-
-inline LineChange IdentityChange() {
-    return {[](const std::string &line, std::vector<std::string> &out) { out.push_back(line); }, {}};
-}
-
 inline bool SameRecord(const EventRecord &a, const EventRecord &b) {
     return a.Name == b.Name && a.Day == b.Day && a.Month == b.Month && a.Year == b.Year && a.Lead == b.Lead;
 }

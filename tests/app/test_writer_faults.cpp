@@ -143,7 +143,7 @@ private slots:
         if (!faulty) {
             // The window really makes the writer's change.
             QVERIFY(notifier.messages.isEmpty());
-            QCOMPARE(ReadBytes(memo), *EncodeEventLines(Applied(WriterFixture(), WriterChange(writer))));
+            QCOMPARE(ReadBytes(memo), *EncodeEventLines(ApplyLineChange(WriterFixture(), WriterChange(writer))));
             return;
         }
         QVERIFY(ops.Find(op));

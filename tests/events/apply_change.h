@@ -6,10 +6,9 @@
 
 // Runs a writer's change over lines in memory, as the rewrite runs it over the file.
 inline QStringList ApplyChange(const QStringList &lines, const pc::LineChange &change) {
-    std::vector<std::string> out;
-    for (const QString &line : lines) change.each(line.toStdString(), out);
-    if (change.atEnd) change.atEnd(out);
+    std::vector<std::string> in;
+    for (const QString &line : lines) in.push_back(line.toStdString());
     QStringList result;
-    for (const std::string &line : out) result << QString::fromStdString(line);
+    for (const std::string &line : pc::ApplyLineChange(std::move(in), change)) result << QString::fromStdString(line);
     return result;
 }

@@ -116,7 +116,7 @@ private slots:
         Folder f;
         f.linked = linked;
         const std::string old = WriterFixtureBytes();
-        const std::string fresh = *EncodeEventLines(Applied(WriterFixture(), WriterChange(writer)));
+        const std::string fresh = *EncodeEventLines(ApplyLineChange(WriterFixture(), WriterChange(writer)));
         QVERIFY(fresh != old);
 
         // Writes of at most 256 bytes, so that failures also fall inside a file.

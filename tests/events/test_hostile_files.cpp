@@ -282,13 +282,9 @@ std::string Exercise(const fs::path &root, Hostile kind, ReadStatus status, Rewr
         const EventFileContent old = ReadEventFile(memo);
         const Fingerprint was = Take(memo);
         const LineChange change = pass == 0 ? identity : WeekOptionChange(WeekOption::First);
-        const std::vector<std::string> expected = [&] {
-            std::vector<std::string> out;
-            const LineChange preview = pass == 0 ? identity : WeekOptionChange(WeekOption::First);
-            for (const std::string &line : old.lines) preview.each ? preview.each(line, out) : out.push_back(line);
-            if (preview.atEnd) preview.atEnd(out);
-            return out;
-        }();
+        // A change of its own: a change keeps state while it runs.
+        const std::vector<std::string> expected =
+            ApplyLineChange(old.lines, pass == 0 ? identity : WeekOptionChange(WeekOption::First));
         const std::optional<FileError> error = RewriteEventFile(memo, change);
         const std::string which = pass == 0 ? "unchanged" : "week option";
         const bool succeeds = rewrite == Rewrite::Succeeds || (rewrite == Rewrite::OnlyUnchanged && pass == 0);

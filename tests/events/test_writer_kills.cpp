@@ -262,7 +262,7 @@ private slots:
     void killBeforeEveryCall() {
         QFETCH(Writer, writer);
         Folder f;
-        const std::string b = *EncodeEventLines(Applied(lines_, WriterChange(writer)));
+        const std::string b = *EncodeEventLines(ApplyLineChange(lines_, WriterChange(writer)));
         QVERIFY(a_ != b);
 
         // How many calls one rewrite makes, and which one renames.
@@ -319,8 +319,8 @@ private slots:
     void killAtRandomMoments() {
         QFETCH(Writer, writer);
         Folder f;
-        const std::string b = *EncodeEventLines(Applied(lines_, WriterChange(writer)));
-        QCOMPARE(*EncodeEventLines(Applied(Applied(lines_, WriterChange(writer)), WriterChange(writer, false))), a_);
+        const std::string b = *EncodeEventLines(ApplyLineChange(lines_, WriterChange(writer)));
+        QCOMPARE(*EncodeEventLines(ApplyLineChange(ApplyLineChange(lines_, WriterChange(writer)), WriterChange(writer, false))), a_);
 
         // Where each step begins within one rewrite, and the whole length, on average.
         constexpr int kRounds = 10;

@@ -100,17 +100,4 @@ inline LineChange WriterChange(Writer writer, bool forth = true) {
     return {};
 }
 
-// The lines a change gives for the lines, as the rewrite runs it.
-inline std::vector<std::string> Applied(const std::vector<std::string> &lines, const LineChange &change) {
-    std::vector<std::string> out;
-    for (const std::string &line : lines) {
-        if (change.each)
-            change.each(line, out);
-        else
-            out.push_back(line);
-    }
-    if (change.atEnd) change.atEnd(out);
-    return out;
-}
-
 } // namespace pc::test
