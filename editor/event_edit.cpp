@@ -87,12 +87,6 @@ bool DateCheck(std::string_view Input_Date, std::string_view Input_Month, std::s
     return Input_Remind.empty() || InRange(Input_Remind, 1, 365);
 }
 
-std::string BuildEventLine(const EventRecord &entry, bool isPersonal) {
-    std::string line = entry.Name + ',' + entry.Day + ',' + entry.Month + ',';
-    if (isPersonal) line += entry.Year + ',';
-    return line + entry.Lead;
-}
-
 std::optional<std::string> CheckedEventLine(const EventRecord &entry, bool isPersonal) {
     if (!DateCheck(entry.Day, entry.Month, entry.Year, entry.Lead, isPersonal)) return std::nullopt;
     const std::string &name = entry.Name;

@@ -24,9 +24,6 @@ void ApplyLeadingZeroRule(EventRecord &entry);
 bool DateCheck(std::string_view Input_Date, std::string_view Input_Month, std::string_view Input_Year,
                std::string_view Input_Remind, bool isPersonal);
 
-// The fields joined by ",", nothing trimmed; a national line has no year.
-std::string BuildEventLine(const EventRecord &entry, bool isPersonal);
-
 // The line to write for an entry, or nothing when it is refused: DateCheck
 // fails, or the line would not read back as this entry (a name with a "," or
 // one the readers take for a remark, an end or a header line, a control

@@ -39,4 +39,10 @@ EventRecord ParseEventLine(std::string_view line, bool isPersonal) {
     return CopyFields(SplitEventLine(line, isPersonal));
 }
 
+std::string BuildEventLine(const EventRecord &record, bool isPersonal) {
+    std::string line = record.Name + ',' + record.Day + ',' + record.Month + ',';
+    if (isPersonal) line += record.Year + ',';
+    return line + record.Lead;
+}
+
 } // namespace pc

@@ -33,4 +33,8 @@ EventRecord CopyFields(const EventFields &fields);
 // As SplitEventLine, with the fields copied.
 EventRecord ParseEventLine(std::string_view line, bool isPersonal);
 
+// The line of a record, its fields joined by ",", nothing trimmed; a national
+// line has no year.
+std::string BuildEventLine(const EventRecord &record, bool isPersonal);
+
 } // namespace pc

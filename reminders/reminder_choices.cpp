@@ -29,20 +29,18 @@ std::string Rebuild(const SaveState &state, const std::string &line) {
         if (listed.text.empty()) break;
         const std::string name = NameOf(listed.text);
         if (name != record.Name) continue;
-        std::string lead;
-        if (listed.choice == kEveryBoot) {
-            lead = record.Lead;
-        } else if (listed.choice == kNextDay) {
+        EventRecord rebuilt = record;
+        if (listed.choice == kNextDay) {
             const auto days = ParseWholeNumber(listed.text.substr(0, listed.text.find(' ')));
             if (!days) continue; // a today line has no count to step down from
-            lead = std::to_string(*days - 1);
+            rebuilt.Lead = std::to_string(*days - 1);
+        } else if (listed.choice != kEveryBoot) {
+            rebuilt.Lead.clear();
         }
         // Days-left lines of the personal section end in "!"; every other line in ".".
         const char last = listed.text.back();
-        if (last == '!' && state.isPersonal)
-            result = name + ',' + record.Day + ',' + record.Month + ',' + record.Year + ',' + lead;
-        else if (last == '.' && !state.isPersonal)
-            result = name + ',' + record.Day + ',' + record.Month + ',' + lead;
+        if ((last == '!' && state.isPersonal) || (last == '.' && !state.isPersonal))
+            result = BuildEventLine(rebuilt, state.isPersonal);
     }
     return result;
 }
