@@ -257,13 +257,7 @@ void MainWindow::StartUp() {
 }
 
 void MainWindow::ShowYear() {
-    const auto highlight = [this](YearGrid &grid) {
-        // Every redraw reads the file afresh. Colouring looks at nothing but
-        // ASCII, which the file's own bytes hold as they are: no decoding.
-        const EventFileText content(memoPath_, LineText::Undecoded);
-        return content.status() == ReadStatus::Ok && HighlightEvents(grid, content.lines());
-    };
-    if (LayOutYear(highlight)) Render();
+    if (LayOutYear(FileHighlighter(memoPath_))) Render();
 }
 
 bool MainWindow::LayOutYear(const Highlighter &highlight) {

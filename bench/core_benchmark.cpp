@@ -96,11 +96,7 @@ BENCHMARK(BM_Calendar);
 void BM_ShowYear(benchmark::State &state) {
     const fs::path memo = MemoFile(state.range(0));
     pc::YearGrid grid = NamedGrid();
-    // The window's highlighter.
-    const auto highlight = [&memo](pc::YearGrid &g) {
-        const pc::EventFileText content(memo, pc::LineText::Undecoded);
-        return content.status() == pc::ReadStatus::Ok && pc::HighlightEvents(g, content.lines());
-    };
+    const pc::Highlighter highlight = pc::FileHighlighter(memo);
     for (auto _ : state) {
         const auto shown = pc::ShowYear(grid, "2024", pc::WeekOption::First, kSummerDay, highlight);
         if (!shown) state.SkipWithError("ShowYear refused the year");

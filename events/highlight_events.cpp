@@ -2,6 +2,7 @@
 
 #include "calendar/calendar.h"
 #include "calendar/number_text.h"
+#include "events/event_file.h"
 #include "events/section_walk.h"
 
 #include <bit>
@@ -79,5 +80,14 @@ bool Highlight(YearGrid &grid, const std::vector<Line> &lines) {
 bool HighlightEvents(YearGrid &grid, const std::vector<std::string> &lines) { return Highlight(grid, lines); }
 
 bool HighlightEvents(YearGrid &grid, const std::vector<std::string_view> &lines) { return Highlight(grid, lines); }
+
+Highlighter FileHighlighter(std::filesystem::path memoPath) {
+    return [memoPath = std::move(memoPath)](YearGrid &grid) {
+        // Colouring looks at nothing but ASCII, which the file's own bytes
+        // hold as they are: no decoding.
+        const EventFileText content(memoPath, LineText::Undecoded);
+        return content.status() == ReadStatus::Ok && HighlightEvents(grid, content.lines());
+    };
+}
 
 } // namespace pc

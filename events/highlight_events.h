@@ -1,7 +1,9 @@
 #pragma once
 
+#include "calendar/calendar.h"
 #include "calendar/year_grid.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,5 +17,9 @@ namespace pc {
 // the file's undecoded bytes (LineText::Undecoded), with the same result.
 bool HighlightEvents(YearGrid &grid, const std::vector<std::string> &lines);
 bool HighlightEvents(YearGrid &grid, const std::vector<std::string_view> &lines);
+
+// A redraw's highlighter: memo.ini read afresh each time, undecoded, and its
+// event days coloured; a file that cannot be read counts as faulty.
+Highlighter FileHighlighter(std::filesystem::path memoPath);
 
 } // namespace pc
