@@ -151,6 +151,16 @@ private slots:
         QCOMPARE(notifier.messages.size(), 1);
         QCOMPARE(notifier.messages[0].first, QStringLiteral("Ошибка!"));
         QVERIFY(!notifier.messages[0].second.isEmpty());
+        // The text says what was not written; the failed step stands in the brackets.
+        const QString &text = notifier.messages[0].second;
+        const QString failed = QStringLiteral(" в файл memo.ini (");
+        const QString kept = QStringLiteral("). Файл оставлен как был.");
+        if (writer == Writer::Closing)
+            QVERIFY(text.startsWith(QStringLiteral("Не удалось сохранить выбор недель") + failed) && text.endsWith(kept));
+        else if (writer == Writer::ReminderSave)
+            QVERIFY(text.startsWith(QStringLiteral("Не удалось записать выбор") + failed) && text.endsWith(kept));
+        else
+            QCOMPARE(text, QStringLiteral("Неверно введена дата"));
     }
 };
 
