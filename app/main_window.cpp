@@ -306,10 +306,7 @@ void MainWindow::TodayLineTick() {
 
 void MainWindow::CloseMainWindow() {
     if (const auto error = RewriteEventFile(memoPath_, WeekOptionChange(weekOption())))
-        notifier_.tell(QStringLiteral("Не удалось сохранить выбор недель в файл %1 (%2). Файл оставлен как был.")
-                           .arg(QString::fromStdString(memoPath_.filename().string()),
-                                QString::fromStdString(error->operation)),
-                       QStringLiteral("Ошибка!"));
+        TellRewriteFailed(notifier_, QStringLiteral("сохранить выбор недель"), memoPath_, *error);
     emit endRequested();
 }
 

@@ -1,5 +1,7 @@
 #include "app/user_notifier.h"
 
+#include "events/rewrite.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -11,6 +13,14 @@ void MessageBoxNotifier::tell(const QString &text, const QString &title) {
     // No picture anywhere, the style's one on the OK button included.
     box.button(QMessageBox::Ok)->setIcon(QIcon());
     box.exec();
+}
+
+void TellRewriteFailed(UserNotifier &notifier, const QString &what, const std::filesystem::path &memoPath,
+                       const FileError &error) {
+    notifier.tell(QStringLiteral("Не удалось %1 в файл %2 (%3). Файл оставлен как был.")
+                      .arg(what, QString::fromStdString(memoPath.filename().string()),
+                           QString::fromStdString(error.operation)),
+                  QStringLiteral("Ошибка!"));
 }
 
 } // namespace pc

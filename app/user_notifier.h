@@ -2,9 +2,13 @@
 
 #include <QString>
 
+#include <filesystem>
+
 class QWidget;
 
 namespace pc {
+
+struct FileError;
 
 // Tells the user something and waits until it has been read; tests record it.
 class UserNotifier {
@@ -23,5 +27,10 @@ public:
 private:
     QWidget *parent_;
 };
+
+// Tells that a rewrite of the event file failed, with the step that failed,
+// and that the file stayed as it was: "Не удалось <what> в файл memo.ini (…)".
+void TellRewriteFailed(UserNotifier &notifier, const QString &what, const std::filesystem::path &memoPath,
+                       const FileError &error);
 
 } // namespace pc

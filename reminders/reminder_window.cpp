@@ -128,10 +128,7 @@ void ReminderWindow::SetReminderChoice(int choice) {
 
 void ReminderWindow::SaveReminderChoices() {
     if (const auto error = RewriteEventFile(memoPath_, ReminderChoicesChange(Lines())))
-        notifier_.tell(QStringLiteral("Не удалось записать выбор в файл %1 (%2). Файл оставлен как был.")
-                           .arg(QString::fromStdString(memoPath_.filename().string()),
-                                QString::fromStdString(error->operation)),
-                       QStringLiteral("Ошибка!"));
+        TellRewriteFailed(notifier_, QStringLiteral("записать выбор"), memoPath_, *error);
 }
 
 } // namespace pc
