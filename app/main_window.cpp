@@ -355,57 +355,80 @@ const QString &CellText(const std::string &text) {
     return found->second;
 }
 
-void SetText(QLabel *label, const std::string &text) {
+// Holds a month frame's updates off from its first change to the end of the
+// batch, so that the frame is repainted once as a whole: label by label, the
+// repaint's bookkeeping of hundreds of small regions would cost more than
+// the painting itself. Nothing changed, nothing is repainted.
+class FrameBatch {
+public:
+    explicit FrameBatch(QWidget *frame) : frame_(frame), updates_(frame->updatesEnabled()) {}
+    FrameBatch(const FrameBatch &) = delete;
+    FrameBatch &operator=(const FrameBatch &) = delete;
+    ~FrameBatch() {
+        if (held_) frame_->setUpdatesEnabled(updates_);
+    }
+
+    // Called before each change.
+    void hold() {
+        if (held_) return;
+        held_ = true;
+        frame_->setUpdatesEnabled(false);
+    }
+
+private:
+    QWidget *frame_;
+    bool updates_;
+    bool held_ = false;
+};
+
+void SetText(QLabel *label, const std::string &text, FrameBatch *batch = nullptr) {
     const QString &wanted = CellText(text);
-    if (label->text() != wanted) label->setText(wanted);
+    if (label->text() == wanted) return;
+    if (batch) batch->hold();
+    label->setText(wanted);
 }
 
-void SetShown(QWidget *widget, bool visible) {
-    if (widget->isHidden() == visible) widget->setVisible(visible);
+void SetShown(QWidget *widget, bool visible, FrameBatch *batch = nullptr) {
+    if (widget->isHidden() != visible) return;
+    if (batch) batch->hold();
+    widget->setVisible(visible);
 }
 
 } // namespace
 
 // Only what differs from what the controls show is set, so that a redraw of
 // the same year changes nothing and a step to the next year touches no
-// control twice. A month frame whose cells change is repainted once as a
-// whole, with its updates off while its labels change: label by label, the
-// repaint's bookkeeping of hundreds of small regions would cost more than
-// the painting itself.
+// control twice.
 void MainWindow::Render() {
     for (int m = 0; m < YearGrid::kMonths; ++m) {
         QGroupBox *frame = MonthName1[m];
-        const QString &caption = CellText(grid_.months[m].caption);
-        bool changed = frame->title() != caption || frame->isHidden() == grid_.months[m].visible;
-        for (int w = 6 * m; w < 6 * m + 6 && !changed; ++w) {
-            changed = Week[w]->isHidden() == grid_.weeks[w].visible || Week[w]->text() != CellText(grid_.weeks[w].text);
+        {
+            FrameBatch batch(frame);
+            const QString &caption = CellText(grid_.months[m].caption);
+            if (frame->title() != caption) {
+                batch.hold();
+                frame->setTitle(caption);
+            }
+            for (int w = 6 * m; w < 6 * m + 6; ++w) {
+                SetText(Week[w], grid_.weeks[w].text, &batch);
+                SetShown(Week[w], grid_.weeks[w].visible, &batch);
+            }
+            for (int k = 42 * m; k < 42 * m + 42; ++k) {
+                const DayCell &cell = grid_.days[k];
+                ClickableLabel *label = Num[k];
+                SetText(label, cell.text, &batch);
+                if (label->font().bold() != cell.bold) {
+                    batch.hold();
+                    label->setFont(UiFont(cell.bold));
+                }
+                const QColor color = RoleColor(cell.color);
+                if (label->palette().color(QPalette::WindowText) != color) {
+                    batch.hold();
+                    SetTextColor(label, color);
+                }
+                SetShown(label, cell.visible, &batch);
+            }
         }
-        for (int k = 42 * m; k < 42 * m + 42 && !changed; ++k) {
-            const DayCell &cell = grid_.days[k];
-            const QLabel *label = Num[k];
-            changed = label->isHidden() == cell.visible || label->text() != CellText(cell.text) ||
-                      label->font().bold() != cell.bold ||
-                      label->palette().color(QPalette::WindowText) != RoleColor(cell.color);
-        }
-        if (!changed) continue;
-
-        const bool updates = frame->updatesEnabled();
-        frame->setUpdatesEnabled(false);
-        if (frame->title() != caption) frame->setTitle(caption);
-        for (int w = 6 * m; w < 6 * m + 6; ++w) {
-            SetText(Week[w], grid_.weeks[w].text);
-            SetShown(Week[w], grid_.weeks[w].visible);
-        }
-        for (int k = 42 * m; k < 42 * m + 42; ++k) {
-            const DayCell &cell = grid_.days[k];
-            ClickableLabel *label = Num[k];
-            SetText(label, cell.text);
-            if (label->font().bold() != cell.bold) label->setFont(UiFont(cell.bold));
-            const QColor color = RoleColor(cell.color);
-            if (label->palette().color(QPalette::WindowText) != color) SetTextColor(label, color);
-            SetShown(label, cell.visible);
-        }
-        frame->setUpdatesEnabled(updates);
         SetShown(frame, grid_.months[m].visible);
     }
     for (int i = 0; i < YearGrid::kHeaderCells; ++i) {
