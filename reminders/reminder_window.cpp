@@ -28,13 +28,11 @@ ReminderWindow::ReminderWindow(UserNotifier &notifier, std::filesystem::path mem
     // The close box discards the window with its lines; the next scan makes a new one.
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto *label = new QLabel(QStringLiteral("Осталось:"), this);
-    label->setObjectName("Label1");
+    auto *label = Named(new QLabel(QStringLiteral("Осталось:"), this), "Label1");
     label->setGeometry(16, 8, 337, 25);
     label->setFont(UiFont(true));
 
-    List1 = new QListWidget(this);
-    List1->setObjectName("List1");
+    List1 = Named(new QListWidget(this), "List1");
     List1->setGeometry(16, 32, 337, 95);
     List1->setFont(UiFont(true));
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -44,8 +42,7 @@ ReminderWindow::ReminderWindow(UserNotifier &notifier, std::filesystem::path mem
     List1->setPalette(palette);
 
     auto option = [this](const char *name, const QString &text, int top) {
-        auto *button = new QRadioButton(text, this);
-        button->setObjectName(name);
+        auto *button = Named(new QRadioButton(text, this), name);
         button->setGeometry(16, top, 329, 25);
         return button;
     };
@@ -58,12 +55,10 @@ ReminderWindow::ReminderWindow(UserNotifier &notifier, std::filesystem::path mem
     group->addButton(NoReminder, kNoReminder);
     EveryBoot->setChecked(true);
 
-    Ok_Button = new QPushButton(this);
-    Ok_Button->setObjectName("Ok_Button");
+    Ok_Button = Named(new QPushButton(this), "Ok_Button");
     Ok_Button->setGeometry(48, 208, 97, 33);
     SetButtonCaption(Ok_Button, QStringLiteral("Сохранить"));
-    Close = new QPushButton(this);
-    Close->setObjectName("Close");
+    Close = Named(new QPushButton(this), "Close");
     Close->setGeometry(224, 208, 97, 33);
     SetButtonCaption(Close, QStringLiteral("Закрыть"));
 
