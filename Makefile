@@ -90,7 +90,7 @@ check-package: package
 # The screenshots in docs/ taken from the running program under Xvfb. The
 # X server and the tools that find, drive and capture the windows are
 # installed only for this target.
-SCREENSHOT_PACKAGES := xvfb x11-utils xdotool imagemagick
+SCREENSHOT_PACKAGES := xvfb xdotool imagemagick
 
 .PHONY: screenshots
 
