@@ -3,6 +3,7 @@
 #include "events/event_file.h"
 
 #include <cstdint>
+#include <fstream>
 #include <stdexcept>
 
 namespace pc::bench {
@@ -61,6 +62,13 @@ std::string EncodeMemo(const std::vector<std::string> &lines) {
     std::optional<std::string> bytes = EncodeEventLines(lines);
     if (!bytes) throw std::runtime_error("generated lines the code page cannot store");
     return *std::move(bytes);
+}
+
+void WriteMemo(const std::filesystem::path &path, const std::vector<std::string> &lines) {
+    const std::string bytes = EncodeMemo(lines);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
 }
 
 } // namespace pc::bench

@@ -29,7 +29,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -79,11 +78,7 @@ struct ShownWindow {
 
     explicit ShownWindow(long events) {
         const std::filesystem::path memo = folder.filePath(QString::fromLatin1(pc::kEventFileName)).toStdString();
-        if (events > 0) {
-            const std::string bytes =
-                pc::bench::EncodeMemo(pc::bench::GenerateEvents(static_cast<std::size_t>(events)).lines);
-            std::ofstream(memo, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        }
+        if (events > 0) pc::bench::WriteMemo(memo, pc::bench::GenerateEvents(static_cast<std::size_t>(events)).lines);
         window = std::make_unique<pc::MainWindow>(clock, notifier, memo);
         window->StartUp();
         for (QTimer *timer : window->findChildren<QTimer *>()) timer->stop();
