@@ -3,6 +3,7 @@
 #include "events/event_file.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -69,6 +70,13 @@ void WriteMemo(const std::filesystem::path &path, const std::vector<std::string>
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::optional<std::size_t> CountArgument(int argc, char **argv) {
+    char *end = nullptr;
+    const long count = argc == 2 ? std::strtol(argv[1], &end, 10) : -1;
+    if (count < 0 || !end || *end != '\0') return std::nullopt;
+    return static_cast<std::size_t>(count);
 }
 
 } // namespace pc::bench
