@@ -90,7 +90,7 @@ check-package: package
 # The screenshots in docs/ taken from the running program under Xvfb. The
 # X server and the tools that find, drive and capture the windows are
 # installed only for this target.
-SCREENSHOT_PACKAGES := xvfb x11-utils xdotool imagemagick
+SCREENSHOT_PACKAGES := xvfb xdotool imagemagick
 
 .PHONY: screenshots
 
@@ -109,8 +109,10 @@ BENCH_FLAGS ?= --benchmark_repetitions=9 --benchmark_min_time=0.2 --benchmark_re
 bench-setup:
 	@$(MAKE) --no-print-directory setup PACKAGES="$(PACKAGES) $(BENCH_PACKAGES)"
 
-bench: bench-setup
+$(BENCH_DIR)/CMakeCache.txt: | bench-setup
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+
+bench: bench-setup $(BENCH_DIR)/CMakeCache.txt
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target core_benchmark
 	cd $(BENCH_DIR) && ./bench/core_benchmark $(BENCH_FLAGS)
 
@@ -118,9 +120,8 @@ bench: bench-setup
 # counted by callgrind (valgrind, installed here only): steady where times are not.
 CALLGRIND_PACKAGES := valgrind
 
-bench-callgrind:
-	@$(MAKE) --no-print-directory setup PACKAGES="$(PACKAGES) $(BENCH_PACKAGES) $(CALLGRIND_PACKAGES)"
-	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+bench-callgrind: bench-setup $(BENCH_DIR)/CMakeCache.txt
+	@$(MAKE) --no-print-directory setup PACKAGES="$(CALLGRIND_PACKAGES)"
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target core_benchmark
 	bench/instructions $(BENCH_DIR)/bench/core_benchmark
 
@@ -148,7 +149,6 @@ startup-setup:
 
 bench: bench-year-step
 
-bench-year-step: bench-setup
-	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+bench-year-step: bench-setup $(BENCH_DIR)/CMakeCache.txt
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target year_step_benchmark
 	cd $(BENCH_DIR) && QT_QPA_PLATFORM=offscreen ./bench/year_step_benchmark $(BENCH_FLAGS)

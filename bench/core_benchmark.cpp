@@ -17,9 +17,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -49,12 +47,6 @@ std::vector<std::string> LinesOf(long events) {
     return events == kDefaultFile ? pc::DefaultEventLines() : GenerateEvents(static_cast<std::size_t>(events)).lines;
 }
 
-void WriteFile(const fs::path &path, const std::string &bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
-}
-
 // memo.ini of that size, written once per run; the rewrite benchmarks get
 // their own copy, as they change it.
 fs::path MemoFile(long events, const std::string &purpose = "read") {
@@ -64,7 +56,7 @@ fs::path MemoFile(long events, const std::string &purpose = "read") {
         const fs::path folder = DataFolder() / (purpose + "-" + std::to_string(events));
         fs::create_directories(folder);
         path = folder / pc::kEventFileName;
-        WriteFile(path, pc::bench::EncodeMemo(LinesOf(events)));
+        pc::bench::WriteMemo(path, LinesOf(events));
     }
     return path;
 }

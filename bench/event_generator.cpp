@@ -3,6 +3,8 @@
 #include "events/event_file.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 namespace pc::bench {
@@ -61,6 +63,20 @@ std::string EncodeMemo(const std::vector<std::string> &lines) {
     std::optional<std::string> bytes = EncodeEventLines(lines);
     if (!bytes) throw std::runtime_error("generated lines the code page cannot store");
     return *std::move(bytes);
+}
+
+void WriteMemo(const std::filesystem::path &path, const std::vector<std::string> &lines) {
+    const std::string bytes = EncodeMemo(lines);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::optional<std::size_t> CountArgument(int argc, char **argv) {
+    char *end = nullptr;
+    const long count = argc == 2 ? std::strtol(argv[1], &end, 10) : -1;
+    if (count < 0 || !end || *end != '\0') return std::nullopt;
+    return static_cast<std::size_t>(count);
 }
 
 } // namespace pc::bench

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,14 @@ GeneratedFile GenerateEvents(std::size_t count);
 
 // The lines as memo.ini stores them: Windows-1251, CR LF after each line.
 std::string EncodeMemo(const std::vector<std::string> &lines);
+
+// The lines written to path as memo.ini stores them; throws when they
+// cannot be, so that no benchmark times a missing or partial file.
+void WriteMemo(const std::filesystem::path &path, const std::vector<std::string> &lines);
+
+// N of a command line "program N", the size the generators take; nothing
+// when there is no single argument or it is not a whole number of 0 or more.
+std::optional<std::size_t> CountArgument(int argc, char **argv);
 
 // The record's line in its section.
 std::string EventLine(const GeneratedEvent &event);

@@ -7,7 +7,7 @@
 #include "bench/event_generator.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -25,16 +25,15 @@ std::string Escaped(const std::string &name) {
 } // namespace
 
 int main(int argc, char **argv) {
-    char *end = nullptr;
-    const long count = argc == 2 ? std::strtol(argv[1], &end, 10) : -1;
-    if (count < 0 || !end || *end != '\0') {
+    const std::optional<std::size_t> count = pc::bench::CountArgument(argc, argv);
+    if (!count) {
         std::fprintf(stderr, "usage: %s N > events.rem\n", argv[0]);
         return 2;
     }
     static constexpr const char *kMonth[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     std::string out;
-    for (const pc::bench::GeneratedEvent &event : pc::bench::GenerateEvents(static_cast<std::size_t>(count)).events) {
+    for (const pc::bench::GeneratedEvent &event : pc::bench::GenerateEvents(*count).events) {
         // An event without a lead is never listed by the scan; it stays in
         // the file, as a comment, so both programs read as many lines.
         if (event.lead == 0) {

@@ -12,13 +12,13 @@
 // changes post to their month frame, one per frame; no frame has a layout, so
 // nothing is laid out again.
 
-#include "app/clock.h"
 #include "app/interface_style.h"
 #include "app/main_window.h"
 #include "app/ui_style.h"
-#include "app/user_notifier.h"
 #include "bench/event_generator.h"
 #include "events/event_file.h"
+#include "tests/app/fake_clock.h"
+#include "tests/app/recording_notifier.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -29,22 +29,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 
 namespace {
-
-// A fixed day, so that every run lays out the same years.
-class FixedClock final : public pc::Clock {
-public:
-    QDateTime now() const override { return QDateTime(QDate(2024, 6, 15), QTime(12, 0)); }
-};
-
-class SilentNotifier final : public pc::UserNotifier {
-public:
-    void tell(const QString &, const QString &) override {}
-};
 
 // Counts what the step makes Qt do.
 class EventCounter final : public QObject {
@@ -72,18 +60,14 @@ protected:
 // or reminder falls into a step.
 struct ShownWindow {
     QTemporaryDir folder;
-    FixedClock clock;
-    SilentNotifier notifier;
+    FakeClock clock{QDateTime(QDate(2024, 6, 15), QTime(12, 0))}; // every run lays out the same years
+    RecordingNotifier notifier;
     std::unique_ptr<pc::MainWindow> window;
     QLineEdit *year = nullptr;
 
     explicit ShownWindow(long events) {
         const std::filesystem::path memo = folder.filePath(QString::fromLatin1(pc::kEventFileName)).toStdString();
-        if (events > 0) {
-            const std::string bytes =
-                pc::bench::EncodeMemo(pc::bench::GenerateEvents(static_cast<std::size_t>(events)).lines);
-            std::ofstream(memo, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        }
+        if (events > 0) pc::bench::WriteMemo(memo, pc::bench::GenerateEvents(static_cast<std::size_t>(events)).lines);
         window = std::make_unique<pc::MainWindow>(clock, notifier, memo);
         window->StartUp();
         for (QTimer *timer : window->findChildren<QTimer *>()) timer->stop();
