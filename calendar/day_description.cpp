@@ -16,11 +16,21 @@ constexpr std::array<const char *, 12> kMonthsOf{"января", "февраля
 } // namespace
 
 std::string DayDescription(const Date &date, int weekdayRow, ColorRole role) {
+    // Appended piece by piece: GCC 12 takes `" " + std::to_string(...)` for an
+    // overlapping copy at -O2 (-Wrestrict).
     std::string text;
-    if (weekdayRow >= 0 && weekdayRow < 7) text = std::string(kWeekdays[weekdayRow]) + ", ";
+    if (weekdayRow >= 0 && weekdayRow < 7) {
+        text += kWeekdays[weekdayRow];
+        text += ", ";
+    }
     text += std::to_string(date.day);
-    if (date.month >= 1 && date.month <= 12) text += std::string(" ") + kMonthsOf[date.month - 1];
-    text += " " + std::to_string(date.year) + " г.";
+    if (date.month >= 1 && date.month <= 12) {
+        text += ' ';
+        text += kMonthsOf[date.month - 1];
+    }
+    text += ' ';
+    text += std::to_string(date.year);
+    text += " г.";
     switch (role) {
     case ColorRole::Today: text += ", сегодня"; break;
     case ColorRole::National: text += ", праздник"; break;
