@@ -2,6 +2,7 @@
 #include "events/event_file.h"
 #include "events/rewrite.h"
 #include "file_helpers.h"
+#include "line_lists.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -18,6 +19,7 @@
 using namespace pc;
 using pc::test::Entries;
 using pc::test::ReadBytes;
+using pc::test::StdLines;
 using pc::test::WithoutPrivileges;
 using pc::test::WriteBytes;
 namespace fs = std::filesystem;
@@ -34,13 +36,7 @@ struct Folder {
     QStringList entries() const { return Entries(root); }
 };
 
-std::vector<std::string> Lines(const QStringList &list) {
-    std::vector<std::string> lines;
-    for (const QString &line : list) lines.push_back(line.toStdString());
-    return lines;
-}
-
-std::string Encoded(const QStringList &lines) { return *EncodeEventLines(Lines(lines)); }
+std::string Encoded(const QStringList &lines) { return *EncodeEventLines(StdLines(lines)); }
 
 LineChange Replacing(const std::string &target, const std::vector<std::string> &replacement) {
     return {[=](const std::string &line, std::vector<std::string> &out) {
@@ -131,11 +127,11 @@ private slots:
         QFETCH(QStringList, expected);
         Folder f;
         WriteBytes(f.memo, Encoded(kSmallFile));
-        LineChange change = Replacing(target.toStdString(), Lines(replacement));
-        const std::vector<std::string> tail = Lines(atEnd);
+        LineChange change = Replacing(target.toStdString(), StdLines(replacement));
+        const std::vector<std::string> tail = StdLines(atEnd);
         if (!tail.empty()) change.atEnd = [tail](std::vector<std::string> &out) { out.insert(out.end(), tail.begin(), tail.end()); };
         QVERIFY(!RewriteEventFile(f.memo, change));
-        QCOMPARE(ReadEventFile(f.memo).lines, Lines(expected));
+        QCOMPARE(ReadEventFile(f.memo).lines, StdLines(expected));
         QCOMPARE(ReadBytes(f.memo), Encoded(expected));
         QCOMPARE(f.entries(), QStringList{kEventFileName});
     }
