@@ -2,6 +2,7 @@
 
 #include "../app/fake_clock.h"
 #include "../app/recording_notifier.h"
+#include "../events/line_lists.h"
 #include "app/main_window.h"
 #include "events/cp1251.h"
 
@@ -20,6 +21,9 @@
 #include <memory>
 
 using namespace pc;
+using pc::test::Inserted;
+using pc::test::Removed;
+using pc::test::Replaced;
 
 namespace {
 
@@ -50,21 +54,6 @@ const QStringList kFixture{
     "First",
     "End [week]",
 };
-
-QStringList With(QStringList lines, int index, const QString &line) {
-    lines.insert(index, line);
-    return lines;
-}
-
-QStringList Without(QStringList lines, int index) {
-    lines.removeAt(index);
-    return lines;
-}
-
-QStringList Replacing(QStringList lines, int index, const QString &line) {
-    lines[index] = line;
-    return lines;
-}
 
 } // namespace
 
@@ -295,7 +284,7 @@ private slots:
     // Opening stops the list at a record beginning with "End"; listing the
     // section again passes over it.
     void openingStopsAtAnEndRecord() {
-        open(With(kFixture, 11, "Endspiel,1,1,2000,"));
+        open(Inserted(kFixture, 11, "Endspiel,1,1,2000,"));
         QCOMPARE(listed(), (QStringList{"Мама"}));
         QCOMPARE(find<QLabel>("Label1")->text(), QStringLiteral("Endspiel,1,1,2000,"));
         click("National");
@@ -304,7 +293,7 @@ private slots:
     }
 
     void choosingAnEmptyItemLoadsNothing() {
-        open(With(kFixture, 11, ""));
+        open(Inserted(kFixture, 11, ""));
         QCOMPARE(listed(), (QStringList{"Мама", "", "Папа", "Рождество"}));
         choose("Мама");
         choose("");
@@ -321,14 +310,14 @@ private slots:
         type(box("DateTxt"), "26");
         combo()->setFocus();
         QTest::mouseClick(find<QPushButton>("OKButton"), Qt::LeftButton);
-        QCOMPARE(memo(), Replacing(kFixture, 13, "Папа,26,12,1999,"));
+        QCOMPARE(memo(), Replaced(kFixture, {{13, "Папа,26,12,1999,"}}));
 
         choose("Мама");
         typeName("Папа");
         type(box("DateTxt"), "2");
         combo()->setFocus();
         QTest::keyClick(combo(), Qt::Key_Return);
-        QCOMPARE(memo(), Replacing(Replacing(kFixture, 13, "Папа,26,12,1999,"), 10, "Папа,2,6,1980,15"));
+        QCOMPARE(memo(), Replaced(kFixture, {{13, "Папа,26,12,1999,"}, {10, "Папа,2,6,1980,15"}}));
         QVERIFY(notifier_.messages.isEmpty());
     }
 
@@ -339,7 +328,7 @@ private slots:
         choose("Рождество");
         type(box("DateTxt"), "08");
         QTest::keyClick(box("DateTxt"), Qt::Key_Return);
-        QCOMPARE(memo(), Replacing(kFixture, 6, "Рождество,8,1,7"));
+        QCOMPARE(memo(), Replaced(kFixture, {{6, "Рождество,8,1,7"}}));
         QCOMPARE(fields(), (QStringList{"", "", "", ""}));
         QCOMPARE(combo()->currentText(), QString());
         QCOMPARE(listed(), (QStringList{"Женский день", "Рождество"}));
@@ -362,7 +351,7 @@ private slots:
         QWidget *target = find<QWidget>(field);
         target->setFocus();
         QTest::keyClick(target, Qt::Key_Return);
-        QCOMPARE(memo(), With(kFixture, 10, "Дед,10,3,1940,"));
+        QCOMPARE(memo(), Inserted(kFixture, 10, "Дед,10,3,1940,"));
     }
 
     void renameThroughTheComboBox() {
@@ -373,7 +362,7 @@ private slots:
         combo()->setFocus();
         QTest::keyClick(combo(), Qt::Key_Return);
         // The free-text line of the old name and the remark after it stay.
-        QCOMPARE(memo(), Replacing(kFixture, 10, "Мамочка,14,6,1980,20"));
+        QCOMPARE(memo(), Replaced(kFixture, {{10, "Мамочка,14,6,1980,20"}}));
         QCOMPARE(listed(), (QStringList{"Мамочка", "Папа", "Рождество"}));
         QVERIFY(notifier_.messages.isEmpty());
     }
@@ -383,14 +372,14 @@ private slots:
         QCOMPARE(dayColour(3, 10), main_->findChild<QLabel *>("Label2")->palette().color(QPalette::WindowText));
         fill("Дед", "10", "03", "1940", "");
         click("OKButton");
-        QCOMPARE(memo(), With(kFixture, 10, "Дед,10,3,1940,"));
+        QCOMPARE(memo(), Inserted(kFixture, 10, "Дед,10,3,1940,"));
         QCOMPARE(listed(), (QStringList{"Дед", "Мама", "Папа", "Рождество"}));
         QCOMPARE(dayColour(3, 10), QColor(192, 0, 192));
 
         click("National");
         fill("", "1", "9", "", "3");
         click("AddNew");
-        QCOMPARE(memo(), With(With(kFixture, 10, "Дед,10,3,1940,"), 4, ",1,9,3"));
+        QCOMPARE(memo(), Inserted(Inserted(kFixture, 10, "Дед,10,3,1940,"), 4, ",1,9,3"));
         QCOMPARE(listed(), (QStringList{"", "Женский день", "Рождество"}));
         QCOMPARE(dayColour(9, 1), QColor(255, 0, 0));
         QVERIFY(notifier_.messages.isEmpty());
@@ -412,7 +401,7 @@ private slots:
         type(box("DateTxt"), "21");
         click("OKButton");
         QCOMPARE(notifier_.messages, kRefusal);
-        QCOMPARE(memo(), With(kFixture, 10, "Папа,21,7,1975,"));
+        QCOMPARE(memo(), Inserted(kFixture, 10, "Папа,21,7,1975,"));
     }
 
     void refusals_data() {
@@ -442,7 +431,7 @@ private slots:
         open();
         fill("Мама", "1", "6", "1955", "");
         click("AddNew");
-        QCOMPARE(memo(), With(kFixture, 10, "Мама,1,6,1955,"));
+        QCOMPARE(memo(), Inserted(kFixture, 10, "Мама,1,6,1955,"));
         QCOMPARE(listed(), (QStringList{"Мама", "Мама", "Папа", "Рождество"}));
 
         // Either item loads the first line, the new one.
@@ -451,14 +440,14 @@ private slots:
         type(box("Remind"), "3");
         click("OKButton");
         // Every line of the name in the section takes the new line.
-        QCOMPARE(memo(), Replacing(With(kFixture, 10, "Мама,1,6,1955,3"), 11, "Мама,1,6,1955,3"));
+        QCOMPARE(memo(), Replaced(Inserted(kFixture, 10, "Мама,1,6,1955,3"), {{11, "Мама,1,6,1955,3"}}));
         QCOMPARE(dayColour(6, 14), QColor(0, 0, 192)); // a plain Saturday again
         QCOMPARE(dayColour(6, 1), QColor(192, 0, 192)); // a Sunday in the event's colour
 
         choose("Мама");
         click("DelDate");
         // Both go; the free text of that name and the remark stay.
-        QCOMPARE(memo(), Without(kFixture, 10));
+        QCOMPARE(memo(), Removed(kFixture, {10}));
         QCOMPARE(listed(), (QStringList{"Папа", "Рождество"}));
         QVERIFY(notifier_.messages.isEmpty());
     }
@@ -469,13 +458,13 @@ private slots:
         click("National");
         choose("Рождество");
         click("DelDate");
-        QCOMPARE(memo(), Without(kFixture, 6));
+        QCOMPARE(memo(), Removed(kFixture, {6}));
         QCOMPARE(listed(), (QStringList{"Женский день"}));
         QVERIFY(editor_->ChosenName().isEmpty());
 
         choose("Женский день");
         click("DelDate");
-        QCOMPARE(memo(), Without(Without(kFixture, 6), 4));
+        QCOMPARE(memo(), Removed(kFixture, {6, 4}));
         QCOMPARE(dayColour(3, 8), QColor(0, 0, 192)); // a plain Saturday again
 
         // With nothing chosen Delete does nothing.

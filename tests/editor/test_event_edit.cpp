@@ -5,11 +5,11 @@
 #include <QDate>
 #include <QtTest>
 
-#include <algorithm>
-#include <functional>
-
 using namespace pc;
+using pc::test::Inserted;
 using pc::test::QtLines;
+using pc::test::Removed;
+using pc::test::Replaced;
 using pc::test::StdLines;
 
 namespace {
@@ -39,22 +39,6 @@ const QStringList kFile{
     "First",
     "End [week]",
 };
-
-QStringList Replaced(QStringList lines, const QList<QPair<int, QString>> &changes) {
-    for (const auto &[index, text] : changes) lines[index] = text;
-    return lines;
-}
-
-QStringList Removed(QStringList lines, QList<int> indexes) {
-    std::sort(indexes.begin(), indexes.end(), std::greater<>());
-    for (int index : indexes) lines.removeAt(index);
-    return lines;
-}
-
-QStringList Inserted(QStringList lines, int index, const QString &line) {
-    lines.insert(index, line);
-    return lines;
-}
 
 } // namespace
 
