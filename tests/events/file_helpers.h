@@ -1,5 +1,7 @@
 #pragma once
 
+#include "events/event_file.h"
+
 #include <QDir>
 #include <QStringList>
 
@@ -34,6 +36,29 @@ inline std::string ReadBytes(const std::filesystem::path &path) {
 inline QStringList Entries(const std::filesystem::path &folder) {
     return QDir(QString::fromStdString(folder.string()))
         .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The new content a rewrite writes beside the file, "<base>.tmp-XXXXXX", before renaming it over.
+inline bool IsNewContentSibling(std::string_view name, std::string_view base = kEventFileName) {
+    return name.starts_with(std::string(base) + ".tmp-");
+}
+
+struct Leftovers {
+    bool temp = false;    // temp.ini
+    bool sibling = false; // a new-content sibling
+};
+
+// Removes all but memo.ini from the folder, so that the next round shows only
+// what it leaves itself; tells what was there.
+inline Leftovers ClearLeftovers(const std::filesystem::path &folder) {
+    Leftovers left;
+    for (const QString &name : Entries(folder)) {
+        if (name == kEventFileName) continue;
+        left.temp |= name == kTempFileName;
+        left.sibling |= IsNewContentSibling(name.toStdString());
+        std::filesystem::remove(folder / name.toStdString());
+    }
+    return left;
 }
 
 // Runs the call where permission bits apply: as it is, or, when the tests run

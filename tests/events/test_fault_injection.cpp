@@ -213,7 +213,7 @@ private slots:
         const std::string sibling = recorder.calls[*rename].path;
         QCOMPARE(fs::path(recorder.calls[*rename].target), f.target());
         QCOMPARE(fs::path(sibling).parent_path(), f.target().parent_path());
-        QVERIFY(fs::path(sibling).filename().string().starts_with(f.target().filename().string() + ".tmp-"));
+        QVERIFY(IsNewContentSibling(fs::path(sibling).filename().string(), f.target().filename().string()));
 
         std::optional<std::size_t> lastWrite, fsync, close, fchmod;
         for (std::size_t i = 0; i < *rename; ++i) {

@@ -140,7 +140,7 @@ private slots:
                 const bool right = error ? now == old : now == fresh;
                 QStringList strays;
                 for (const QString &name : Entries(disk.root))
-                    if (name == kTempFileName || name.startsWith(QString(kEventFileName) + ".tmp-")) strays << name;
+                    if (name == kTempFileName || IsNewContentSibling(name.toStdString())) strays << name;
                 if (!right || !strays.isEmpty()) {
                     ++wrong;
                     qWarning("%s, %ld free: %s, memo.ini %s, left %s", WriterName(writer), free,

@@ -17,7 +17,9 @@
 #include <unistd.h>
 
 using namespace pc;
+using pc::test::ClearLeftovers;
 using pc::test::Entries;
+using pc::test::Leftovers;
 using pc::test::ReadBytes;
 using pc::test::StdLines;
 using pc::test::WithoutPrivileges;
@@ -386,15 +388,10 @@ private slots:
 
             // What the kill left behind tells where it landed; cleared so
             // that the next round shows only its own.
-            bool temp = false, sibling = false;
-            for (const QString &name : f.entries()) {
-                temp |= name == kTempFileName;
-                sibling |= name.startsWith(QString(kEventFileName) + ".");
-                if (name != kEventFileName) fs::remove(f.root / name.toStdString());
-            }
-            sawTemp += temp;
-            sawSibling += sibling;
-            sawNeither += !temp && !sibling;
+            const Leftovers left = ClearLeftovers(f.root);
+            sawTemp += left.temp;
+            sawSibling += left.sibling;
+            sawNeither += !left.temp && !left.sibling;
         }
         qInfo("%d kills in %lld ms, %d events (%zu bytes, one rewrite about %lld us): memo.ini A %d, B %d, "
               "changed since the last kill %d; left behind: temp.ini %d, new-content sibling %d, neither %d",

@@ -80,7 +80,7 @@ public:
         Next();
         const std::string name = fs::path(path).filename().string();
         if (path == temp_) Enter(kCopying);
-        if (name.starts_with(std::string(kEventFileName) + ".tmp-")) Enter(kWritingNew);
+        if (IsNewContentSibling(name)) Enter(kWritingNew);
         const int fd = FileOps::Open(path, flags, mode);
         if (path == temp_) tempFd_ = fd;
         return fd;
@@ -192,17 +192,6 @@ void Kill(Child &child) {
     ::waitpid(child.pid, &child.status, 0);
 }
 
-// Removes what a kill left in the folder; tells whether temp.ini and a new-content sibling were there.
-void ClearLeftovers(const Folder &f, bool &temp, bool &sibling) {
-    temp = sibling = false;
-    for (const QString &name : Entries(f.root)) {
-        if (name == kEventFileName) continue;
-        temp |= name == kTempFileName;
-        sibling |= name.startsWith(QString(kEventFileName) + ".tmp-");
-        fs::remove(f.root / name.toStdString());
-    }
-}
-
 } // namespace
 
 class TestWriterKills : public QObject {
@@ -279,8 +268,7 @@ private slots:
         // The call that renames: the last one whose kill still leaves the old content.
         for (long stopAt = 1; stopAt <= calls + 1; ++stopAt) {
             WriteBytes(f.memo, a_);
-            bool temp = false, sibling = false;
-            ClearLeftovers(f, temp, sibling);
+            ClearLeftovers(f.root);
             resetProgress();
             Child child = Spawn(f.memo, writer, true, *progress_, stopAt);
             QVERIFY(child.pid > 0);
@@ -297,7 +285,7 @@ private slots:
                                                                .arg(now == a_  ? "old"
                                                                     : now == b ? "new"
                                                                                : "torn")));
-            ClearLeftovers(f, temp, sibling);
+            ClearLeftovers(f.root);
             if (renamed && !renameCall) renameCall = stopAt - 1;
             ++totalKills_;
         }
@@ -389,10 +377,9 @@ private slots:
                 QVERIFY2(ReadBytes(f.temp) == now,
                          qPrintable(QString("kill %1: temp.ini not the old content").arg(kills)));
 
-            bool temp = false, sibling = false;
-            ClearLeftovers(f, temp, sibling);
-            sawTemp += temp;
-            sawSibling += sibling;
+            const Leftovers left = ClearLeftovers(f.root);
+            sawTemp += left.temp;
+            sawSibling += left.sibling;
             changed += nowA != atA;
             atA = nowA;
         }
