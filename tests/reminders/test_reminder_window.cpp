@@ -41,6 +41,8 @@ class TestReminderWindow : public QObject {
     }
 
 private slots:
+    void init() { clock_.set(QDateTime(QDate(2025, 1, 1), QTime(10, 0, 0))); }
+
     void popsUpOnceAndSavesTheChoice() {
         writeMemo(Fixture("7"));
         MainWindow window(clock_, notifier_, dir_.filePath("memo.ini").toStdString());
@@ -113,7 +115,6 @@ private slots:
 
     void closeBoxDiscardsTheWindow() {
         writeMemo(Fixture("7"));
-        clock_.set(QDateTime(QDate(2025, 1, 1), QTime(10, 0, 0)));
         MainWindow window(clock_, notifier_, dir_.filePath("memo.ini").toStdString());
         window.StartUp();
         window.ClockTick();
@@ -128,7 +129,6 @@ private slots:
     void saveThatFailsTellsAndLeavesTheFile() {
         writeMemo(Fixture("7"));
         MainWindow window(clock_, notifier_, dir_.filePath("memo.ini").toStdString());
-        clock_.set(QDateTime(QDate(2025, 1, 1), QTime(10, 0, 0)));
         window.StartUp();
         window.ClockTick();
         // A folder where temp.ini has to go makes the rewrite fail.
