@@ -2,12 +2,11 @@
 
 #include "app/main_window.h"
 #include "editor/editor_window.h"
-#include "events/cp1251.h"
+#include "../events/file_helpers.h"
 #include "fake_clock.h"
 #include "recording_notifier.h"
 #include "reminders/reminder_window.h"
 
-#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -31,14 +30,8 @@ struct ThreeWindows {
                "[week]\r\nFirst\r\nEnd [week]\r\n";
     }
 
-    void writeMemo() {
-        QFile file(memoPath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromStdString(*pc::EncodeCp1251(Memo().toStdString())));
-    }
-
     void open() {
-        writeMemo();
+        QVERIFY(pc::test::WriteMemo(memoPath().toStdString(), Memo().toStdString()));
         main = std::make_unique<pc::MainWindow>(clock, notifier, memoPath().toStdString());
         main->StartUp();
         main->show();

@@ -1,5 +1,7 @@
 #include "look_fixture.h"
 
+#include "events/cp1251.h"
+
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
@@ -140,9 +142,8 @@ private slots:
         QCOMPARE(windows_->main->reminderWindow()->Lines()[wedding].choice, kNextDay);
         focus("Reminder", "Ok_Button");
         press(Qt::Key_Space);
-        QFile file(windows_->memoPath());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromStdString(DecodeCp1251(file.readAll().toStdString())).contains("День свадьбы,14,3,2001,8\r\n"));
+        const std::string memo = pc::test::ReadBytes(windows_->memoPath().toStdString());
+        QVERIFY(QString::fromStdString(DecodeCp1251(memo)).contains("День свадьбы,14,3,2001,8\r\n"));
         focus("Reminder", "Close");
         press(Qt::Key_Space);
         QVERIFY(!windows_->main->reminderWindow()->isVisible());

@@ -2,6 +2,7 @@
 
 #include "../app/fake_clock.h"
 #include "../app/recording_notifier.h"
+#include "../events/file_helpers.h"
 #include "../events/line_lists.h"
 #include "app/main_window.h"
 #include "events/cp1251.h"
@@ -68,12 +69,6 @@ class TestEditorWindow : public QObject {
 
     QString memoPath() const { return dir_.filePath("memo.ini"); }
 
-    void writeMemo(const QStringList &lines) {
-        QFile file(memoPath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromStdString(*EncodeCp1251((lines.join("\r\n") + "\r\n").toStdString())));
-    }
-
     QStringList memo() const {
         QFile file(memoPath());
         if (!file.open(QIODevice::ReadOnly)) return {"<unreadable>"};
@@ -85,7 +80,7 @@ class TestEditorWindow : public QObject {
 
     // The main window on the fixture, and the editor opened by its button.
     void open(const QStringList &lines = kFixture) {
-        writeMemo(lines);
+        QVERIFY(pc::test::WriteMemo(memoPath().toStdString(), lines));
         main_ = std::make_unique<MainWindow>(clock_, notifier_, memoPath().toStdString());
         main_->StartUp();
         main_->show();

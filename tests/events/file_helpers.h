@@ -1,5 +1,6 @@
 #pragma once
 
+#include "events/cp1251.h"
 #include "events/event_file.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,9 +19,11 @@
 
 namespace pc::test {
 
-inline void WriteBytes(const std::filesystem::path &path, std::string_view bytes) {
+// False when the file could not be written.
+inline bool WriteBytes(const std::filesystem::path &path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bool(out);
 }
 
 // The whole file, empty when it cannot be read.
@@ -30,6 +34,18 @@ inline std::string ReadBytes(const std::filesystem::path &path) {
     in.seekg(0);
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return bytes;
+}
+
+// memo.ini as the program keeps it, the text in Windows-1251; false when the
+// text has no such encoding or the file could not be written.
+inline bool WriteMemo(const std::filesystem::path &path, std::string_view utf8) {
+    const std::optional<std::string> bytes = EncodeCp1251(utf8);
+    return bytes && WriteBytes(path, *bytes);
+}
+
+// The lines, each ending in CR LF.
+inline bool WriteMemo(const std::filesystem::path &path, const QStringList &lines) {
+    return WriteMemo(path, (lines.join("\r\n") + "\r\n").toStdString());
 }
 
 // Every name in the folder, hidden ones included, sorted.
