@@ -7,6 +7,7 @@
 #include "recording_notifier.h"
 #include "reminders/reminder_window.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -57,5 +58,14 @@ struct ThreeWindows {
         auto *found = w->findChild<QWidget *>(name);
         if (!found) qFatal("no control %s in %s", qPrintable(name), qPrintable(windowName));
         return found;
+    }
+
+    // The main window's cell of a day of the year shown.
+    QLabel *dayLabel(int month, int day) const {
+        for (int k = 42 * (month - 1); k < 42 * month; ++k) {
+            auto *label = main->findChild<QLabel *>(QStringLiteral("Num_%1").arg(k));
+            if (label->text() == QString::number(day)) return label;
+        }
+        qFatal("no day %d.%d", day, month);
     }
 };
