@@ -140,19 +140,6 @@ private:
     long long start_ = 0;
 };
 
-// The fixture with more dates, so that copying and building the content
-// take long enough for kills to land there too.
-std::vector<std::string> KillFixture(int extra) {
-    std::vector<std::string> lines = WriterFixture();
-    auto at = std::find(lines.begin(), lines.end(), "End [personal]");
-    std::vector<std::string> more;
-    for (int i = 0; i < extra; ++i)
-        more.push_back("Памятная дата номер " + std::to_string(i) + "," + std::to_string(i % 28 + 1) + "," +
-                       std::to_string(i % 12 + 1) + "," + std::to_string(1950 + i % 70) + ",");
-    lines.insert(at, more.begin(), more.end());
-    return lines;
-}
-
 struct Folder {
     QTemporaryDir dir;
     fs::path root = dir.path().toStdString();
@@ -220,12 +207,14 @@ private slots:
         QVERIFY(shared != MAP_FAILED);
         progress_ = new (shared) Progress;
 
-        // 3000 more dates make a rewrite take a few milliseconds here; the
-        // unoptimised sanitizer build takes ten times as long and gets fewer,
-        // so that it still reaches hundreds of kills in its time.
+        // More dates, so that copying and building the content take long
+        // enough for kills to land there too: 3000 make a rewrite take a few
+        // milliseconds here; the unoptimised sanitizer build takes ten times
+        // as long and gets fewer, so that it still reaches hundreds of kills
+        // in its time.
         int extra = 3000;
         for (;;) {
-            lines_ = KillFixture(extra);
+            lines_ = WriterFixtureWith(extra, "Памятная дата номер ", 1950, 70);
             a_ = *EncodeEventLines(lines_);
             Folder f;
             WriteBytes(f.memo, a_);
