@@ -77,6 +77,39 @@ inline Leftovers ClearLeftovers(const std::filesystem::path &folder) {
     return left;
 }
 
+struct ChildRun {
+    bool started = false; // the pipe and the fork worked
+    int status = 0;       // from waitpid
+    std::string report;   // what the call returned
+};
+
+// Runs the call in a child process, which sends back what it returns and
+// exits with 0; whatever limits the case needs, the call sets itself.
+inline ChildRun RunInChild(const std::function<std::string()> &call) {
+    ChildRun run;
+    int fds[2];
+    if (::pipe(fds) != 0) return run;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return run;
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        const std::string report = call();
+        [[maybe_unused]] const ssize_t n = ::write(fds[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    run.started = true;
+    ::close(fds[1]);
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) run.report.append(buffer, std::size_t(n));
+    ::close(fds[0]);
+    ::waitpid(pid, &run.status, 0);
+    return run;
+}
+
 // Runs the call where permission bits apply: as it is, or, when the tests run
 // as root, in a child that has become "nobody" (the folder is opened up to it).
 // The call's result, 0 to 254, comes back as the exit code.

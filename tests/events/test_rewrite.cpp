@@ -17,10 +17,12 @@
 #include <unistd.h>
 
 using namespace pc;
+using pc::test::ChildRun;
 using pc::test::ClearLeftovers;
 using pc::test::Entries;
 using pc::test::Leftovers;
 using pc::test::ReadBytes;
+using pc::test::RunInChild;
 using pc::test::StdLines;
 using pc::test::WithoutPrivileges;
 using pc::test::WriteBytes;
@@ -290,31 +292,18 @@ private slots:
         WriteBytes(f.memo, old);
         const std::vector<std::string> extra(2000, "Ещё одно событие,1,1,7");
 
-        int pipeFds[2];
-        QCOMPARE(::pipe(pipeFds), 0);
-        const pid_t pid = ::fork();
-        QVERIFY(pid >= 0);
-        if (pid == 0) {
-            ::close(pipeFds[0]);
+        const ChildRun child = RunInChild([&]() -> std::string {
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{4096, 4096};
             ::setrlimit(RLIMIT_FSIZE, &limit);
             LineChange change;
             change.atEnd = [&extra](std::vector<std::string> &out) { out.insert(out.end(), extra.begin(), extra.end()); };
             const std::optional<FileError> error = RewriteEventFile(f.memo, change);
-            const std::string report = error ? error->operation + "|" + std::to_string(error->code) : "ok";
-            [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], report.data(), report.size());
-            ::_exit(0);
-        }
-        ::close(pipeFds[1]);
-        std::string report;
-        char buffer[256];
-        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, std::size_t(n));
-        ::close(pipeFds[0]);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        QCOMPARE(QString::fromStdString(report), QString("write new memo.ini|%1").arg(EFBIG));
+            return error ? error->operation + "|" + std::to_string(error->code) : "ok";
+        });
+        QVERIFY(child.started);
+        QVERIFY(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0);
+        QCOMPARE(QString::fromStdString(child.report), QString("write new memo.ini|%1").arg(EFBIG));
         QCOMPARE(ReadBytes(f.memo), old);
         QCOMPARE(f.entries(), QStringList{kEventFileName});
     }
