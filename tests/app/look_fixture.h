@@ -2,12 +2,12 @@
 
 #include "app/main_window.h"
 #include "editor/editor_window.h"
-#include "events/cp1251.h"
+#include "../events/file_helpers.h"
 #include "fake_clock.h"
 #include "recording_notifier.h"
 #include "reminders/reminder_window.h"
 
-#include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -31,14 +31,8 @@ struct ThreeWindows {
                "[week]\r\nFirst\r\nEnd [week]\r\n";
     }
 
-    void writeMemo() {
-        QFile file(memoPath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromStdString(*pc::EncodeCp1251(Memo().toStdString())));
-    }
-
     void open() {
-        writeMemo();
+        QVERIFY(pc::test::WriteMemo(memoPath().toStdString(), Memo().toStdString()));
         main = std::make_unique<pc::MainWindow>(clock, notifier, memoPath().toStdString());
         main->StartUp();
         main->show();
@@ -64,5 +58,14 @@ struct ThreeWindows {
         auto *found = w->findChild<QWidget *>(name);
         if (!found) qFatal("no control %s in %s", qPrintable(name), qPrintable(windowName));
         return found;
+    }
+
+    // The main window's cell of a day of the year shown.
+    QLabel *dayLabel(int month, int day) const {
+        for (int k = 42 * (month - 1); k < 42 * month; ++k) {
+            auto *label = main->findChild<QLabel *>(QStringLiteral("Num_%1").arg(k));
+            if (label->text() == QString::number(day)) return label;
+        }
+        qFatal("no day %d.%d", day, month);
     }
 };

@@ -1,5 +1,7 @@
 #include "look_fixture.h"
 
+#include "events/cp1251.h"
+
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
@@ -37,14 +39,6 @@ class TestAccessibility : public QObject {
 
     void press(int key, Qt::KeyboardModifiers modifiers = {}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
-    }
-
-    QLabel *dayLabel(int month, int day) {
-        for (int k = 42 * (month - 1); k < 42 * month; ++k) {
-            auto *label = windows_->main->findChild<QLabel *>(QStringLiteral("Num_%1").arg(k));
-            if (label->text() == QString::number(day)) return label;
-        }
-        qFatal("no day %d.%d", day, month);
     }
 
     QListWidget *reminderList() { return windows_->main->reminderWindow()->findChild<QListWidget *>("List1"); }
@@ -114,7 +108,7 @@ private slots:
         focus("Form1", "Text1");
         year->setText("2030");
         press(Qt::Key_Return);
-        QCOMPARE(dayLabel(1, 1)->objectName(), QStringLiteral("Num_1")); // 1 January 2030 is a Tuesday
+        QCOMPARE(windows_->dayLabel(1, 1)->objectName(), QStringLiteral("Num_1")); // 1 January 2030 is a Tuesday
         focus("Form1", "First");
         press(Qt::Key_Right); // the two options stand side by side
         QVERIFY(qobject_cast<QRadioButton *>(control("Form1", "First_Full"))->isChecked());
@@ -140,9 +134,8 @@ private slots:
         QCOMPARE(windows_->main->reminderWindow()->Lines()[wedding].choice, kNextDay);
         focus("Reminder", "Ok_Button");
         press(Qt::Key_Space);
-        QFile file(windows_->memoPath());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromStdString(DecodeCp1251(file.readAll().toStdString())).contains("День свадьбы,14,3,2001,8\r\n"));
+        const std::string memo = pc::test::ReadBytes(windows_->memoPath().toStdString());
+        QVERIFY(QString::fromStdString(DecodeCp1251(memo)).contains("День свадьбы,14,3,2001,8\r\n"));
         focus("Reminder", "Close");
         press(Qt::Key_Space);
         QVERIFY(!windows_->main->reminderWindow()->isVisible());
@@ -201,7 +194,7 @@ private slots:
         text->setText(year);
         windows_->main->ShowYear();
         text->setText("1999"); // typed, not shown: the cells keep the shown year
-        QAccessibleInterface *cell = Reader(dayLabel(month, day));
+        QAccessibleInterface *cell = Reader(windows_->dayLabel(month, day));
         QCOMPARE(cell->role(), QAccessible::StaticText);
         QCOMPARE(cell->text(QAccessible::Name), QString::number(day));
         QCOMPARE(cell->text(QAccessible::Description), description);
@@ -213,7 +206,7 @@ private slots:
         QAccessibleInterface *empty = Reader(control("Form1", "Num_503"));
         QVERIFY(empty->state().invisible);
         QCOMPARE(empty->text(QAccessible::Description), QString());
-        QAccessibleActionInterface *action = Reader(dayLabel(3, 8))->actionInterface();
+        QAccessibleActionInterface *action = Reader(windows_->dayLabel(3, 8))->actionInterface();
         QVERIFY(action);
         QVERIFY(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
         windows_->notifier.messages.clear();

@@ -86,14 +86,6 @@ class TestLook : public QObject {
 
     ThreeWindows windows_;
 
-    QLabel *dayLabel(int month, int day) {
-        for (int k = 42 * (month - 1); k < 42 * month; ++k) {
-            auto *label = windows_.main->findChild<QLabel *>(QStringLiteral("Num_%1").arg(k));
-            if (label->text() == QString::number(day)) return label;
-        }
-        qFatal("no day %d.%d", day, month);
-    }
-
     void checkTextsFit(QWidget *window) {
         for (QWidget *w : window->findChildren<QWidget *>()) {
             if (!w->isVisible()) continue;
@@ -307,7 +299,7 @@ private slots:
             QCOMPARE(shot.size(), w->size() * ratio);
             QCOMPARE(shot.deviceIndependentSize(), QSizeF(w->size()));
         }
-        QLabel *today = dayLabel(3, 5);
+        QLabel *today = windows_.dayLabel(3, 5);
         const QImage shot = windows_.main->grab().toImage();
         const qreal ratio = shot.devicePixelRatio();
         const QRect cell(today->mapTo(windows_.main.get(), QPoint(0, 0)) * ratio, today->size() * ratio);

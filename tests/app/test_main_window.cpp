@@ -2,6 +2,7 @@
 #include "app/ui_style.h"
 #include "events/cp1251.h"
 #include "events/event_file.h"
+#include "../events/file_helpers.h"
 #include "fake_clock.h"
 #include "recording_notifier.h"
 
@@ -22,6 +23,8 @@
 #include <memory>
 
 using namespace pc;
+using pc::test::ReadBytes;
+using pc::test::WriteMemo;
 
 namespace {
 
@@ -65,12 +68,12 @@ class TestMainWindow : public QObject {
     RecordingNotifier notifier_;
     std::unique_ptr<MainWindow> window_;
 
+    void writeMemo(const QByteArray &utf8) {
+        QVERIFY(WriteMemo(dir_.filePath("memo.ini").toStdString(), utf8.toStdString()));
+    }
+
     void start(const char *weekOption) {
-        if (weekOption) {
-            QFile file(dir_.filePath("memo.ini"));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray::fromStdString(*EncodeCp1251(Fixture(weekOption).toStdString())));
-        }
+        if (weekOption) writeMemo(Fixture(weekOption));
         window_ = std::make_unique<MainWindow>(clock_, notifier_, dir_.filePath("memo.ini").toStdString());
         window_->StartUp();
         window_->show();
@@ -100,10 +103,7 @@ class TestMainWindow : public QObject {
         window_->ClockTick();
     }
 
-    QByteArray memoBytes() {
-        QFile file(dir_.filePath("memo.ini"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    std::string memoBytes() { return ReadBytes(dir_.filePath("memo.ini").toStdString()); }
 
 private slots:
     void init() {
@@ -299,11 +299,7 @@ private slots:
             start("First");
             find<QLineEdit>("Text1")->setText(shown);
             find<QAbstractButton>("Command1")->click();
-            QFile file(dir_.filePath("memo.ini"));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray::fromStdString(*EncodeCp1251(
-                Fixture("First").replace("[national]\r\n", "[national]\r\nНовый,10,3,1\r\n").toStdString())));
-            file.close();
+            writeMemo(Fixture("First").replace("[national]\r\n", "[national]\r\nНовый,10,3,1\r\n"));
             clock_.set(QDateTime(QDate(2025, 3, 6), QTime(10, 0, 0)));
             window_->TodayLineTick();
             QCOMPARE(find<QLabel>("Label1")->text(), QStringLiteral("Сегодня: 06.03.2025"));
@@ -341,7 +337,7 @@ private slots:
         QSignalSpy ended(window_.get(), &MainWindow::endRequested);
         QTest::mouseClick(find<QRadioButton>("First_Full"), Qt::LeftButton);
         QTest::mouseClick(find<QAbstractButton>("Close_Buttn"), Qt::LeftButton);
-        QCOMPARE(QString::fromStdString(DecodeCp1251(memoBytes().toStdString())),
+        QCOMPARE(QString::fromStdString(DecodeCp1251(memoBytes())),
                  QString::fromUtf8(Fixture("Full")));
         QCOMPARE(ended.count(), 1);
         QVERIFY(notifier_.messages.isEmpty());
@@ -364,7 +360,7 @@ private slots:
         start("First");
         QSignalSpy ended(window_.get(), &MainWindow::endRequested);
         QTest::mouseClick(find<QRadioButton>("First_Full"), Qt::LeftButton);
-        const QByteArray before = memoBytes();
+        const std::string before = memoBytes();
         window_->close();
         QCOMPARE(ended.count(), 1);
         QCOMPARE(memoBytes(), before);

@@ -2,6 +2,8 @@
 
 #include "../app/fake_clock.h"
 #include "../app/recording_notifier.h"
+#include "../events/file_helpers.h"
+#include "../events/line_lists.h"
 #include "app/main_window.h"
 #include "events/cp1251.h"
 
@@ -20,6 +22,9 @@
 #include <memory>
 
 using namespace pc;
+using pc::test::Inserted;
+using pc::test::Removed;
+using pc::test::Replaced;
 
 namespace {
 
@@ -51,21 +56,6 @@ const QStringList kFixture{
     "End [week]",
 };
 
-QStringList With(QStringList lines, int index, const QString &line) {
-    lines.insert(index, line);
-    return lines;
-}
-
-QStringList Without(QStringList lines, int index) {
-    lines.removeAt(index);
-    return lines;
-}
-
-QStringList Replacing(QStringList lines, int index, const QString &line) {
-    lines[index] = line;
-    return lines;
-}
-
 } // namespace
 
 class TestEditorWindow : public QObject {
@@ -79,12 +69,6 @@ class TestEditorWindow : public QObject {
 
     QString memoPath() const { return dir_.filePath("memo.ini"); }
 
-    void writeMemo(const QStringList &lines) {
-        QFile file(memoPath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromStdString(*EncodeCp1251((lines.join("\r\n") + "\r\n").toStdString())));
-    }
-
     QStringList memo() const {
         QFile file(memoPath());
         if (!file.open(QIODevice::ReadOnly)) return {"<unreadable>"};
@@ -96,7 +80,7 @@ class TestEditorWindow : public QObject {
 
     // The main window on the fixture, and the editor opened by its button.
     void open(const QStringList &lines = kFixture) {
-        writeMemo(lines);
+        QVERIFY(pc::test::WriteMemo(memoPath().toStdString(), lines));
         main_ = std::make_unique<MainWindow>(clock_, notifier_, memoPath().toStdString());
         main_->StartUp();
         main_->show();
@@ -295,7 +279,7 @@ private slots:
     // Opening stops the list at a record beginning with "End"; listing the
     // section again passes over it.
     void openingStopsAtAnEndRecord() {
-        open(With(kFixture, 11, "Endspiel,1,1,2000,"));
+        open(Inserted(kFixture, 11, "Endspiel,1,1,2000,"));
         QCOMPARE(listed(), (QStringList{"Мама"}));
         QCOMPARE(find<QLabel>("Label1")->text(), QStringLiteral("Endspiel,1,1,2000,"));
         click("National");
@@ -304,7 +288,7 @@ private slots:
     }
 
     void choosingAnEmptyItemLoadsNothing() {
-        open(With(kFixture, 11, ""));
+        open(Inserted(kFixture, 11, ""));
         QCOMPARE(listed(), (QStringList{"Мама", "", "Папа", "Рождество"}));
         choose("Мама");
         choose("");
@@ -321,14 +305,14 @@ private slots:
         type(box("DateTxt"), "26");
         combo()->setFocus();
         QTest::mouseClick(find<QPushButton>("OKButton"), Qt::LeftButton);
-        QCOMPARE(memo(), Replacing(kFixture, 13, "Папа,26,12,1999,"));
+        QCOMPARE(memo(), Replaced(kFixture, {{13, "Папа,26,12,1999,"}}));
 
         choose("Мама");
         typeName("Папа");
         type(box("DateTxt"), "2");
         combo()->setFocus();
         QTest::keyClick(combo(), Qt::Key_Return);
-        QCOMPARE(memo(), Replacing(Replacing(kFixture, 13, "Папа,26,12,1999,"), 10, "Папа,2,6,1980,15"));
+        QCOMPARE(memo(), Replaced(kFixture, {{13, "Папа,26,12,1999,"}, {10, "Папа,2,6,1980,15"}}));
         QVERIFY(notifier_.messages.isEmpty());
     }
 
@@ -339,7 +323,7 @@ private slots:
         choose("Рождество");
         type(box("DateTxt"), "08");
         QTest::keyClick(box("DateTxt"), Qt::Key_Return);
-        QCOMPARE(memo(), Replacing(kFixture, 6, "Рождество,8,1,7"));
+        QCOMPARE(memo(), Replaced(kFixture, {{6, "Рождество,8,1,7"}}));
         QCOMPARE(fields(), (QStringList{"", "", "", ""}));
         QCOMPARE(combo()->currentText(), QString());
         QCOMPARE(listed(), (QStringList{"Женский день", "Рождество"}));
@@ -362,7 +346,7 @@ private slots:
         QWidget *target = find<QWidget>(field);
         target->setFocus();
         QTest::keyClick(target, Qt::Key_Return);
-        QCOMPARE(memo(), With(kFixture, 10, "Дед,10,3,1940,"));
+        QCOMPARE(memo(), Inserted(kFixture, 10, "Дед,10,3,1940,"));
     }
 
     void renameThroughTheComboBox() {
@@ -373,7 +357,7 @@ private slots:
         combo()->setFocus();
         QTest::keyClick(combo(), Qt::Key_Return);
         // The free-text line of the old name and the remark after it stay.
-        QCOMPARE(memo(), Replacing(kFixture, 10, "Мамочка,14,6,1980,20"));
+        QCOMPARE(memo(), Replaced(kFixture, {{10, "Мамочка,14,6,1980,20"}}));
         QCOMPARE(listed(), (QStringList{"Мамочка", "Папа", "Рождество"}));
         QVERIFY(notifier_.messages.isEmpty());
     }
@@ -383,14 +367,14 @@ private slots:
         QCOMPARE(dayColour(3, 10), main_->findChild<QLabel *>("Label2")->palette().color(QPalette::WindowText));
         fill("Дед", "10", "03", "1940", "");
         click("OKButton");
-        QCOMPARE(memo(), With(kFixture, 10, "Дед,10,3,1940,"));
+        QCOMPARE(memo(), Inserted(kFixture, 10, "Дед,10,3,1940,"));
         QCOMPARE(listed(), (QStringList{"Дед", "Мама", "Папа", "Рождество"}));
         QCOMPARE(dayColour(3, 10), QColor(192, 0, 192));
 
         click("National");
         fill("", "1", "9", "", "3");
         click("AddNew");
-        QCOMPARE(memo(), With(With(kFixture, 10, "Дед,10,3,1940,"), 4, ",1,9,3"));
+        QCOMPARE(memo(), Inserted(Inserted(kFixture, 10, "Дед,10,3,1940,"), 4, ",1,9,3"));
         QCOMPARE(listed(), (QStringList{"", "Женский день", "Рождество"}));
         QCOMPARE(dayColour(9, 1), QColor(255, 0, 0));
         QVERIFY(notifier_.messages.isEmpty());
@@ -412,7 +396,7 @@ private slots:
         type(box("DateTxt"), "21");
         click("OKButton");
         QCOMPARE(notifier_.messages, kRefusal);
-        QCOMPARE(memo(), With(kFixture, 10, "Папа,21,7,1975,"));
+        QCOMPARE(memo(), Inserted(kFixture, 10, "Папа,21,7,1975,"));
     }
 
     void refusals_data() {
@@ -442,7 +426,7 @@ private slots:
         open();
         fill("Мама", "1", "6", "1955", "");
         click("AddNew");
-        QCOMPARE(memo(), With(kFixture, 10, "Мама,1,6,1955,"));
+        QCOMPARE(memo(), Inserted(kFixture, 10, "Мама,1,6,1955,"));
         QCOMPARE(listed(), (QStringList{"Мама", "Мама", "Папа", "Рождество"}));
 
         // Either item loads the first line, the new one.
@@ -451,14 +435,14 @@ private slots:
         type(box("Remind"), "3");
         click("OKButton");
         // Every line of the name in the section takes the new line.
-        QCOMPARE(memo(), Replacing(With(kFixture, 10, "Мама,1,6,1955,3"), 11, "Мама,1,6,1955,3"));
+        QCOMPARE(memo(), Replaced(Inserted(kFixture, 10, "Мама,1,6,1955,3"), {{11, "Мама,1,6,1955,3"}}));
         QCOMPARE(dayColour(6, 14), QColor(0, 0, 192)); // a plain Saturday again
         QCOMPARE(dayColour(6, 1), QColor(192, 0, 192)); // a Sunday in the event's colour
 
         choose("Мама");
         click("DelDate");
         // Both go; the free text of that name and the remark stay.
-        QCOMPARE(memo(), Without(kFixture, 10));
+        QCOMPARE(memo(), Removed(kFixture, {10}));
         QCOMPARE(listed(), (QStringList{"Папа", "Рождество"}));
         QVERIFY(notifier_.messages.isEmpty());
     }
@@ -469,13 +453,13 @@ private slots:
         click("National");
         choose("Рождество");
         click("DelDate");
-        QCOMPARE(memo(), Without(kFixture, 6));
+        QCOMPARE(memo(), Removed(kFixture, {6}));
         QCOMPARE(listed(), (QStringList{"Женский день"}));
         QVERIFY(editor_->ChosenName().isEmpty());
 
         choose("Женский день");
         click("DelDate");
-        QCOMPARE(memo(), Without(Without(kFixture, 6), 4));
+        QCOMPARE(memo(), Removed(kFixture, {6, 4}));
         QCOMPARE(dayColour(3, 8), QColor(0, 0, 192)); // a plain Saturday again
 
         // With nothing chosen Delete does nothing.

@@ -5,26 +5,16 @@
 #include <QDate>
 #include <QtTest>
 
-#include <algorithm>
-#include <functional>
-
 using namespace pc;
+using pc::test::Inserted;
+using pc::test::QtLines;
+using pc::test::Removed;
+using pc::test::Replaced;
+using pc::test::StdLines;
 
 namespace {
 
 const QString kRefused = QStringLiteral("<refused>");
-
-std::vector<std::string> Lines(const QStringList &list) {
-    std::vector<std::string> lines;
-    for (const QString &line : list) lines.push_back(line.toStdString());
-    return lines;
-}
-
-QStringList Names(const std::vector<std::string> &names) {
-    QStringList list;
-    for (const std::string &name : names) list << QString::fromStdString(name);
-    return list;
-}
 
 // A name of free text, one of each section, a remark right after the first
 // "Рождество", and the name again in the [week] block.
@@ -49,22 +39,6 @@ const QStringList kFile{
     "First",
     "End [week]",
 };
-
-QStringList Replaced(QStringList lines, const QList<QPair<int, QString>> &changes) {
-    for (const auto &[index, text] : changes) lines[index] = text;
-    return lines;
-}
-
-QStringList Removed(QStringList lines, QList<int> indexes) {
-    std::sort(indexes.begin(), indexes.end(), std::greater<>());
-    for (int index : indexes) lines.removeAt(index);
-    return lines;
-}
-
-QStringList Inserted(QStringList lines, int index, const QString &line) {
-    lines.insert(index, line);
-    return lines;
-}
 
 } // namespace
 
@@ -296,13 +270,13 @@ private slots:
         QFETCH(bool, stopAtAnyEnd);
         QFETCH(QStringList, names);
         QFETCH(QString, lastLine);
-        const SectionListing listing = ListSectionNames(Lines(file), personal, stopAtAnyEnd);
-        QCOMPARE(Names(listing.names), names);
+        const SectionListing listing = ListSectionNames(StdLines(file), personal, stopAtAnyEnd);
+        QCOMPARE(QtLines(listing.names), names);
         QCOMPARE(listing.lastLine ? QString::fromStdString(*listing.lastLine) : QStringLiteral("<none>"), lastLine);
     }
 
     void findingTheChosenEvent() {
-        const auto lines = Lines({"Мама,1,1", "[national]", "Женский день,8,3,7,1999", "'Мама", "Рождество,7,1,7",
+        const auto lines = StdLines({"Мама,1,1", "[national]", "Женский день,8,3,7,1999", "'Мама", "Рождество,7,1,7",
                                   "Рождество,25,12,", "End [national]", "[personal]", "Мама,14,6,1980,15"});
 
         // The first line of the name; a national line reads its fourth field as the lead.
@@ -331,7 +305,7 @@ private slots:
         QVERIFY(!found.record);
         QVERIFY(!found.lastLine);
 
-        QVERIFY(!FindChosenEvent(Lines({"Шапка", "[national]"}), true, "Мама").headerFound);
+        QVERIFY(!FindChosenEvent(StdLines({"Шапка", "[national]"}), true, "Мама").headerFound);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "events/highlight_events.h"
 #include "events/section_walk.h"
 #include "file_helpers.h"
+#include "line_lists.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -15,7 +16,9 @@
 
 using namespace pc;
 using pc::test::Entries;
+using pc::test::QtLines;
 using pc::test::ReadBytes;
+using pc::test::StdLines;
 using pc::test::WithoutPrivileges;
 using pc::test::WriteBytes;
 namespace fs = std::filesystem;
@@ -26,18 +29,6 @@ Q_DECLARE_METATYPE(pc::WalkEnd)
 Q_DECLARE_METATYPE(std::optional<pc::WeekOption>)
 
 namespace {
-
-std::vector<std::string> Lines(const QStringList &list) {
-    std::vector<std::string> lines;
-    for (const QString &line : list) lines.push_back(line.toStdString());
-    return lines;
-}
-
-QStringList DefaultList() {
-    QStringList list;
-    for (const std::string &line : DefaultEventLines()) list << QString::fromStdString(line);
-    return list;
-}
 
 // What a walk handed over, one "N:" or "P:" and the five fields per record.
 QStringList Walked(const std::vector<std::string> &lines, WalkEnd &end) {
@@ -124,7 +115,7 @@ private slots:
         for (std::size_t i = 0; i < bytes.size(); ++i)
             if (bytes[i] == '\r') QVERIFY2(i + 1 < bytes.size() && bytes[i + 1] == '\n', "lone CR");
 
-        const QStringList lines = DefaultList();
+        const QStringList lines = QtLines(DefaultEventLines());
         QCOMPARE(lines.size(), 27);
         QCOMPARE(lines[0].size(), 101);
         QCOMPARE(lines[0].count(QChar('"')), 4);
@@ -277,13 +268,13 @@ private slots:
     void splitLines() {
         QFETCH(QByteArray, text);
         QFETCH(QStringList, lines);
-        QCOMPARE(SplitLines(text.toStdString()), Lines(lines));
-        QCOMPARE(CountLines(text.toStdString()), Lines(lines).size()); // the read bound counts the same way
+        QCOMPARE(SplitLines(text.toStdString()), StdLines(lines));
+        QCOMPARE(CountLines(text.toStdString()), StdLines(lines).size()); // the read bound counts the same way
         // The reader's one pass over the bytes splits as decoding first and splitting then.
         QCOMPARE(DecodeLines(text.toStdString()), SplitLines(DecodeCp1251(text.toStdString())));
         const std::string whole = text.toStdString();
         const std::vector<std::string_view> views = SplitLineViews(whole);
-        QCOMPARE(std::vector<std::string>(views.begin(), views.end()), Lines(lines));
+        QCOMPARE(std::vector<std::string>(views.begin(), views.end()), StdLines(lines));
     }
 
     void sectionWalk_data() {
@@ -346,7 +337,7 @@ private slots:
         QFETCH(WalkEnd, end);
         QFETCH(QStringList, seen);
         WalkEnd actual{};
-        QCOMPARE(Walked(Lines(lines), actual), seen);
+        QCOMPARE(Walked(StdLines(lines), actual), seen);
         QCOMPARE(actual, end);
     }
 
@@ -409,7 +400,7 @@ private slots:
     void readWeekOption() {
         QFETCH(QStringList, lines);
         QFETCH(std::optional<WeekOption>, option);
-        QCOMPARE(ReadWeekOption(Lines(lines)), option);
+        QCOMPARE(ReadWeekOption(StdLines(lines)), option);
     }
 
     // The default holidays and the sample birthday in years before and after
@@ -498,7 +489,7 @@ private slots:
         QFETCH(QStringList, coloured);
         const YearGrid base = LaidOut(year);
         YearGrid grid = base;
-        QCOMPARE(HighlightEvents(grid, Lines(lines)), complete);
+        QCOMPARE(HighlightEvents(grid, StdLines(lines)), complete);
 
         QMap<int, ColorRole> expected;
         for (const QString &entry : coloured) {

@@ -20,6 +20,9 @@ Q_DECLARE_METATYPE(pc::test::Writer)
 
 namespace {
 
+// Writes of at most 256 bytes, so that failures also fall inside a file.
+constexpr std::size_t kChunk = 256;
+
 // memo.ini in a fresh folder, either a plain file or a symlink to
 // data/real.ini, whose folder then receives the new content.
 struct Folder {
@@ -119,8 +122,6 @@ private slots:
         const std::string fresh = *EncodeEventLines(ApplyLineChange(WriterFixture(), WriterChange(writer)));
         QVERIFY(fresh != old);
 
-        // Writes of at most 256 bytes, so that failures also fall inside a file.
-        constexpr std::size_t kChunk = 256;
         f.reset(old);
         FaultyFileOps counting;
         counting.writeChunk = kChunk;
@@ -213,7 +214,7 @@ private slots:
         const std::string sibling = recorder.calls[*rename].path;
         QCOMPARE(fs::path(recorder.calls[*rename].target), f.target());
         QCOMPARE(fs::path(sibling).parent_path(), f.target().parent_path());
-        QVERIFY(fs::path(sibling).filename().string().starts_with(f.target().filename().string() + ".tmp-"));
+        QVERIFY(IsNewContentSibling(fs::path(sibling).filename().string(), f.target().filename().string()));
 
         std::optional<std::size_t> lastWrite, fsync, close, fchmod;
         for (std::size_t i = 0; i < *rename; ++i) {
@@ -265,7 +266,7 @@ private slots:
         Folder f;
         const std::string defaults = *EncodeEventLines(DefaultEventLines());
         FaultyFileOps counting;
-        counting.writeChunk = 256;
+        counting.writeChunk = kChunk;
         if (withoutLinks) counting.FailEvery(Op::Link, EPERM);
         {
             ScopedFileOps scoped(counting);
@@ -292,7 +293,7 @@ private slots:
                 for (std::size_t index = 0; index < calls; ++index) {
                     f.clear();
                     FaultyFileOps faulty;
-                    faulty.writeChunk = 256;
+                    faulty.writeChunk = kChunk;
                     if (withoutLinks) faulty.FailEvery(Op::Link, EPERM);
                     faulty.FailAt(index, error, fromThenOn);
                     EnsureResult result;

@@ -80,19 +80,6 @@ long LeaveFreeInodes(const fs::path &root, long left) {
     return long(st.f_favail);
 }
 
-// The writers' fixture grown to about 60 KB, so that a rewrite needs some
-// thirty pages and the space can end at many points within it.
-std::vector<std::string> DiskFixture() {
-    std::vector<std::string> lines = WriterFixture();
-    auto at = std::find(lines.begin(), lines.end(), "End [personal]");
-    std::vector<std::string> more;
-    for (int i = 0; i < 1500; ++i)
-        more.push_back("Памятная дата " + std::to_string(i) + "," + std::to_string(i % 28 + 1) + "," +
-                       std::to_string(i % 12 + 1) + ",1990,");
-    lines.insert(at, more.begin(), more.end());
-    return lines;
-}
-
 } // namespace
 
 class TestFullDisk : public QObject {
@@ -116,7 +103,9 @@ private slots:
         if (!disk.mount(inodes ? "size=4m,nr_inodes=64" : "size=1m,nr_inodes=1024", why)) QSKIP(qPrintable(why));
         const fs::path memo = disk.root / kEventFileName;
         const fs::path filler = disk.root / "filler";
-        const std::vector<std::string> lines = DiskFixture();
+        // About 60 KB, so that a rewrite needs some thirty pages and the space
+        // can end at many points within it.
+        const std::vector<std::string> lines = WriterFixtureWith(1500, "Памятная дата ", 1990, 1);
         const std::string old = *EncodeEventLines(lines);
         const long needPages = 2 * (long(old.size()) + kPage - 1) / kPage + 2;
 
@@ -140,7 +129,7 @@ private slots:
                 const bool right = error ? now == old : now == fresh;
                 QStringList strays;
                 for (const QString &name : Entries(disk.root))
-                    if (name == kTempFileName || name.startsWith(QString(kEventFileName) + ".tmp-")) strays << name;
+                    if (name == kTempFileName || IsNewContentSibling(name.toStdString())) strays << name;
                 if (!right || !strays.isEmpty()) {
                     ++wrong;
                     qWarning("%s, %ld free: %s, memo.ini %s, left %s", WriterName(writer), free,

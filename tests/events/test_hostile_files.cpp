@@ -24,8 +24,10 @@
 #include <unistd.h>
 
 using namespace pc;
+using pc::test::ChildRun;
 using pc::test::Entries;
 using pc::test::ReadBytes;
+using pc::test::RunInChild;
 using pc::test::WriteBytes;
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -372,38 +374,25 @@ private slots:
         const std::string unreadable = kind == Hostile::Unreadable ? kSmall : std::string();
         if (kind == Hostile::Unreadable) ::chmod(root.c_str(), 0777);
 
-        int pipeFds[2];
-        QCOMPARE(::pipe(pipeFds), 0);
         QElapsedTimer timer;
         timer.start();
-        const pid_t pid = ::fork();
-        QVERIFY(pid >= 0);
-        if (pid == 0) {
-            ::close(pipeFds[0]);
+        const ChildRun child = RunInChild([&]() -> std::string {
             ::alarm(unsigned(seconds * kSlowdown)); // a hang ends here, with SIGALRM
             // Permission bits bind root too only after it has given up its rights.
             if (kind == Hostile::Unreadable && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
                 ::_exit(3);
             long grownKb = -1;
             const std::string problem = Exercise(root, kind, status, rewrite, grownKb);
-            const std::string report = problem.empty() ? std::to_string(grownKb) : "!" + problem;
-            [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], report.data(), report.size());
-            ::_exit(0);
-        }
-        ::close(pipeFds[1]);
-        std::string report;
-        char buffer[512];
-        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, std::size_t(n));
-        ::close(pipeFds[0]);
-        int state = 0;
-        ::waitpid(pid, &state, 0);
+            return problem.empty() ? std::to_string(grownKb) : "!" + problem;
+        });
         const qint64 ms = timer.elapsed();
-        QVERIFY2(!(WIFSIGNALED(state) && WTERMSIG(state) == SIGALRM),
+        QVERIFY(child.started);
+        QVERIFY2(!(WIFSIGNALED(child.status) && WTERMSIG(child.status) == SIGALRM),
                  qPrintable(QString("hung over %1 s").arg(seconds * kSlowdown)));
-        QVERIFY2(WIFEXITED(state) && WEXITSTATUS(state) == 0,
-                 qPrintable(QString("the child died: status %1").arg(state)));
-        QVERIFY2(!report.starts_with('!'), report.c_str() + 1);
-        const long grownKb = std::stol(report);
+        QVERIFY2(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0,
+                 qPrintable(QString("the child died: status %1").arg(child.status)));
+        QVERIFY2(!child.report.starts_with('!'), child.report.c_str() + 1);
+        const long grownKb = std::stol(child.report);
         qInfo("%lld ms, peak memory grew by %ld KB", ms, grownKb);
         QVERIFY2(grownKb <= long(maxMb) * 1024 * kMemoryFactor,
                  qPrintable(QString("peak memory grew by %1 KB").arg(grownKb)));

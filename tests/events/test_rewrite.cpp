@@ -2,6 +2,7 @@
 #include "events/event_file.h"
 #include "events/rewrite.h"
 #include "file_helpers.h"
+#include "line_lists.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -16,8 +17,13 @@
 #include <unistd.h>
 
 using namespace pc;
+using pc::test::ChildRun;
+using pc::test::ClearLeftovers;
 using pc::test::Entries;
+using pc::test::Leftovers;
 using pc::test::ReadBytes;
+using pc::test::RunInChild;
+using pc::test::StdLines;
 using pc::test::WithoutPrivileges;
 using pc::test::WriteBytes;
 namespace fs = std::filesystem;
@@ -34,13 +40,7 @@ struct Folder {
     QStringList entries() const { return Entries(root); }
 };
 
-std::vector<std::string> Lines(const QStringList &list) {
-    std::vector<std::string> lines;
-    for (const QString &line : list) lines.push_back(line.toStdString());
-    return lines;
-}
-
-std::string Encoded(const QStringList &lines) { return *EncodeEventLines(Lines(lines)); }
+std::string Encoded(const QStringList &lines) { return *EncodeEventLines(StdLines(lines)); }
 
 LineChange Replacing(const std::string &target, const std::vector<std::string> &replacement) {
     return {[=](const std::string &line, std::vector<std::string> &out) {
@@ -131,11 +131,11 @@ private slots:
         QFETCH(QStringList, expected);
         Folder f;
         WriteBytes(f.memo, Encoded(kSmallFile));
-        LineChange change = Replacing(target.toStdString(), Lines(replacement));
-        const std::vector<std::string> tail = Lines(atEnd);
+        LineChange change = Replacing(target.toStdString(), StdLines(replacement));
+        const std::vector<std::string> tail = StdLines(atEnd);
         if (!tail.empty()) change.atEnd = [tail](std::vector<std::string> &out) { out.insert(out.end(), tail.begin(), tail.end()); };
         QVERIFY(!RewriteEventFile(f.memo, change));
-        QCOMPARE(ReadEventFile(f.memo).lines, Lines(expected));
+        QCOMPARE(ReadEventFile(f.memo).lines, StdLines(expected));
         QCOMPARE(ReadBytes(f.memo), Encoded(expected));
         QCOMPARE(f.entries(), QStringList{kEventFileName});
     }
@@ -292,31 +292,18 @@ private slots:
         WriteBytes(f.memo, old);
         const std::vector<std::string> extra(2000, "Ещё одно событие,1,1,7");
 
-        int pipeFds[2];
-        QCOMPARE(::pipe(pipeFds), 0);
-        const pid_t pid = ::fork();
-        QVERIFY(pid >= 0);
-        if (pid == 0) {
-            ::close(pipeFds[0]);
+        const ChildRun child = RunInChild([&]() -> std::string {
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{4096, 4096};
             ::setrlimit(RLIMIT_FSIZE, &limit);
             LineChange change;
             change.atEnd = [&extra](std::vector<std::string> &out) { out.insert(out.end(), extra.begin(), extra.end()); };
             const std::optional<FileError> error = RewriteEventFile(f.memo, change);
-            const std::string report = error ? error->operation + "|" + std::to_string(error->code) : "ok";
-            [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], report.data(), report.size());
-            ::_exit(0);
-        }
-        ::close(pipeFds[1]);
-        std::string report;
-        char buffer[256];
-        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, std::size_t(n));
-        ::close(pipeFds[0]);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        QCOMPARE(QString::fromStdString(report), QString("write new memo.ini|%1").arg(EFBIG));
+            return error ? error->operation + "|" + std::to_string(error->code) : "ok";
+        });
+        QVERIFY(child.started);
+        QVERIFY(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0);
+        QCOMPARE(QString::fromStdString(child.report), QString("write new memo.ini|%1").arg(EFBIG));
         QCOMPARE(ReadBytes(f.memo), old);
         QCOMPARE(f.entries(), QStringList{kEventFileName});
     }
@@ -390,15 +377,10 @@ private slots:
 
             // What the kill left behind tells where it landed; cleared so
             // that the next round shows only its own.
-            bool temp = false, sibling = false;
-            for (const QString &name : f.entries()) {
-                temp |= name == kTempFileName;
-                sibling |= name.startsWith(QString(kEventFileName) + ".");
-                if (name != kEventFileName) fs::remove(f.root / name.toStdString());
-            }
-            sawTemp += temp;
-            sawSibling += sibling;
-            sawNeither += !temp && !sibling;
+            const Leftovers left = ClearLeftovers(f.root);
+            sawTemp += left.temp;
+            sawSibling += left.sibling;
+            sawNeither += !left.temp && !left.sibling;
         }
         qInfo("%d kills in %lld ms, %d events (%zu bytes, one rewrite about %lld us): memo.ini A %d, B %d, "
               "changed since the last kill %d; left behind: temp.ini %d, new-content sibling %d, neither %d",

@@ -80,7 +80,7 @@ public:
         Next();
         const std::string name = fs::path(path).filename().string();
         if (path == temp_) Enter(kCopying);
-        if (name.starts_with(std::string(kEventFileName) + ".tmp-")) Enter(kWritingNew);
+        if (IsNewContentSibling(name)) Enter(kWritingNew);
         const int fd = FileOps::Open(path, flags, mode);
         if (path == temp_) tempFd_ = fd;
         return fd;
@@ -140,19 +140,6 @@ private:
     long long start_ = 0;
 };
 
-// The fixture with more dates, so that copying and building the content
-// take long enough for kills to land there too.
-std::vector<std::string> KillFixture(int extra) {
-    std::vector<std::string> lines = WriterFixture();
-    auto at = std::find(lines.begin(), lines.end(), "End [personal]");
-    std::vector<std::string> more;
-    for (int i = 0; i < extra; ++i)
-        more.push_back("Памятная дата номер " + std::to_string(i) + "," + std::to_string(i % 28 + 1) + "," +
-                       std::to_string(i % 12 + 1) + "," + std::to_string(1950 + i % 70) + ",");
-    lines.insert(at, more.begin(), more.end());
-    return lines;
-}
-
 struct Folder {
     QTemporaryDir dir;
     fs::path root = dir.path().toStdString();
@@ -192,17 +179,6 @@ void Kill(Child &child) {
     ::waitpid(child.pid, &child.status, 0);
 }
 
-// Removes what a kill left in the folder; tells whether temp.ini and a new-content sibling were there.
-void ClearLeftovers(const Folder &f, bool &temp, bool &sibling) {
-    temp = sibling = false;
-    for (const QString &name : Entries(f.root)) {
-        if (name == kEventFileName) continue;
-        temp |= name == kTempFileName;
-        sibling |= name.startsWith(QString(kEventFileName) + ".tmp-");
-        fs::remove(f.root / name.toStdString());
-    }
-}
-
 } // namespace
 
 class TestWriterKills : public QObject {
@@ -231,12 +207,14 @@ private slots:
         QVERIFY(shared != MAP_FAILED);
         progress_ = new (shared) Progress;
 
-        // 3000 more dates make a rewrite take a few milliseconds here; the
-        // unoptimised sanitizer build takes ten times as long and gets fewer,
-        // so that it still reaches hundreds of kills in its time.
+        // More dates, so that copying and building the content take long
+        // enough for kills to land there too: 3000 make a rewrite take a few
+        // milliseconds here; the unoptimised sanitizer build takes ten times
+        // as long and gets fewer, so that it still reaches hundreds of kills
+        // in its time.
         int extra = 3000;
         for (;;) {
-            lines_ = KillFixture(extra);
+            lines_ = WriterFixtureWith(extra, "Памятная дата номер ", 1950, 70);
             a_ = *EncodeEventLines(lines_);
             Folder f;
             WriteBytes(f.memo, a_);
@@ -279,8 +257,7 @@ private slots:
         // The call that renames: the last one whose kill still leaves the old content.
         for (long stopAt = 1; stopAt <= calls + 1; ++stopAt) {
             WriteBytes(f.memo, a_);
-            bool temp = false, sibling = false;
-            ClearLeftovers(f, temp, sibling);
+            ClearLeftovers(f.root);
             resetProgress();
             Child child = Spawn(f.memo, writer, true, *progress_, stopAt);
             QVERIFY(child.pid > 0);
@@ -297,7 +274,7 @@ private slots:
                                                                .arg(now == a_  ? "old"
                                                                     : now == b ? "new"
                                                                                : "torn")));
-            ClearLeftovers(f, temp, sibling);
+            ClearLeftovers(f.root);
             if (renamed && !renameCall) renameCall = stopAt - 1;
             ++totalKills_;
         }
@@ -389,10 +366,9 @@ private slots:
                 QVERIFY2(ReadBytes(f.temp) == now,
                          qPrintable(QString("kill %1: temp.ini not the old content").arg(kills)));
 
-            bool temp = false, sibling = false;
-            ClearLeftovers(f, temp, sibling);
-            sawTemp += temp;
-            sawSibling += sibling;
+            const Leftovers left = ClearLeftovers(f.root);
+            sawTemp += left.temp;
+            sawSibling += left.sibling;
             changed += nowA != atA;
             atA = nowA;
         }

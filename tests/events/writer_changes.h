@@ -6,6 +6,7 @@
 #include "events/week_option_change.h"
 #include "reminders/reminder_choices.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +42,18 @@ inline const std::vector<std::string> &WriterFixture() {
                            "End [week]"});
         return l;
     }();
+    return lines;
+}
+
+// The fixture grown by `extra` personal dates "<name><i>,<day>,<month>,<year>,",
+// the years running through `years` years from firstYear.
+inline std::vector<std::string> WriterFixtureWith(int extra, const std::string &name, int firstYear, int years) {
+    std::vector<std::string> lines = WriterFixture();
+    std::vector<std::string> more;
+    for (int i = 0; i < extra; ++i)
+        more.push_back(name + std::to_string(i) + "," + std::to_string(i % 28 + 1) + "," + std::to_string(i % 12 + 1) +
+                       "," + std::to_string(firstYear + i % years) + ",");
+    lines.insert(std::find(lines.begin(), lines.end(), "End [personal]"), more.begin(), more.end());
     return lines;
 }
 

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 using namespace pc;
+using pc::test::Replaced;
 
 using Listed = QList<QPair<QString, int>>;
 
@@ -40,11 +41,6 @@ QStringList Saved(const Listed &listed, const QStringList &file = kFile) {
     return ApplyChange(file, ReminderChoicesChange(list));
 }
 
-QStringList With(QStringList file, const QList<QPair<int, QString>> &changes) {
-    for (const auto &[index, line] : changes) file[index] = line;
-    return file;
-}
-
 } // namespace
 
 class TestReminderChoices : public QObject {
@@ -55,21 +51,21 @@ private slots:
         QTest::addColumn<Listed>("listed");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("next day steps the lead down")
-            << Listed{{"6 дней до: Рождество.", kNextDay}} << With(kFile, {{3, "Рождество,7,1,5"}});
+            << Listed{{"6 дней до: Рождество.", kNextDay}} << Replaced(kFile, {{3, "Рождество,7,1,5"}});
         QTest::newRow("no reminder empties the lead")
-            << Listed{{"6 дней до: Рождество.", kNoReminder}} << With(kFile, {{3, "Рождество,7,1,"}});
+            << Listed{{"6 дней до: Рождество.", kNoReminder}} << Replaced(kFile, {{3, "Рождество,7,1,"}});
         QTest::newRow("every boot rebuilds from the fields")
-            << Listed{{"3 дней до: Новый Год.", kEveryBoot}} << With(kFile, {{5, "Новый Год,1,1,7"}});
+            << Listed{{"3 дней до: Новый Год.", kEveryBoot}} << Replaced(kFile, {{5, "Новый Год,1,1,7"}});
         QTest::newRow("personal date listed by a today line is kept")
             << Listed{{"Сегодня: Бабушка.", kNoReminder}} << kFile;
         QTest::newRow("personal days-left line leaves the holiday of that name")
-            << Listed{{"5 дней до: Общий!", kNextDay}} << With(kFile, {{10, "Общий,9,5,1945,4"}});
+            << Listed{{"5 дней до: Общий!", kNextDay}} << Replaced(kFile, {{10, "Общий,9,5,1945,4"}});
         QTest::newRow("two events of one name, each keeps its date")
             << Listed{{"2 дней до: Бабушка!", kNextDay}}
-            << With(kFile, {{11, "Бабушка,31,7,1941,1"}, {12, "Бабушка,2,8,1950,1"}});
+            << Replaced(kFile, {{11, "Бабушка,31,7,1941,1"}, {12, "Бабушка,2,8,1950,1"}});
         QTest::newRow("the last listed line decides")
             << Listed{{"6 дней до: Рождество.", kNextDay}, {"Сегодня: Рождество.", kNoReminder}}
-            << With(kFile, {{3, "Рождество,7,1,"}});
+            << Replaced(kFile, {{3, "Рождество,7,1,"}});
         QTest::newRow("an empty listed line ends the list")
             << Listed{{"", kEveryBoot}, {"6 дней до: Рождество.", kNextDay}} << kFile;
         QTest::newRow("nothing listed") << Listed{} << kFile;

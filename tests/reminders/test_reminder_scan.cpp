@@ -2,20 +2,17 @@
 
 #include "calendar/calendar.h"
 
+#include "../events/line_lists.h"
+
 #include <QDate>
 #include <QtTest>
 
 #include <chrono>
 
 using namespace pc;
+using pc::test::StdLines;
 
 namespace {
-
-std::vector<std::string> Std(const QStringList &lines) {
-    std::vector<std::string> out;
-    for (const QString &line : lines) out.push_back(line.toStdString());
-    return out;
-}
 
 Date ToDate(QDate d) { return {d.year(), d.month(), d.day()}; }
 
@@ -36,7 +33,7 @@ QStringList File(const QStringList &national, const QStringList &personal) {
 // Scans with the year of today displayed, as the start-up does.
 std::vector<ReminderLine> Scan(const QStringList &lines, QDate today) {
     YearGrid grid = Shown(today.year(), today);
-    return ScanReminders(grid, Std(lines), today.year(), ToDate(today));
+    return ScanReminders(grid, StdLines(lines), today.year(), ToDate(today));
 }
 
 QStringList Texts(const std::vector<ReminderLine> &lines) {
@@ -235,7 +232,7 @@ private slots:
         const QList<QPair<int, int>> events = {{1, 1}, {7, 1}, {28, 2}, {29, 2}, {1, 3}, {30, 6}, {31, 12}};
         QStringList national;
         for (const auto &[day, month] : events) national << QString("Д%1.%2,%1,%2,800").arg(day).arg(month);
-        const std::vector<std::string> file = Std(File(national, {}));
+        const std::vector<std::string> file = StdLines(File(national, {}));
 
         for (const int year : {2023, 2024}) {
             YearGrid grid = Shown(year, QDate(year, 1, 1));
@@ -278,7 +275,7 @@ private slots:
         QFETCH(QDate, today);
         QFETCH(QStringList, lines);
         YearGrid grid = Shown(today.year(), today);
-        ScanReminders(grid, Std(lines), today.year(), ToDate(today));
+        ScanReminders(grid, StdLines(lines), today.year(), ToDate(today));
 
         YearGrid fresh;
         FillNameTables(fresh);
@@ -292,7 +289,7 @@ private slots:
         for (const int year : {0, 999, 2999}) {
             YearGrid grid = Shown(2024, today);
             const YearGrid before = grid;
-            QVERIFY(ScanReminders(grid, Std(File({"Рождество,7,1,7"}, {})), year, ToDate(today)).empty());
+            QVERIFY(ScanReminders(grid, StdLines(File({"Рождество,7,1,7"}, {})), year, ToDate(today)).empty());
             CompareLayout(grid, before);
         }
     }

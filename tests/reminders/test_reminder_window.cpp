@@ -2,10 +2,10 @@
 
 #include "../app/fake_clock.h"
 #include "../app/recording_notifier.h"
+#include "../events/file_helpers.h"
 #include "app/main_window.h"
 #include "events/cp1251.h"
 
-#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,6 +13,8 @@
 #include <QtTest>
 
 using namespace pc;
+using pc::test::ReadBytes;
+using pc::test::WriteMemo;
 
 namespace {
 
@@ -30,17 +32,14 @@ class TestReminderWindow : public QObject {
     FakeClock clock_{QDateTime(QDate(2025, 1, 1), QTime(10, 0, 0))};
     RecordingNotifier notifier_;
 
-    QByteArray memo() {
-        QFile file(dir_.filePath("memo.ini"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    std::string memo() { return ReadBytes(dir_.filePath("memo.ini").toStdString()); }
     void writeMemo(const QByteArray &utf8) {
-        QFile file(dir_.filePath("memo.ini"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromStdString(*EncodeCp1251(utf8.toStdString())));
+        QVERIFY(WriteMemo(dir_.filePath("memo.ini").toStdString(), utf8.toStdString()));
     }
 
 private slots:
+    void init() { clock_.set(QDateTime(QDate(2025, 1, 1), QTime(10, 0, 0))); }
+
     void popsUpOnceAndSavesTheChoice() {
         writeMemo(Fixture("7"));
         MainWindow window(clock_, notifier_, dir_.filePath("memo.ini").toStdString());
@@ -67,7 +66,7 @@ private slots:
         QVERIFY(nextDay->isEnabled());
         QTest::mouseClick(nextDay, Qt::LeftButton, {}, QPoint(8, nextDay->height() / 2));
         QTest::mouseClick(reminder->findChild<QPushButton *>("Ok_Button"), Qt::LeftButton);
-        QCOMPARE(QString::fromStdString(DecodeCp1251(memo().toStdString())), QString::fromUtf8(Fixture("5")));
+        QCOMPARE(QString::fromStdString(DecodeCp1251(memo())), QString::fromUtf8(Fixture("5")));
 
         // Back on the today line its own choice shows, and tomorrow is not offered.
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
@@ -113,7 +112,6 @@ private slots:
 
     void closeBoxDiscardsTheWindow() {
         writeMemo(Fixture("7"));
-        clock_.set(QDateTime(QDate(2025, 1, 1), QTime(10, 0, 0)));
         MainWindow window(clock_, notifier_, dir_.filePath("memo.ini").toStdString());
         window.StartUp();
         window.ClockTick();
@@ -128,12 +126,11 @@ private slots:
     void saveThatFailsTellsAndLeavesTheFile() {
         writeMemo(Fixture("7"));
         MainWindow window(clock_, notifier_, dir_.filePath("memo.ini").toStdString());
-        clock_.set(QDateTime(QDate(2025, 1, 1), QTime(10, 0, 0)));
         window.StartUp();
         window.ClockTick();
         // A folder where temp.ini has to go makes the rewrite fail.
         QVERIFY(QDir(dir_.path()).mkdir("temp.ini"));
-        const QByteArray before = memo();
+        const std::string before = memo();
         notifier_.messages.clear();
         window.reminderWindow()->findChild<QPushButton *>("Ok_Button")->click();
         QCOMPARE(notifier_.messages.size(), 1);
