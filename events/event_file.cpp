@@ -1,6 +1,7 @@
 #include "events/event_file.h"
 
 #include "events/cp1251.h"
+#include "events/file_lock.h"
 #include "events/file_ops.h"
 
 #include <cerrno>
@@ -180,6 +181,10 @@ const std::vector<std::string> &DefaultEventLines() {
 }
 
 EnsureResult EnsureEventFile(const fs::path &memoPath) {
+    const EventFileTarget target = ResolveEventFile(memoPath);
+    // Under the writers' lock: another program may be creating it right now.
+    const FolderLock lock(target.folder, LockKind::Exclusive);
+    if (!lock.held()) return FileExists(memoPath) ? EnsureResult::Existed : EnsureResult::Failed;
     if (FileExists(memoPath)) return EnsureResult::Existed;
     FileOps &ops = CurrentFileOps();
     // Whatever stands there (a folder, a dangling link, a file we may not
@@ -222,6 +227,11 @@ EnsureResult EnsureEventFile(const fs::path &memoPath) {
 }
 
 EventFileBytes ReadEventFileBytes(const fs::path &memoPath) {
+    const EventFileTarget target = ResolveEventFile(memoPath);
+    if (target.error == kUntrustedLink) return Failure(ReadStatus::UntrustedLink, EACCES);
+    // Shared with other readers, never while a writer is at work; a lock that
+    // cannot be had still lets the file be read, as it always could.
+    const FolderLock lock(target.folder, LockKind::Shared);
     FileOps &ops = CurrentFileOps();
     const int fd = ops.Open(memoPath.c_str(), kReadFlags, 0);
     if (fd < 0) return Failure(errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable, errno);

@@ -33,7 +33,9 @@ enum class EnsureResult { Existed, Created, Failed };
 // replaces an existing entry, even one that cannot be opened.
 EnsureResult EnsureEventFile(const std::filesystem::path &memoPath);
 
-enum class ReadStatus { Ok, Missing, NotAFile, Unreadable, TooLarge };
+// UntrustedLink: memo.ini is another user's symbolic link in a folder that
+// everyone may write; it is not followed.
+enum class ReadStatus { Ok, Missing, NotAFile, Unreadable, TooLarge, UntrustedLink };
 
 struct EventFileContent {
     ReadStatus status = ReadStatus::Missing;

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,7 @@ int FileOps::Close(int fd) { return ::close(fd); }
 int FileOps::Link(const char *from, const char *to) { return ::link(from, to); }
 int FileOps::Rename(const char *from, const char *to) { return ::rename(from, to); }
 int FileOps::Unlink(const char *path) { return ::unlink(path); }
+int FileOps::Flock(int fd, int operation) { return ::flock(fd, operation); }
 
 FileOps &CurrentFileOps() { return current ? *current : RealFileOps(); }
 

@@ -35,6 +35,7 @@ public:
     virtual int Link(const char *from, const char *to);
     virtual int Rename(const char *from, const char *to);
     virtual int Unlink(const char *path);
+    virtual int Flock(int fd, int operation);
 };
 
 // The instance in use: the real calls unless a test has put another in place.

@@ -1,6 +1,7 @@
 #include "events/rewrite.h"
 
 #include "events/event_file.h"
+#include "events/file_lock.h"
 #include "events/file_ops.h"
 
 #include <cerrno>
@@ -47,23 +48,6 @@ private:
 
 FileError Errno(std::string operation) { return FileError{std::move(operation), errno}; }
 
-// The file whose content is replaced: the target of memo.ini when it is a
-// symlink, so that the link itself stays.
-std::optional<fs::path> RealTarget(FileOps &ops, const fs::path &memoPath, int &error) {
-    struct stat st {};
-    if (ops.Lstat(memoPath.c_str(), &st) != 0) {
-        error = errno;
-        return std::nullopt;
-    }
-    if (!S_ISLNK(st.st_mode)) return memoPath;
-    std::string target;
-    if (!ops.RealPath(memoPath.c_str(), target)) {
-        error = errno;
-        return std::nullopt;
-    }
-    return fs::path(target);
-}
-
 } // namespace
 
 std::vector<std::string> ApplyLineChange(std::vector<std::string> lines, const LineChange &change) {
@@ -79,8 +63,20 @@ std::vector<std::string> ApplyLineChange(std::vector<std::string> lines, const L
 }
 
 std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineChange &change) {
+    // The file whose content is replaced: the target of memo.ini when it is
+    // a symlink, so that the link itself stays.
+    const EventFileTarget target = ResolveEventFile(memoPath);
+    // A dangling link is reported by the read below, as a missing file.
+    if (target.error && target.error != ENOENT) return FileError{"resolve memo.ini", target.error};
+    // Read, change and replace under one lock: another program's rewrite can
+    // neither come between (and be lost) nor share temp.ini with this one.
+    const FolderLock lock(target.folder, LockKind::Exclusive);
+    if (!lock.held()) return FileError{"lock memo.ini", lock.error()};
+
     const EventFileBytes old = ReadEventFileBytes(memoPath);
     if (old.status != ReadStatus::Ok) return FileError{"read memo.ini", old.error};
+    const std::vector<std::string> oldLines = DecodeLines(old.bytes);
+    if (change.applies && !change.applies(oldLines)) return FileError{"changed meanwhile", kChangedMeanwhile};
 
     FileOps &ops = CurrentFileOps();
     Leftovers leftovers;
@@ -102,7 +98,7 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     if (!file_io::WriteAll(tempFd, old.bytes)) return Errno("write temp.ini");
     if (leftovers.Close() != 0) return Errno("close temp.ini");
 
-    const std::vector<std::string> lines = ApplyLineChange(DecodeLines(old.bytes), change);
+    const std::vector<std::string> lines = ApplyLineChange(oldLines, change);
     const std::optional<std::string> bytes = EncodeEventLines(lines);
     if (!bytes) return FileError{"encode", 0};
     // Line ends of one byte become two and writers add lines: a file near a
@@ -110,18 +106,15 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     if (bytes->size() > kMaxEventFileBytes || lines.size() > kMaxEventFileLines)
         return FileError{"new memo.ini too large", EFBIG};
 
-    int error = 0;
-    const std::optional<fs::path> target = RealTarget(ops, memoPath, error);
-    if (!target) return FileError{"resolve memo.ini", error};
-    const fs::path targetFolder = file_io::FolderOf(*target);
+    const fs::path &targetFolder = target.folder;
     // A write-protected memo.ini stays as it is, although the folder would let
     // a rename replace it.
-    if (ops.Access(target->c_str(), W_OK) != 0) return Errno("access memo.ini");
+    if (ops.Access(target.file.c_str(), W_OK) != 0) return Errno("access memo.ini");
 
     // The new content goes to a sibling in the target's folder (rename only
     // works within one file system), complete and flushed before the rename.
     fs::path sibling;
-    const int fd = file_io::CreateUniqueFile(targetFolder, target->filename().string(), 0600, sibling);
+    const int fd = file_io::CreateUniqueFile(targetFolder, target.file.filename().string(), 0600, sibling);
     if (fd < 0) return Errno("create new memo.ini");
     leftovers.Add(sibling);
     leftovers.Hold(fd);
@@ -132,7 +125,7 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     if (!file_io::WriteAll(fd, *bytes)) return Errno("write new memo.ini");
     if (ops.Fsync(fd) != 0) return Errno("fsync new memo.ini");
     if (leftovers.Close() != 0) return Errno("close new memo.ini");
-    if (ops.Rename(sibling.c_str(), target->c_str()) != 0) return Errno("rename new memo.ini");
+    if (ops.Rename(sibling.c_str(), target.file.c_str()) != 0) return Errno("rename new memo.ini");
     leftovers.Release(sibling);
 
     // memo.ini already holds the new content: a failure from here on is not

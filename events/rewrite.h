@@ -14,6 +14,10 @@ namespace pc {
 struct LineChange {
     std::function<void(const std::string &line, std::vector<std::string> &out)> each;
     std::function<void(std::vector<std::string> &out)> atEnd;
+    // When set, asked under the lock with the lines just read: false when the
+    // change no longer fits them (another program changed or removed what it
+    // is about); nothing is written then.
+    std::function<bool(const std::vector<std::string> &lines)> applies = nullptr;
 };
 
 // The lines a change gives for the old lines, as a rewrite writes them; a
@@ -22,10 +26,15 @@ std::vector<std::string> ApplyLineChange(std::vector<std::string> lines, const L
 
 struct FileError {
     std::string operation; // what failed, e.g. "rename"
-    int code = 0;          // errno, or 0 for a fault of the content
+    int code = 0;          // errno, kChangedMeanwhile, kUntrustedLink, or 0 for a fault of the content
 };
 
-// Rewrites memo.ini through its change. temp.ini holds the old content while
+// Beside errno values: the change's `applies` refused the current content.
+inline constexpr int kChangedMeanwhile = -1;
+
+// Rewrites memo.ini through its change, under the exclusive lock of its
+// folder, applied to the content read under that lock; EWOULDBLOCK when
+// another program held the lock for the whole wait. temp.ini holds the old content while
 // the rewrite runs and is removed afterwards. The new content is written to a
 // sibling file, flushed and renamed over the target, so memo.ini is at every
 // moment either the whole old or the whole new content. On failure memo.ini

@@ -13,11 +13,11 @@
 
 namespace pc::test {
 
-enum class Op { Open, Read, Write, Fstat, Lstat, Access, RealPath, Fchown, Fchmod, Fsync, Close, Link, Rename, Unlink };
+enum class Op { Open, Read, Write, Fstat, Lstat, Access, RealPath, Fchown, Fchmod, Fsync, Close, Link, Rename, Unlink, Flock };
 
 inline const char *OpName(Op op) {
     static constexpr const char *kNames[] = {"open",   "read",   "write", "fstat", "lstat", "access", "realpath",
-                                             "fchown", "fchmod", "fsync", "close", "link",  "rename", "unlink"};
+                                             "fchown", "fchmod", "fsync", "close", "link",  "rename", "unlink", "flock"};
     return kNames[static_cast<int>(op)];
 }
 
@@ -110,6 +110,9 @@ public:
     }
     int Unlink(const char *path) override {
         return int(Run(Record(Op::Unlink, path), [&] { return long(FileOps::Unlink(path)); }));
+    }
+    int Flock(int fd, int operation) override {
+        return int(Run(OnFd(Op::Flock, fd), [&] { return long(FileOps::Flock(fd, operation)); }));
     }
 
 private:
