@@ -3,6 +3,7 @@
 #include "events/cp1251.h"
 #include "events/file_lock.h"
 #include "events/file_ops.h"
+#include "events/rewrite_journal.h"
 
 #include <cerrno>
 #include <cstring>
@@ -185,6 +186,7 @@ EnsureResult EnsureEventFile(const fs::path &memoPath) {
     // Under the writers' lock: another program may be creating it right now.
     const FolderLock lock(target.folder, LockKind::Exclusive);
     if (!lock.held()) return FileExists(memoPath) ? EnsureResult::Existed : EnsureResult::Failed;
+    RecoverInterruptedRewrite(target, memoPath);
     if (FileExists(memoPath)) return EnsureResult::Existed;
     FileOps &ops = CurrentFileOps();
     // Whatever stands there (a folder, a dangling link, a file we may not
@@ -229,9 +231,22 @@ EnsureResult EnsureEventFile(const fs::path &memoPath) {
 EventFileBytes ReadEventFileBytes(const fs::path &memoPath) {
     const EventFileTarget target = ResolveEventFile(memoPath);
     if (target.error == kUntrustedLink) return Failure(ReadStatus::UntrustedLink, EACCES);
-    // Shared with other readers, never while a writer is at work; a lock that
-    // cannot be had still lets the file be read, as it always could.
-    const FolderLock lock(target.folder, LockKind::Shared);
+    // Shared with other readers, never while a writer is at work. A writer
+    // killed in the middle of writing into the file left a journal: recovery
+    // runs first, under the writers' lock.
+    std::optional<FolderLock> lock;
+    lock.emplace(target.folder, LockKind::Shared);
+    if (JournalPending(target)) {
+        lock.reset();
+        {
+            const FolderLock exclusive(target.folder, LockKind::Exclusive);
+            if (exclusive.held()) RecoverInterruptedRewrite(target, memoPath);
+        }
+        lock.emplace(target.folder, LockKind::Shared);
+    }
+    // A lock that cannot be had still lets a whole file be read, as it always
+    // could; only one that may be half written is refused.
+    if (!lock->held() && JournalPending(target)) return Failure(ReadStatus::Unreadable, lock->error());
     FileOps &ops = CurrentFileOps();
     const int fd = ops.Open(memoPath.c_str(), kReadFlags, 0);
     if (fd < 0) return Failure(errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable, errno);
@@ -264,6 +279,7 @@ EventFileBytes ReadEventFileBytes(const fs::path &memoPath) {
     result.mode = st.st_mode & 07777;
     result.uid = st.st_uid;
     result.gid = st.st_gid;
+    result.links = static_cast<unsigned>(st.st_nlink);
     return result;
 }
 

@@ -55,6 +55,7 @@ struct EventFileBytes {
     unsigned mode = 0;     // permission bits
     unsigned uid = 0;
     unsigned gid = 0;
+    unsigned links = 0;    // hard links of the file
 };
 
 EventFileBytes ReadEventFileBytes(const std::filesystem::path &memoPath);

@@ -21,6 +21,8 @@ public:
     virtual int Open(const char *path, int flags, mode_t mode);
     virtual ssize_t Read(int fd, void *buffer, size_t size);
     virtual ssize_t Write(int fd, const void *buffer, size_t size);
+    virtual ssize_t Pwrite(int fd, const void *buffer, size_t size, off_t offset);
+    virtual int Ftruncate(int fd, off_t size);
     virtual int Fstat(int fd, struct stat *st);
     virtual int Lstat(const char *path, struct stat *st);
     // faccessat with the effective ids.
@@ -36,6 +38,11 @@ public:
     virtual int Rename(const char *from, const char *to);
     virtual int Unlink(const char *path);
     virtual int Flock(int fd, int operation);
+    // The extended attributes (ACLs among them) of a file that is no symlink:
+    // llistxattr, lgetxattr and fsetxattr.
+    virtual ssize_t ListXattr(const char *path, char *names, size_t size);
+    virtual ssize_t GetXattr(const char *path, const char *name, void *value, size_t size);
+    virtual int SetXattr(int fd, const char *name, const void *value, size_t size);
 };
 
 // The instance in use: the real calls unless a test has put another in place.

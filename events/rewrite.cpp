@@ -3,8 +3,10 @@
 #include "events/event_file.h"
 #include "events/file_lock.h"
 #include "events/file_ops.h"
+#include "events/rewrite_journal.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +32,13 @@ public:
     }
 
     void Add(const fs::path &path) { paths_.push_back(path); }
+    // Closes and removes everything now.
+    void Discard() {
+        if (fd_ >= 0) ops_.Close(fd_);
+        fd_ = -1;
+        for (const fs::path &path : paths_) ops_.Unlink(path.c_str());
+        paths_.clear();
+    }
     void Release(const fs::path &path) { std::erase(paths_, path); }
 
     // The descriptor of the file being written, closed here unless closed by its owner.
@@ -47,6 +56,61 @@ private:
 };
 
 FileError Errno(std::string operation) { return FileError{std::move(operation), errno}; }
+
+// Every extended attribute of the old file (ACLs are kept as such) onto the
+// new one; false when one cannot be read or set.
+bool CopyExtendedAttributes(const fs::path &from, int fd) {
+    FileOps &ops = CurrentFileOps();
+    ssize_t size = ops.ListXattr(from.c_str(), nullptr, 0);
+    // A file system without them has none to lose.
+    if (size < 0) return errno == ENOTSUP;
+    std::string names(static_cast<std::size_t>(size), '\0');
+    size = ops.ListXattr(from.c_str(), names.data(), names.size());
+    if (size < 0) return false;
+    names.resize(static_cast<std::size_t>(size));
+    for (std::size_t start = 0; start < names.size();) {
+        const char *name = names.c_str() + start;
+        start += std::strlen(name) + 1;
+        ssize_t length = ops.GetXattr(from.c_str(), name, nullptr, 0);
+        if (length < 0) return false;
+        std::string value(static_cast<std::size_t>(length), '\0');
+        length = ops.GetXattr(from.c_str(), name, value.data(), value.size());
+        if (length < 0 || ops.SetXattr(fd, name, value.data(), static_cast<std::size_t>(length)) != 0) return false;
+    }
+    return true;
+}
+
+// temp.ini with the old content. Whatever stands there is replaced, never
+// written through (a symlink loses only itself); a folder of that name is
+// left alone. For a rename, a second name of the old file holds the old
+// content without a second copy on the disk: the rename gives memo.ini a new
+// file and leaves this one as it is. Where no link can be made, or the file
+// itself is to be overwritten, a copy, flushed for recovery after a power cut.
+std::optional<FileError> MakeTempIni(const fs::path &tempPath, const fs::path &file, std::string_view oldBytes,
+                                     bool mayLink, Leftovers &leftovers) {
+    FileOps &ops = CurrentFileOps();
+    struct stat st {};
+    if (ops.Lstat(tempPath.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return FileError{"create temp.ini", EISDIR};
+        if (ops.Unlink(tempPath.c_str()) != 0) return Errno("remove temp.ini");
+    } else if (errno != ENOENT) {
+        return Errno("create temp.ini");
+    }
+    leftovers.Release(tempPath);
+    if (mayLink && ops.Link(file.c_str(), tempPath.c_str()) == 0) {
+        leftovers.Add(tempPath);
+        return std::nullopt;
+    }
+    const int fd = ops.Open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return Errno("create temp.ini");
+    leftovers.Add(tempPath);
+    const bool written = file_io::WriteAll(fd, oldBytes) && (mayLink || ops.Fsync(fd) == 0);
+    const FileError error = Errno("write temp.ini");
+    const bool closed = ops.Close(fd) == 0;
+    if (!written) return error;
+    if (!closed) return Errno("close temp.ini");
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -73,30 +137,26 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     const FolderLock lock(target.folder, LockKind::Exclusive);
     if (!lock.held()) return FileError{"lock memo.ini", lock.error()};
 
+    // What an earlier rewrite cut short is put right first: a journal rolled
+    // back, leftovers that would fill the disk removed.
+    RecoverInterruptedRewrite(target, memoPath);
+
     const EventFileBytes old = ReadEventFileBytes(memoPath);
     if (old.status != ReadStatus::Ok) return FileError{"read memo.ini", old.error};
     const std::vector<std::string> oldLines = DecodeLines(old.bytes);
     if (change.applies && !change.applies(oldLines)) return FileError{"changed meanwhile", kChangedMeanwhile};
 
     FileOps &ops = CurrentFileOps();
-    Leftovers leftovers;
+    // A write-protected memo.ini stays as it is, although the folder would let
+    // a rename replace it.
+    if (ops.Access(target.file.c_str(), W_OK) != 0) return Errno("access memo.ini");
 
-    // temp.ini: whatever stands there is replaced, never written through
-    // (a symlink loses only itself); a folder of that name is left alone.
+    Leftovers leftovers;
+    // A rename would leave the other names of the file with the old content:
+    // such a file is written in place.
+    bool inPlace = old.links > 1;
     const fs::path tempPath = file_io::FolderOf(memoPath) / kTempFileName;
-    struct stat st {};
-    if (ops.Lstat(tempPath.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return FileError{"create temp.ini", EISDIR};
-        if (ops.Unlink(tempPath.c_str()) != 0) return Errno("remove temp.ini");
-    } else if (errno != ENOENT) {
-        return Errno("create temp.ini");
-    }
-    const int tempFd = ops.Open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (tempFd < 0) return Errno("create temp.ini");
-    leftovers.Add(tempPath);
-    leftovers.Hold(tempFd);
-    if (!file_io::WriteAll(tempFd, old.bytes)) return Errno("write temp.ini");
-    if (leftovers.Close() != 0) return Errno("close temp.ini");
+    if (const auto error = MakeTempIni(tempPath, target.file, old.bytes, !inPlace, leftovers)) return error;
 
     const std::vector<std::string> lines = ApplyLineChange(oldLines, change);
     const std::optional<std::string> bytes = EncodeEventLines(lines);
@@ -106,22 +166,34 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     if (bytes->size() > kMaxEventFileBytes || lines.size() > kMaxEventFileLines)
         return FileError{"new memo.ini too large", EFBIG};
 
-    const fs::path &targetFolder = target.folder;
-    // A write-protected memo.ini stays as it is, although the folder would let
-    // a rename replace it.
-    if (ops.Access(target.file.c_str(), W_OK) != 0) return Errno("access memo.ini");
-
     // The new content goes to a sibling in the target's folder (rename only
     // works within one file system), complete and flushed before the rename.
     fs::path sibling;
-    const int fd = file_io::CreateUniqueFile(targetFolder, target.file.filename().string(), 0600, sibling);
-    if (fd < 0) return Errno("create new memo.ini");
-    leftovers.Add(sibling);
-    leftovers.Hold(fd);
-    // Another user's file can only be kept theirs with privileges; without them
-    // the rewrite still goes on. fchown first, as it may clear set-id bits.
-    [[maybe_unused]] const int owned = ops.Fchown(fd, old.uid, old.gid);
-    if (ops.Fchmod(fd, old.mode) != 0) return Errno("fchmod new memo.ini");
+    int fd = -1;
+    if (!inPlace) {
+        fd = file_io::CreateUniqueFile(target.folder, target.file.filename().string(), 0600, sibling);
+        if (fd < 0) return Errno("create new memo.ini");
+        leftovers.Add(sibling);
+        leftovers.Hold(fd);
+        // The new file must be the old one but for its content: owner and
+        // group (fchown first, as it may clear set-id bits), mode, then the
+        // ACL and the other extended attributes. Where one cannot be carried
+        // over (another user's file that a group right lets us write), the
+        // content goes into the old file instead, and temp.ini must be a copy.
+        inPlace = ops.Fchown(fd, old.uid, old.gid) != 0;
+        if (!inPlace && ops.Fchmod(fd, old.mode) != 0) return Errno("fchmod new memo.ini");
+        inPlace = inPlace || !CopyExtendedAttributes(target.file, fd);
+        if (inPlace) {
+            leftovers.Discard();
+            if (const auto error = MakeTempIni(tempPath, target.file, old.bytes, false, leftovers)) return error;
+        }
+    }
+    if (inPlace) {
+        // From here temp.ini is the journal's to keep or remove.
+        leftovers.Release(tempPath);
+        return WriteInPlace(target, tempPath, old.bytes, *bytes);
+    }
+
     if (!file_io::WriteAll(fd, *bytes)) return Errno("write new memo.ini");
     if (ops.Fsync(fd) != 0) return Errno("fsync new memo.ini");
     if (leftovers.Close() != 0) return Errno("close new memo.ini");
@@ -130,7 +202,7 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
 
     // memo.ini already holds the new content: a failure from here on is not
     // reported, or the caller would take the change for undone.
-    file_io::SyncFolder(targetFolder);
+    file_io::SyncFolder(target.folder);
     return std::nullopt; // temp.ini goes with the leftovers
 }
 

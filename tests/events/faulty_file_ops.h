@@ -13,11 +13,13 @@
 
 namespace pc::test {
 
-enum class Op { Open, Read, Write, Fstat, Lstat, Access, RealPath, Fchown, Fchmod, Fsync, Close, Link, Rename, Unlink, Flock };
+enum class Op { Open, Read, Write, Fstat, Lstat, Access, RealPath, Fchown, Fchmod, Fsync, Close, Link, Rename, Unlink, Flock,
+              Pwrite, Ftruncate, ListXattr, GetXattr, SetXattr };
 
 inline const char *OpName(Op op) {
     static constexpr const char *kNames[] = {"open",   "read",   "write", "fstat", "lstat", "access", "realpath",
-                                             "fchown", "fchmod", "fsync", "close", "link",  "rename", "unlink", "flock"};
+                                             "fchown", "fchmod", "fsync", "close", "link",  "rename", "unlink", "flock", "pwrite", "ftruncate",
+                                             "listxattr", "getxattr", "setxattr"};
     return kNames[static_cast<int>(op)];
 }
 
@@ -71,6 +73,22 @@ public:
     ssize_t Write(int fd, const void *buffer, size_t size) override {
         if (writeChunk && size > writeChunk) size = writeChunk;
         return Run(OnFd(Op::Write, fd), [&] { return long(FileOps::Write(fd, buffer, size)); });
+    }
+    ssize_t Pwrite(int fd, const void *buffer, size_t size, off_t offset) override {
+        if (writeChunk && size > writeChunk) size = writeChunk;
+        return Run(OnFd(Op::Pwrite, fd), [&] { return long(FileOps::Pwrite(fd, buffer, size, offset)); });
+    }
+    int Ftruncate(int fd, off_t size) override {
+        return int(Run(OnFd(Op::Ftruncate, fd), [&] { return long(FileOps::Ftruncate(fd, size)); }));
+    }
+    ssize_t ListXattr(const char *path, char *names, size_t size) override {
+        return Run(Record(Op::ListXattr, path), [&] { return long(FileOps::ListXattr(path, names, size)); });
+    }
+    ssize_t GetXattr(const char *path, const char *name, void *value, size_t size) override {
+        return Run(Record(Op::GetXattr, path), [&] { return long(FileOps::GetXattr(path, name, value, size)); });
+    }
+    int SetXattr(int fd, const char *name, const void *value, size_t size) override {
+        return int(Run(OnFd(Op::SetXattr, fd), [&] { return long(FileOps::SetXattr(fd, name, value, size)); }));
     }
     int Fstat(int fd, struct stat *st) override {
         return int(Run(OnFd(Op::Fstat, fd), [&] { return long(FileOps::Fstat(fd, st)); }));

@@ -134,7 +134,9 @@ private slots:
         const std::size_t calls = counting.calls.size();
         const std::optional<std::size_t> rename = counting.Find(Op::Rename);
         QVERIFY(rename);
-        QVERIFY(counting.Find(Op::Write, (f.root / kTempFileName).string()));
+        // temp.ini is a second name of the old file, not a copy.
+        const std::optional<std::size_t> tempLink = counting.Find(Op::Link, f.target().string());
+        QVERIFY(tempLink && counting.calls[*tempLink].target == (f.root / kTempFileName).string());
 
         Tally tally;
         for (const int error : {ENOSPC, EIO}) {
@@ -238,11 +240,11 @@ private slots:
         // temp.ini holds the whole old content before the new one is begun,
         // and goes only once the new content has its name.
         const std::string temp = (f.root / kTempFileName).string();
-        const std::optional<std::size_t> siblingOpen = recorder.Find(Op::Open, sibling);
-        std::optional<std::size_t> tempClose;
-        for (std::size_t i = 0; i < *siblingOpen; ++i)
-            if (recorder.calls[i].path == temp && recorder.calls[i].op == Op::Close) tempClose = i;
-        QVERIFY2(tempClose && *tempClose < *siblingOpen, sequence);
+        const std::optional<std::size_t> firstWrite = recorder.Find(Op::Write, sibling);
+        std::optional<std::size_t> tempReady;
+        for (std::size_t i = 0; i < *firstWrite; ++i)
+            if (recorder.calls[i].op == Op::Link && recorder.calls[i].target == temp) tempReady = i;
+        QVERIFY2(tempReady && *tempReady < *firstWrite, sequence);
         const std::optional<std::size_t> tempUnlink = recorder.Find(Op::Unlink, temp, *rename);
         QVERIFY2(tempUnlink, sequence);
 

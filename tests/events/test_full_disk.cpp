@@ -157,8 +157,9 @@ private slots:
         if (inodes) {
             QVERIFY(failures.count("create temp.ini") && failures.count("create new memo.ini"));
         } else {
-            // The space ran out while copying to temp.ini and while writing the new content.
-            QVERIFY(failures.count("write temp.ini") && failures.count("write new memo.ini"));
+            // temp.ini is a second name of the old file and costs no space:
+            // only the new content can run out of it.
+            QVERIFY(!failures.count("write temp.ini") && failures.count("write new memo.ini"));
         }
     }
 };

@@ -27,7 +27,7 @@ namespace {
 
 // Where in the rewrite a kill landed.
 enum Stage : int { kBeforeTemp, kCopying, kBuilding, kWritingNew, kRenaming, kAfterRename, kStages };
-constexpr const char *kStageNames[kStages] = {"before temp.ini",     "copying to temp.ini", "building the new content",
+constexpr const char *kStageNames[kStages] = {"before temp.ini",     "making temp.ini", "building the new content",
                                               "writing new content", "in the rename",       "after the rename"};
 
 long long NowNs() {
@@ -116,7 +116,14 @@ public:
     int Fchown(int fd, uid_t uid, gid_t gid) override { return Next(), FileOps::Fchown(fd, uid, gid); }
     int Fchmod(int fd, mode_t mode) override { return Next(), FileOps::Fchmod(fd, mode); }
     int Fsync(int fd) override { return Next(), FileOps::Fsync(fd); }
-    int Link(const char *from, const char *to) override { return Next(), FileOps::Link(from, to); }
+    int Link(const char *from, const char *to) override {
+        Next();
+        // temp.ini as a second name of the old file: made in one call.
+        if (to == temp_) Enter(kCopying);
+        const int result = FileOps::Link(from, to);
+        if (to == temp_ && result == 0) Enter(kBuilding);
+        return result;
+    }
     int Unlink(const char *path) override { return Next(), FileOps::Unlink(path); }
 
 private:

@@ -1,0 +1,337 @@
+#include "events/rewrite_journal.h"
+
+#include "events/event_file.h"
+#include "events/file_ops.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace pc {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kJournalTitle = "memo.ini rewrite journal 1";
+// Far above what a journal of the largest calendar holds.
+constexpr std::size_t kMaxJournalBytes = 4u * 1024u * 1024u;
+constexpr std::size_t kMaxTempBytes = kMaxEventFileBytes;
+
+std::uint64_t Fnv(std::string_view bytes) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char byte : bytes) {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// The whole of a regular file that is no symlink, or nothing.
+std::optional<std::string> ReadRegularFile(const fs::path &path, std::size_t bound, struct stat *info = nullptr) {
+    FileOps &ops = CurrentFileOps();
+    const int fd = ops.Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> result;
+    struct stat st {};
+    if (ops.Fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) <= bound) {
+        std::string bytes;
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ops.Read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n == 0) result = std::move(bytes);
+                break;
+            }
+            if (bytes.size() + static_cast<std::size_t>(n) > bound) break;
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (info) *info = st;
+    }
+    ops.Close(fd);
+    return result;
+}
+
+bool WriteAt(int fd, std::string_view bytes, std::size_t offset) {
+    FileOps &ops = CurrentFileOps();
+    while (!bytes.empty()) {
+        const ssize_t n = ops.Pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+        offset += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Puts the old content back over a file whose first `dirty` bytes may differ
+// from it. Blocks go from the last to the first, so that a cut here leaves
+// what IsCutWrite accepts, and the next recovery goes on from there.
+bool RollBack(int fd, std::string_view old, std::size_t dirty, std::size_t length) {
+    FileOps &ops = CurrentFileOps();
+    if (length > old.size() && ops.Ftruncate(fd, static_cast<off_t>(old.size())) != 0) return false;
+    // A file cut shorter than the old content differs from it up to the old end.
+    const std::size_t end = length < old.size() ? old.size() : std::min(dirty, old.size());
+    const std::size_t block = RewriteJournal::kBlock;
+    for (std::size_t start = (end + block - 1) / block * block; start > 0;) {
+        start -= block;
+        if (!WriteAt(fd, old.substr(start, block), start)) return false;
+    }
+    return ops.Fsync(fd) == 0;
+}
+
+bool IsLeftoverSibling(const std::string &name, const std::string &base) {
+    const std::string prefix = base + ".tmp-";
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
+}
+
+void RemoveLeftoverSiblings(const fs::path &folder, const std::string &base) {
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (IsLeftoverSibling(name, base)) CurrentFileOps().Unlink(it->path().c_str());
+    }
+}
+
+void Finish(const fs::path &journal, const fs::path &folder, const std::string &temp) {
+    FileOps &ops = CurrentFileOps();
+    ops.Unlink(journal.c_str());
+    file_io::SyncFolder(folder);
+    if (!temp.empty()) ops.Unlink(temp.c_str());
+}
+
+} // namespace
+
+std::uint64_t ContentHash(std::string_view bytes) { return Fnv(bytes); }
+
+fs::path JournalPath(const EventFileTarget &target) {
+    return target.folder / (target.file.filename().string() + ".journal");
+}
+
+std::string RewriteJournal::Format() const {
+    std::string text;
+    text.reserve(200 + newBlocks.size() * 17);
+    text += kJournalTitle;
+    text += "\nfile " + std::to_string(device) + " " + std::to_string(inode);
+    text += "\ntemp " + std::to_string(tempPath.size()) + " " + tempPath;
+    text += "\nold " + std::to_string(oldSize) + " " + std::to_string(oldHash);
+    text += "\nnew " + std::to_string(newSize) + " " + std::to_string(newHash);
+    text += "\nblocks " + std::to_string(newBlocks.size());
+    for (const std::uint64_t hash : newBlocks) text += "\n" + std::to_string(hash);
+    text += "\nend\n";
+    return text;
+}
+
+std::optional<RewriteJournal> RewriteJournal::Parse(std::string_view text) {
+    RewriteJournal journal;
+    auto line = [&text]() -> std::optional<std::string_view> {
+        const std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) return std::nullopt;
+        const std::string_view result = text.substr(0, end);
+        text.remove_prefix(end + 1);
+        return result;
+    };
+    auto number = [](std::string_view &field, auto &value) {
+        const std::size_t end = std::min(field.find(' '), field.size());
+        const auto [stop, error] = std::from_chars(field.data(), field.data() + end, value);
+        if (error != std::errc() || stop != field.data() + end) return false;
+        field.remove_prefix(std::min(end + 1, field.size()));
+        return true;
+    };
+    auto keyed = [&](std::string_view key) -> std::optional<std::string_view> {
+        auto l = line();
+        if (!l || !l->starts_with(key) || l->size() <= key.size() || (*l)[key.size()] != ' ') return std::nullopt;
+        return l->substr(key.size() + 1);
+    };
+    if (line() != kJournalTitle) return std::nullopt;
+    auto file = keyed("file");
+    if (!file || !number(*file, journal.device) || !number(*file, journal.inode) || !file->empty()) return std::nullopt;
+    auto temp = keyed("temp");
+    std::size_t length = 0;
+    if (!temp || !number(*temp, length) || temp->size() != length) return std::nullopt;
+    journal.tempPath = std::string(*temp);
+    auto old = keyed("old");
+    if (!old || !number(*old, journal.oldSize) || !number(*old, journal.oldHash) || !old->empty()) return std::nullopt;
+    auto fresh = keyed("new");
+    if (!fresh || !number(*fresh, journal.newSize) || !number(*fresh, journal.newHash) || !fresh->empty())
+        return std::nullopt;
+    auto blocks = keyed("blocks");
+    std::size_t count = 0;
+    if (!blocks || !number(*blocks, count) || !blocks->empty()) return std::nullopt;
+    if (count != (journal.newSize + kBlock - 1) / kBlock) return std::nullopt;
+    journal.newBlocks.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        auto l = line();
+        std::uint64_t hash = 0;
+        if (!l || !number(*l, hash) || !l->empty()) return std::nullopt;
+        journal.newBlocks.push_back(hash);
+    }
+    if (line() != "end" || !text.empty()) return std::nullopt;
+    return journal;
+}
+
+bool IsCutWrite(std::string_view file, std::string_view old, const RewriteJournal &journal) {
+    const std::size_t length = file.size();
+    // Shorter than the old content only once the new one is complete.
+    if (length < old.size() || (length > old.size() && length > journal.newSize)) return false;
+    const std::size_t block = RewriteJournal::kBlock;
+    const std::size_t verifiable = std::min(length, journal.newSize);
+    std::size_t count = 0;
+    while ((count + 1) * block <= verifiable && count < journal.newBlocks.size() &&
+           Fnv(file.substr(count * block, block)) == journal.newBlocks[count])
+        ++count;
+    // Block `count` may hold either content; whatever follows it is old.
+    const std::size_t after = (count + 1) * block;
+    if (length > old.size()) return after >= length;
+    return after >= length || file.substr(after) == old.substr(after);
+}
+
+std::optional<FileError> WriteInPlace(const EventFileTarget &target, const fs::path &tempPath,
+                                      std::string_view oldBytes, std::string_view newBytes) {
+    FileOps &ops = CurrentFileOps();
+    auto fail = [](std::string operation) { return FileError{std::move(operation), errno}; };
+
+    struct stat st {};
+    const int fd = ops.Open(target.file.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd < 0) {
+        const FileError error = fail("open memo.ini");
+        ops.Unlink(tempPath.c_str());
+        return error;
+    }
+    RewriteJournal journal;
+    if (ops.Fstat(fd, &st) != 0) {
+        const FileError error = fail("fstat memo.ini");
+        ops.Close(fd);
+        ops.Unlink(tempPath.c_str());
+        return error;
+    }
+    journal.device = st.st_dev;
+    journal.inode = st.st_ino;
+    std::error_code ignored;
+    journal.tempPath = fs::absolute(tempPath, ignored).string();
+    journal.oldSize = oldBytes.size();
+    journal.oldHash = Fnv(oldBytes);
+    journal.newSize = newBytes.size();
+    journal.newHash = Fnv(newBytes);
+    for (std::size_t start = 0; start < newBytes.size(); start += RewriteJournal::kBlock)
+        journal.newBlocks.push_back(Fnv(newBytes.substr(start, RewriteJournal::kBlock)));
+
+    // The journal appears whole or not at all: written aside, then renamed.
+    const fs::path journalPath = JournalPath(target);
+    fs::path aside;
+    const int journalFd = file_io::CreateUniqueFile(target.folder, target.file.filename().string(), 0600, aside);
+    bool journaled = journalFd >= 0;
+    if (journaled) {
+        journaled = file_io::WriteAll(journalFd, journal.Format()) && ops.Fsync(journalFd) == 0;
+        const int error = errno;
+        journaled = ops.Close(journalFd) == 0 && journaled;
+        if (!journaled) errno = error;
+        journaled = journaled && ops.Rename(aside.c_str(), journalPath.c_str()) == 0;
+        journaled = journaled && file_io::SyncFolder(target.folder);
+    }
+    if (!journaled) {
+        const FileError error = fail("write journal");
+        ops.Close(fd);
+        if (journalFd >= 0) ops.Unlink(aside.c_str());
+        ops.Unlink(journalPath.c_str());
+        ops.Unlink(tempPath.c_str());
+        return error;
+    }
+
+    std::size_t written = 0;
+    bool done = true;
+    std::string step;
+    for (std::string_view rest = newBytes; done && !rest.empty();) {
+        const ssize_t n = ops.Pwrite(fd, rest.data(), rest.size(), static_cast<off_t>(written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            done = false;
+            step = "write memo.ini";
+            break;
+        }
+        written += static_cast<std::size_t>(n);
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    bool truncated = false;
+    if (done && newBytes.size() < oldBytes.size()) {
+        done = ops.Ftruncate(fd, static_cast<off_t>(newBytes.size())) == 0;
+        truncated = done;
+        if (!done) step = "truncate memo.ini";
+    }
+    if (done && ops.Fsync(fd) != 0) {
+        done = false;
+        step = "fsync memo.ini";
+    }
+    if (!done) {
+        const FileError error = fail(step);
+        const std::size_t length = truncated ? newBytes.size() : std::max(oldBytes.size(), written);
+        const bool restored = RollBack(fd, oldBytes, truncated ? oldBytes.size() : written, length);
+        ops.Close(fd);
+        // Restored: nothing is left to recover. Otherwise temp.ini and the
+        // journal stay for the next start, which rolls the file back.
+        if (restored) Finish(journalPath, target.folder, tempPath.string());
+        return error;
+    }
+    ops.Close(fd);
+    // The new content is whole and flushed: from here on it stands.
+    Finish(journalPath, target.folder, tempPath.string());
+    return std::nullopt;
+}
+
+bool JournalPending(const EventFileTarget &target) {
+    struct stat st {};
+    return CurrentFileOps().Lstat(JournalPath(target).c_str(), &st) == 0;
+}
+
+void RecoverInterruptedRewrite(const EventFileTarget &target, const fs::path &memoPath) {
+    FileOps &ops = CurrentFileOps();
+    const fs::path journalPath = JournalPath(target);
+    if (const std::optional<std::string> text = ReadRegularFile(journalPath, kMaxJournalBytes)) {
+        const std::optional<RewriteJournal> journal = RewriteJournal::Parse(*text);
+        struct stat st {};
+        const std::optional<std::string> file = ReadRegularFile(target.file, kMaxEventFileBytes, &st);
+        const bool same = journal && file && st.st_dev == journal->device && st.st_ino == journal->inode;
+        const std::string temp = journal ? journal->tempPath : std::string();
+        if (same && Fnv(*file) != journal->newHash && Fnv(*file) != journal->oldHash) {
+            const std::optional<std::string> old = ReadRegularFile(temp, kMaxTempBytes);
+            if (old && old->size() == journal->oldSize && Fnv(*old) == journal->oldHash &&
+                IsCutWrite(*file, *old, *journal)) {
+                const int fd = ops.Open(target.file.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0);
+                const bool restored = fd >= 0 && RollBack(fd, *old, file->size(), file->size());
+                if (fd >= 0) ops.Close(fd);
+                if (!restored) return; // tried again at the next start
+            }
+            // Anything else is not this write's doing (a hand edit, say): kept.
+        }
+        Finish(journalPath, target.folder, temp);
+    } else if (JournalPending(target)) {
+        // Not a journal this program wrote: something else of that name.
+        return;
+    }
+
+    RemoveLeftoverSiblings(target.folder, target.file.filename().string());
+    const fs::path memoFolder = file_io::FolderOf(memoPath);
+    if (memoFolder != target.folder || memoPath.filename() != target.file.filename())
+        RemoveLeftoverSiblings(memoFolder, memoPath.filename().string());
+    // temp.ini outlives only a rewrite that was cut; a folder of that name is not ours.
+    const fs::path tempPath = memoFolder / kTempFileName;
+    struct stat st {};
+    if (ops.Lstat(tempPath.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ops.Unlink(tempPath.c_str());
+}
+
+} // namespace pc
