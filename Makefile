@@ -11,6 +11,8 @@ PACKAGES := cmake make g++ qt6-base-dev libgl-dev fonts-liberation2
 PACKAGES += clang libclang-rt-14-dev
 # The install test validates the menu entry; the icon test renders the SVG.
 PACKAGES += desktop-file-utils qt6-svg-dev
+# The file identity test sets and reads ACLs and extended attributes.
+PACKAGES += acl attr
 
 .PHONY: all setup build run test sanitize clean
 
