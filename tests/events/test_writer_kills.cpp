@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <fcntl.h>
 #include <chrono>
 #include <csignal>
 #include <sys/mman.h>
@@ -83,6 +84,7 @@ public:
         if (IsNewContentSibling(name)) Enter(kWritingNew);
         const int fd = FileOps::Open(path, flags, mode);
         if (path == temp_) tempFd_ = fd;
+        if (name == kEventFileName && (flags & O_ACCMODE) == O_WRONLY) memoFd_ = fd;
         return fd;
     }
     int Close(int fd) override {
@@ -96,6 +98,8 @@ public:
     }
     int Rename(const char *from, const char *to) override {
         Next();
+        // The journal of an in-place write appears by a rename too.
+        if (std::string_view(to).ends_with(".journal")) return FileOps::Rename(from, to);
         Enter(kRenaming);
         ++progress_.renamesStarted;
         const int result = FileOps::Rename(from, to);
@@ -105,6 +109,19 @@ public:
         }
         return result;
     }
+    // Written in place, a rewrite is in flight from its first write into the
+    // file until the journal goes. Writes of 4 KiB at most, so that kills
+    // land between them too and leave the file cut.
+    ssize_t Pwrite(int fd, const void *buffer, size_t size, off_t offset) override {
+        Next();
+        if (fd == memoFd_ && !writing_) {
+            writing_ = true;
+            ++progress_.renamesStarted;
+            Enter(kWritingNew);
+        }
+        return FileOps::Pwrite(fd, buffer, fd == memoFd_ ? std::min<size_t>(size, 4096) : size, offset);
+    }
+    int Ftruncate(int fd, off_t size) override { return Next(), FileOps::Ftruncate(fd, size); }
     ssize_t Read(int fd, void *buffer, size_t size) override { return Next(), FileOps::Read(fd, buffer, size); }
     ssize_t Write(int fd, const void *buffer, size_t size) override { return Next(), FileOps::Write(fd, buffer, size); }
     int Fstat(int fd, struct stat *st) override { return Next(), FileOps::Fstat(fd, st); }
@@ -124,7 +141,16 @@ public:
         if (to == temp_ && result == 0) Enter(kBuilding);
         return result;
     }
-    int Unlink(const char *path) override { return Next(), FileOps::Unlink(path); }
+    int Unlink(const char *path) override {
+        Next();
+        const int result = FileOps::Unlink(path);
+        if (result == 0 && writing_ && std::string_view(path).ends_with(".journal")) {
+            writing_ = false;
+            ++progress_.renamesDone;
+            Enter(kAfterRename);
+        }
+        return result;
+    }
 
 private:
     void Next() {
@@ -143,6 +169,8 @@ private:
     long long killDelayNs_;
     long calls_ = 0;
     int tempFd_ = -1;
+    int memoFd_ = -1;
+    bool writing_ = false;
     int rounds_ = 0;
     long long start_ = 0;
 };
@@ -395,6 +423,110 @@ private slots:
         QVERIFY(kills >= kAtLeast);
         QVERIFY(changed > 0);
         for (int s = 0; s < kStages; ++s) QVERIFY2(stages[s] > 0, kStageNames[s]);
+    }
+
+    // A file with a second name is written in place. Killed anywhere, the
+    // program's next read puts it right: the old content or the new one,
+    // the same under both names, and nothing left in the folder.
+    void killInPlaceWrites_data() { addWriterRows(); }
+
+    void killInPlaceWrites() {
+        QFETCH(Writer, writer);
+        Folder f;
+        const fs::path other = f.root / "other-name.ini";
+        const std::string b = *EncodeEventLines(ApplyLineChange(lines_, WriterChange(writer)));
+        auto reset = [&] {
+            fs::remove(other);
+            WriteBytes(f.memo, a_);
+            fs::create_hard_link(f.memo, other);
+            resetProgress();
+        };
+        // After a kill: what the program reads (its reader rolls a cut write
+        // back), and what is left after its next start.
+        int rolledBack = 0;
+        auto check = [&](const QString &where, long started, long done, bool &atA) {
+            const std::string left = ReadBytes(f.memo);
+            rolledBack += left != a_ && left != b;
+            QCOMPARE(ReadEventFileBytes(f.memo).status, ReadStatus::Ok);
+            const std::string now = ReadBytes(f.memo);
+            QCOMPARE(EnsureEventFile(f.memo), EnsureResult::Existed);
+            QVERIFY2(now == a_ || now == b, qPrintable(where + ": memo.ini torn"));
+            QVERIFY2(ReadBytes(other) == now, qPrintable(where + ": the other name differs"));
+            if (started == done)
+                QVERIFY2((now == a_) == ((done % 2 == 0) == atA), qPrintable(where + ": a finished rewrite was lost"));
+            QStringList entries = Entries(f.root);
+            entries.sort();
+            QVERIFY2(entries == QStringList({kEventFileName, "other-name.ini"}),
+                     qPrintable(where + ": left " + entries.join(' ')));
+            atA = now == a_;
+        };
+
+        long calls = 0;
+        {
+            reset();
+            ProgressOps counting(*progress_, f.temp.string(), 0);
+            ScopedFileOps scoped(counting);
+            QVERIFY(!RewriteEventFile(f.memo, WriterChange(writer)));
+            calls = counting.calls();
+            QCOMPARE(progress_->renamesDone.load(), 1L);
+            QCOMPARE(ReadBytes(other), b);
+        }
+        for (long stopAt = 1; stopAt <= calls + 1; ++stopAt) {
+            reset();
+            Child child = Spawn(f.memo, writer, true, *progress_, stopAt);
+            ::waitpid(child.pid, &child.status, WUNTRACED);
+            QVERIFY2(WIFSTOPPED(child.status), "the child did not reach its stop");
+            Kill(child);
+            bool fromA = true;
+            check(QString("killed before call %1").arg(stopAt), progress_->renamesStarted, progress_->renamesDone,
+                  fromA);
+            if (QTest::currentTestFailed()) return;
+            ++totalKills_;
+        }
+
+#if defined(__SANITIZE_ADDRESS__)
+        constexpr int kAim = 150, kAtLeast = 50;
+#else
+        constexpr int kAim = 300, kAtLeast = 150;
+#endif
+        QElapsedTimer timer;
+        timer.start();
+        reset();
+        long long rewriteNs = 0;
+        {
+            ProgressOps ops(*progress_, f.temp.string(), 0);
+            ScopedFileOps scoped(ops);
+            const long long start = NowNs();
+            QVERIFY(!RewriteEventFile(f.memo, WriterChange(writer)));
+            QVERIFY(!RewriteEventFile(f.memo, WriterChange(writer, false)));
+            rewriteNs = std::max((NowNs() - start) / 2, 100'000LL);
+        }
+        QRandomGenerator random(QRandomGenerator::global()->generate());
+        bool atA = true;
+        int kills = 0, cut = 0;
+        while (kills < kAim && timer.elapsed() < 8000) {
+            resetProgress();
+            Child child = Spawn(f.memo, writer, atA, *progress_);
+            ::usleep(useconds_t(random.bounded(2 * rewriteNs / 1000)));
+            Kill(child);
+            ++kills;
+            const long started = progress_->renamesStarted, done = progress_->renamesDone;
+            cut += started != done;
+            check(QString("kill %1").arg(kills), started, done, atA);
+            if (QTest::currentTestFailed()) return;
+        }
+        totalKills_ += kills;
+        qInfo("%s in place: killed before each of %ld calls and after the last, then %d kills at random (%d while "
+              "writing into the file, %d left it cut and were rolled back), one rewrite about %lld us; none torn or "
+              "lost",
+              WriterName(writer), calls, kills, cut, rolledBack, rewriteNs / 1000);
+        QVERIFY(kills >= kAtLeast);
+        QVERIFY(cut > 0);
+        // A write can leave a mix of both only where a change of length
+        // shifts the content well before the end.
+        const auto firstDifference = std::mismatch(a_.begin(), a_.end(), b.begin(), b.end()).first - a_.begin();
+        if (a_.size() != b.size() && std::size_t(firstDifference) + 2 * 4096 < std::min(a_.size(), b.size()))
+            QVERIFY(rolledBack > 0);
     }
 };
 
