@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kJournalTitle = "memo.ini rewrite journal 1";
-// Far above what a journal of the largest calendar holds.
-constexpr std::size_t kMaxJournalBytes = 4u * 1024u * 1024u;
+// The largest calendar and a little more.
+constexpr std::size_t kMaxJournalBytes = kMaxEventFileBytes + 64 * 1024;
 constexpr std::size_t kMaxTempBytes = kMaxEventFileBytes;
 
 std::uint64_t Fnv(std::string_view bytes) {
@@ -124,14 +124,14 @@ fs::path JournalPath(const EventFileTarget &target) {
 
 std::string RewriteJournal::Format() const {
     std::string text;
-    text.reserve(200 + newBlocks.size() * 17);
+    text.reserve(200 + newContent.size());
     text += kJournalTitle;
     text += "\nfile " + std::to_string(device) + " " + std::to_string(inode);
     text += "\ntemp " + std::to_string(tempPath.size()) + " " + tempPath;
     text += "\nold " + std::to_string(oldSize) + " " + std::to_string(oldHash);
     text += "\nnew " + std::to_string(newSize) + " " + std::to_string(newHash);
-    text += "\nblocks " + std::to_string(newBlocks.size());
-    for (const std::uint64_t hash : newBlocks) text += "\n" + std::to_string(hash);
+    text += "\ncontent\n";
+    text += newContent;
     text += "\nend\n";
     return text;
 }
@@ -169,35 +169,33 @@ std::optional<RewriteJournal> RewriteJournal::Parse(std::string_view text) {
     auto fresh = keyed("new");
     if (!fresh || !number(*fresh, journal.newSize) || !number(*fresh, journal.newHash) || !fresh->empty())
         return std::nullopt;
-    auto blocks = keyed("blocks");
-    std::size_t count = 0;
-    if (!blocks || !number(*blocks, count) || !blocks->empty()) return std::nullopt;
-    if (count != (journal.newSize + kBlock - 1) / kBlock) return std::nullopt;
-    journal.newBlocks.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        auto l = line();
-        std::uint64_t hash = 0;
-        if (!l || !number(*l, hash) || !l->empty()) return std::nullopt;
-        journal.newBlocks.push_back(hash);
-    }
-    if (line() != "end" || !text.empty()) return std::nullopt;
+    if (line() != "content" || text.size() != journal.newSize + 5 || text.substr(journal.newSize) != "\nend\n")
+        return std::nullopt;
+    journal.newContent = std::string(text.substr(0, journal.newSize));
+    if (Fnv(journal.newContent) != journal.newHash) return std::nullopt;
     return journal;
 }
 
 bool IsCutWrite(std::string_view file, std::string_view old, const RewriteJournal &journal) {
+    const std::string_view fresh = journal.newContent;
     const std::size_t length = file.size();
-    // Shorter than the old content only once the new one is complete.
-    if (length < old.size() || (length > old.size() && length > journal.newSize)) return false;
-    const std::size_t block = RewriteJournal::kBlock;
-    const std::size_t verifiable = std::min(length, journal.newSize);
-    std::size_t count = 0;
-    while ((count + 1) * block <= verifiable && count < journal.newBlocks.size() &&
-           Fnv(file.substr(count * block, block)) == journal.newBlocks[count])
-        ++count;
-    // Block `count` may hold either content; whatever follows it is old.
-    const std::size_t after = (count + 1) * block;
-    if (length > old.size()) return after >= length;
-    return after >= length || file.substr(after) == old.substr(after);
+    auto prefix = [](std::string_view a, std::string_view b) {
+        return static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+    };
+    // Longer than the old content only while the new one is being written.
+    if (length > old.size()) return length <= fresh.size() && prefix(file, fresh) == length;
+    // Shorter only once the new one is complete.
+    if (length < old.size()) return false;
+    // file[0, start) is new, file[end, length) old.
+    const std::size_t start = prefix(file, fresh);
+    std::size_t end = length;
+    while (end > 0 && file[end - 1] == old[end - 1]) --end;
+    if (end <= start) return true;
+    if (end - start > RewriteJournal::kBlock || start / RewriteJournal::kBlock != (end - 1) / RewriteJournal::kBlock)
+        return false;
+    for (std::size_t i = start; i < end; ++i)
+        if (file[i] != old[i] && (i >= fresh.size() || file[i] != fresh[i])) return false;
+    return true;
 }
 
 std::optional<FileError> WriteInPlace(const EventFileTarget &target, const fs::path &tempPath,
@@ -227,8 +225,7 @@ std::optional<FileError> WriteInPlace(const EventFileTarget &target, const fs::p
     journal.oldHash = Fnv(oldBytes);
     journal.newSize = newBytes.size();
     journal.newHash = Fnv(newBytes);
-    for (std::size_t start = 0; start < newBytes.size(); start += RewriteJournal::kBlock)
-        journal.newBlocks.push_back(Fnv(newBytes.substr(start, RewriteJournal::kBlock)));
+    journal.newContent = std::string(newBytes);
 
     // The journal appears whole or not at all: written aside, then renamed.
     const fs::path journalPath = JournalPath(target);
@@ -288,8 +285,11 @@ std::optional<FileError> WriteInPlace(const EventFileTarget &target, const fs::p
         return error;
     }
     ops.Close(fd);
-    // The new content is whole and flushed: from here on it stands.
-    Finish(journalPath, target.folder, tempPath.string());
+    // The new content is whole and flushed; it stands once the journal is
+    // gone. While the journal stays, the next recovery undoes the write.
+    if (ops.Unlink(journalPath.c_str()) != 0) return fail("remove journal");
+    file_io::SyncFolder(target.folder);
+    ops.Unlink(tempPath.c_str());
     return std::nullopt;
 }
 
@@ -307,10 +307,12 @@ void RecoverInterruptedRewrite(const EventFileTarget &target, const fs::path &me
         const std::optional<std::string> file = ReadRegularFile(target.file, kMaxEventFileBytes, &st);
         const bool same = journal && file && st.st_dev == journal->device && st.st_ino == journal->inode;
         const std::string temp = journal ? journal->tempPath : std::string();
-        if (same && Fnv(*file) != journal->newHash && Fnv(*file) != journal->oldHash) {
+        // Until its journal is gone a write has not taken place: even a whole
+        // new content goes back, for its writer may have reported a failure.
+        if (same && Fnv(*file) != journal->oldHash) {
             const std::optional<std::string> old = ReadRegularFile(temp, kMaxTempBytes);
             if (old && old->size() == journal->oldSize && Fnv(*old) == journal->oldHash &&
-                IsCutWrite(*file, *old, *journal)) {
+                (*file == journal->newContent || IsCutWrite(*file, *old, *journal))) {
                 const int fd = ops.Open(target.file.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0);
                 const bool restored = fd >= 0 && RollBack(fd, *old, file->size(), file->size());
                 if (fd >= 0) ops.Close(fd);

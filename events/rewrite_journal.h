@@ -16,8 +16,10 @@ namespace pc {
 // user's file that only a group right lets us write, several hard links)
 // writes into it instead. temp.ini then holds a full copy of the old content,
 // and the journal, "<file>.journal" beside the real file, records what it
-// guards, so that recovery can tell a write cut short from a later hand edit.
+// guards (the sizes and hashes of both contents, and the new one itself), so
+// that recovery can tell a write cut short from a later hand edit.
 struct RewriteJournal {
+    // A roll-back puts the old content back this many bytes at a time.
     static constexpr std::size_t kBlock = 256;
 
     std::uint64_t device = 0;
@@ -27,7 +29,7 @@ struct RewriteJournal {
     std::uint64_t oldHash = 0;
     std::size_t newSize = 0;
     std::uint64_t newHash = 0;
-    std::vector<std::uint64_t> newBlocks; // the hash of every kBlock bytes of the new content
+    std::string newContent;
 
     std::string Format() const;
     static std::optional<RewriteJournal> Parse(std::string_view text);
@@ -38,8 +40,9 @@ std::uint64_t ContentHash(std::string_view bytes);
 std::filesystem::path JournalPath(const EventFileTarget &target);
 
 // True when `file` is what a cut in-place write of `journal` over `old` can
-// leave: the new content up to some block, one block of either, and the old
-// content after it (also while a roll-back runs, which writes from the end).
+// leave: the new content up to some byte and the old one after it, or, while
+// a roll-back runs (a block at a time from the end), one block between the
+// two whose every byte is the old or the new one.
 bool IsCutWrite(std::string_view file, std::string_view old, const RewriteJournal &journal);
 
 // Writes the new content into the real file, guarded by temp.ini (already
@@ -49,10 +52,11 @@ bool IsCutWrite(std::string_view file, std::string_view old, const RewriteJourna
 std::optional<FileError> WriteInPlace(const EventFileTarget &target, const std::filesystem::path &tempPath,
                                       std::string_view oldBytes, std::string_view newBytes);
 
-// Under the writers' lock, before anything else reads or writes: finishes a
-// journal left by a killed in-place write (rolls the file back only when it
-// is exactly what that write could leave), then removes the leftovers of cut
-// rewrites: new-content siblings "<file>.tmp-XXXXXX" and a stale temp.ini.
+// Under the writers' lock, before anything else reads or writes: undoes a
+// journal left by an in-place write that did not finish (rolls the file back
+// only when it is exactly what that write could leave, the new content whole
+// among it), then removes the leftovers of cut rewrites: new-content
+// siblings "<file>.tmp-XXXXXX" and a stale temp.ini.
 void RecoverInterruptedRewrite(const EventFileTarget &target, const std::filesystem::path &memoPath);
 
 // True when a journal stands beside the file: a reader must let recovery run first.

@@ -192,6 +192,77 @@ private slots:
         QVERIFY(tally.committedNew > 0);
     }
 
+    // A file with a second name is written in place: every call of that
+    // write failing in turn leaves, as the program's next read finds it, the
+    // old content or the new one under both names, an error exactly when it
+    // is the old one, and nothing behind once the next start has run.
+    void inPlaceFailureLeavesOldOrNewContent_data() {
+        QTest::addColumn<Writer>("writer");
+        for (Writer writer : kWriters) QTest::newRow(WriterName(writer)) << writer;
+    }
+
+    void inPlaceFailureLeavesOldOrNewContent() {
+        QFETCH(Writer, writer);
+        Folder f;
+        const fs::path other = f.root / "other-name.ini";
+        const std::string old = WriterFixtureBytes();
+        const std::string fresh = *EncodeEventLines(ApplyLineChange(WriterFixture(), WriterChange(writer)));
+        auto reset = [&] {
+            f.reset(old);
+            fs::create_hard_link(f.memo, other);
+        };
+        reset();
+        FaultyFileOps counting;
+        counting.writeChunk = kChunk;
+        {
+            ScopedFileOps scoped(counting);
+            QVERIFY(!RewriteEventFile(f.memo, WriterChange(writer)));
+        }
+        QCOMPARE(ReadBytes(other), fresh);
+        QVERIFY(counting.Find(Op::Pwrite) && !counting.Find(Op::Rename, f.memo.string()));
+        const std::size_t calls = counting.calls.size();
+
+        int injected = 0, failedOld = 0, cutThenRolledBack = 0;
+        for (const int error : {ENOSPC, EIO}) {
+            for (const bool fromThenOn : {false, true}) {
+                for (std::size_t index = 0; index < calls; ++index) {
+                    reset();
+                    FaultyFileOps faulty;
+                    faulty.writeChunk = kChunk;
+                    faulty.FailAt(index, error, fromThenOn);
+                    std::optional<FileError> result;
+                    {
+                        ScopedFileOps scoped(faulty);
+                        result = RewriteEventFile(f.memo, WriterChange(writer));
+                    }
+                    const QString where = QString("%1 %2 at call %3 of %4, %5")
+                                              .arg(fromThenOn ? "from then on" : "once", strerror(error))
+                                              .arg(index)
+                                              .arg(calls)
+                                              .arg(Describe(counting.calls[index]));
+                    ++injected;
+                    const std::string left = ReadBytes(f.memo);
+                    QCOMPARE(ReadEventFileBytes(f.memo).status, ReadStatus::Ok);
+                    const std::string now = ReadBytes(f.memo);
+                    cutThenRolledBack += left != old && now == old;
+                    QVERIFY2(now == old || now == fresh, qPrintable("memo.ini torn: " + where));
+                    QVERIFY2(ReadBytes(other) == now, qPrintable("the other name differs: " + where));
+                    QVERIFY2(bool(result) == (now == old), qPrintable("error reported wrongly: " + where));
+                    failedOld += bool(result);
+                    QCOMPARE(EnsureEventFile(f.memo), EnsureResult::Existed);
+                    QVERIFY2(f.strays() == QStringList{"other-name.ini"},
+                             qPrintable(f.strays().join(' ') + " left behind: " + where));
+                }
+            }
+        }
+        totalInjected_ += injected;
+        qInfo("%s in place: %zu calls, %d failures injected, %d reported with memo.ini old, %d left it changed for the "
+              "next read to roll back",
+              WriterName(writer), calls, injected, failedOld, cutThenRolledBack);
+        QVERIFY(failedOld > 0);
+        QVERIFY(cutThenRolledBack > 0);
+    }
+
     // The order that makes the result survive a power cut: the new content is
     // on disk before it takes the name, and the name is on disk afterwards.
     void newContentIsDurableBeforeAndAfterTheRename_data() { addWriterRows(); }
