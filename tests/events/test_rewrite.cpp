@@ -1,6 +1,8 @@
 #include "events/cp1251.h"
 #include "events/event_file.h"
+#include "events/file_lock.h"
 #include "events/rewrite.h"
+#include "events/week_option_change.h"
 #include "file_helpers.h"
 #include "line_lists.h"
 
@@ -233,6 +235,69 @@ private slots:
         QVERIFY(!fs::exists(f.root / "nowhere.txt"));
         QCOMPARE(f.entries(), (QStringList{kEventFileName, "victim.txt"}));
         QCOMPARE(ReadEventFile(f.memo).lines[5], std::string("B,2,3"));
+    }
+
+    // What cut rewrites left (new-content siblings, a stale temp.ini) goes at
+    // the next start and the next rewrite; other files stay.
+    void leftoversOfCutRewritesAreRemoved_data() {
+        QTest::addColumn<bool>("atStart");
+        QTest::newRow("at the next start") << true;
+        QTest::newRow("at the next rewrite") << false;
+    }
+
+    void leftoversOfCutRewritesAreRemoved() {
+        QFETCH(bool, atStart);
+        Folder f;
+        const std::string old = Encoded({"[week]", "First", "End [week]"});
+        QVERIFY(WriteBytes(f.memo, old));
+        const std::string big(200000, 'x');
+        for (const char *name : {"memo.ini.tmp-Ab3dE9", "memo.ini.tmp-000000", "memo.ini.tmp-zzzzzz", "temp.ini"})
+            QVERIFY(WriteBytes(f.root / name, big));
+        // Not of the rewrite's making: kept.
+        for (const char *name : {"memo.ini.tmp-short", "memo.ini.bak", "notes.txt"}) QVERIFY(WriteBytes(f.root / name, "x"));
+        if (atStart) {
+            QCOMPARE(EnsureEventFile(f.memo), EnsureResult::Existed);
+            QCOMPARE(ReadBytes(f.memo), old);
+        } else {
+            QVERIFY(!RewriteEventFile(f.memo, LineChange{}));
+        }
+        QStringList entries = f.entries();
+        entries.sort();
+        QCOMPARE(entries, QStringList({"memo.ini", "memo.ini.bak", "memo.ini.tmp-short", "notes.txt"}));
+    }
+
+    // memo.ini as another user's symlink in a folder that everyone may
+    // write (as /tmp): not followed for reading or writing. The folder's
+    // owner's own link, and the user's own, are followed as ever.
+    void untrustedLinkInSharedFolderIsNotFollowed_data() {
+        QTest::addColumn<uid_t>("linkOwner");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("another user's link") << uid_t(65534) << false;
+        QTest::newRow("the folder owner's link") << uid_t(0) << true;
+    }
+
+    void untrustedLinkInSharedFolderIsNotFollowed() {
+        QFETCH(uid_t, linkOwner);
+        QFETCH(bool, followed);
+        if (::geteuid() != 0) QSKIP("needs root to own a link as another user");
+        Folder f;
+        const fs::path shared = f.root / "shared";
+        const fs::path target = f.root / "victim.ini";
+        const std::string old = Encoded({"[week]", "First", "End [week]"});
+        QVERIFY(WriteBytes(target, old));
+        fs::create_directory(shared);
+        QCOMPARE(::chmod(shared.c_str(), 01777), 0);
+        const fs::path memo = shared / kEventFileName;
+        fs::create_symlink(target, memo);
+        QCOMPARE(::lchown(memo.c_str(), linkOwner, linkOwner), 0);
+
+        const EventFileBytes read = ReadEventFileBytes(memo);
+        QCOMPARE(read.status, followed ? ReadStatus::Ok : ReadStatus::UntrustedLink);
+        const std::optional<FileError> error = RewriteEventFile(memo, pc::WeekOptionChange(WeekOption::Full));
+        QCOMPARE(bool(error), !followed);
+        if (error) QCOMPARE(error->code, kUntrustedLink);
+        QCOMPARE(ReadBytes(target) == old, !followed);
+        QVERIFY(fs::is_symlink(memo));
     }
 
     void failuresLeaveMemoUntouched_data() {
