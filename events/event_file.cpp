@@ -102,10 +102,14 @@ int CreateUniqueFile(const fs::path &folder, const std::string &base, unsigned m
     return -1;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    FileOps &ops = CurrentFileOps();
-    while (!bytes.empty()) {
-        const ssize_t n = ops.Write(fd, bytes.data(), bytes.size());
+namespace {
+
+// Goes on after short writes and interrupted calls; `write` moves some bytes
+// from the given offset into the text.
+template <typename WriteSome> bool WriteEvery(std::string_view bytes, WriteSome write) {
+    std::size_t done = 0;
+    while (done != bytes.size()) {
+        const ssize_t n = write(bytes.substr(done), done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -114,9 +118,23 @@ bool WriteAll(int fd, std::string_view bytes) {
             errno = ENOSPC;
             return false;
         }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+        done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+} // namespace
+
+bool WriteAll(int fd, std::string_view bytes) {
+    return WriteEvery(bytes, [fd](std::string_view rest, std::size_t) {
+        return CurrentFileOps().Write(fd, rest.data(), rest.size());
+    });
+}
+
+bool WriteAllAt(int fd, std::string_view bytes, std::size_t offset) {
+    return WriteEvery(bytes, [fd, offset](std::string_view rest, std::size_t done) {
+        return CurrentFileOps().Pwrite(fd, rest.data(), rest.size(), static_cast<off_t>(offset + done));
+    });
 }
 
 bool SyncFolder(const fs::path &folder) {

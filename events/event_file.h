@@ -114,6 +114,8 @@ int CreateUniqueFile(const std::filesystem::path &folder, const std::string &bas
 
 // Writes every byte, going on after short writes and interrupted calls.
 bool WriteAll(int fd, std::string_view bytes);
+// The same from that offset on, leaving the descriptor's position as it is.
+bool WriteAllAt(int fd, std::string_view bytes, std::size_t offset);
 
 // Makes a finished rename or link in the folder durable.
 bool SyncFolder(const std::filesystem::path &folder);

@@ -57,24 +57,6 @@ std::optional<std::string> ReadRegularFile(const fs::path &path, std::size_t bou
     return result;
 }
 
-bool WriteAt(int fd, std::string_view bytes, std::size_t offset) {
-    FileOps &ops = CurrentFileOps();
-    while (!bytes.empty()) {
-        const ssize_t n = ops.Pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-        offset += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Puts the old content back over a file whose first `dirty` bytes may differ
 // from it. Blocks go from the last to the first, so that a cut here leaves
 // what IsCutWrite accepts, and the next recovery goes on from there.
@@ -86,7 +68,7 @@ bool RollBack(int fd, std::string_view old, std::size_t dirty, std::size_t lengt
     const std::size_t block = RewriteJournal::kBlock;
     for (std::size_t start = (end + block - 1) / block * block; start > 0;) {
         start -= block;
-        if (!WriteAt(fd, old.substr(start, block), start)) return false;
+        if (!file_io::WriteAllAt(fd, old.substr(start, block), start)) return false;
     }
     return ops.Fsync(fd) == 0;
 }
@@ -249,21 +231,9 @@ std::optional<FileError> WriteInPlace(const EventFileTarget &target, const fs::p
         return error;
     }
 
-    std::size_t written = 0;
-    bool done = true;
     std::string step;
-    for (std::string_view rest = newBytes; done && !rest.empty();) {
-        const ssize_t n = ops.Pwrite(fd, rest.data(), rest.size(), static_cast<off_t>(written));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            done = false;
-            step = "write memo.ini";
-            break;
-        }
-        written += static_cast<std::size_t>(n);
-        rest.remove_prefix(static_cast<std::size_t>(n));
-    }
+    bool done = file_io::WriteAllAt(fd, newBytes, 0);
+    if (!done) step = "write memo.ini";
     bool truncated = false;
     if (done && newBytes.size() < oldBytes.size()) {
         done = ops.Ftruncate(fd, static_cast<off_t>(newBytes.size())) == 0;
@@ -276,8 +246,9 @@ std::optional<FileError> WriteInPlace(const EventFileTarget &target, const fs::p
     }
     if (!done) {
         const FileError error = fail(step);
-        const std::size_t length = truncated ? newBytes.size() : std::max(oldBytes.size(), written);
-        const bool restored = RollBack(fd, oldBytes, truncated ? oldBytes.size() : written, length);
+        // How far a failed write got is not known: all of it goes back.
+        const std::size_t length = truncated ? newBytes.size() : std::max(oldBytes.size(), newBytes.size());
+        const bool restored = RollBack(fd, oldBytes, oldBytes.size(), length);
         ops.Close(fd);
         // Restored: nothing is left to recover. Otherwise temp.ini and the
         // journal stay for the next start, which rolls the file back.

@@ -71,6 +71,28 @@ bool UnlinkFailed(const FaultyFileOps &ops, const fs::path &path) {
     return false;
 }
 
+struct Failure {
+    std::size_t index; // of the call that fails, in the counted run
+    int error;
+    bool fromThenOn;
+};
+
+// One rewrite by the writer with that failure injected; tells where it was.
+QString RewriteFailingAt(FaultyFileOps &faulty, std::optional<FileError> &result, const fs::path &memo, Writer writer,
+                         const FaultyFileOps &counting, Failure failure) {
+    faulty.writeChunk = kChunk;
+    faulty.FailAt(failure.index, failure.error, failure.fromThenOn);
+    {
+        ScopedFileOps scoped(faulty);
+        result = RewriteEventFile(memo, WriterChange(writer));
+    }
+    return QString("%1 %2 at call %3 of %4, %5")
+        .arg(failure.fromThenOn ? "from then on" : "once", strerror(failure.error))
+        .arg(failure.index)
+        .arg(counting.calls.size())
+        .arg(Describe(counting.calls[failure.index]));
+}
+
 struct Tally {
     int injected = 0;      // rewrites with a failure injected
     int failedOld = 0;     // RewriteEventFile reported the failure, memo.ini old
@@ -144,18 +166,9 @@ private slots:
                 for (std::size_t index = 0; index < calls; ++index) {
                     f.reset(old);
                     FaultyFileOps faulty;
-                    faulty.writeChunk = kChunk;
-                    faulty.FailAt(index, error, fromThenOn);
                     std::optional<FileError> result;
-                    {
-                        ScopedFileOps scoped(faulty);
-                        result = RewriteEventFile(f.memo, WriterChange(writer));
-                    }
-                    const QString where = QString("%1 %2 at call %3 of %4, %5")
-                                              .arg(fromThenOn ? "from then on" : "once", strerror(error))
-                                              .arg(index)
-                                              .arg(calls)
-                                              .arg(Describe(counting.calls[index]));
+                    const QString where =
+                        RewriteFailingAt(faulty, result, f.memo, writer, counting, {index, error, fromThenOn});
                     // The run took the same road up to the failing call.
                     QVERIFY2(faulty.calls.size() > index && faulty.calls[index].injected, qPrintable(where));
                     QCOMPARE(faulty.calls[index].op, counting.calls[index].op);
@@ -228,18 +241,9 @@ private slots:
                 for (std::size_t index = 0; index < calls; ++index) {
                     reset();
                     FaultyFileOps faulty;
-                    faulty.writeChunk = kChunk;
-                    faulty.FailAt(index, error, fromThenOn);
                     std::optional<FileError> result;
-                    {
-                        ScopedFileOps scoped(faulty);
-                        result = RewriteEventFile(f.memo, WriterChange(writer));
-                    }
-                    const QString where = QString("%1 %2 at call %3 of %4, %5")
-                                              .arg(fromThenOn ? "from then on" : "once", strerror(error))
-                                              .arg(index)
-                                              .arg(calls)
-                                              .arg(Describe(counting.calls[index]));
+                    const QString where =
+                        RewriteFailingAt(faulty, result, f.memo, writer, counting, {index, error, fromThenOn});
                     ++injected;
                     const std::string left = ReadBytes(f.memo);
                     QCOMPARE(ReadEventFileBytes(f.memo).status, ReadStatus::Ok);
