@@ -59,17 +59,16 @@ timespec Now() {
 
 long pauseNs = 0;
 
-// True when the change was made.
+// Notes what a change returned, then pauses; true when it was made.
 bool Report(const char *kind, const std::optional<FileError> &error) {
-    const timespec pause{0, pauseNs};
-    ::nanosleep(&pause, nullptr);
-    if (!error) {
-        const timespec now = Now();
+    const timespec now = Now();
+    if (error)
+        out += "fail "s + kind + " " + std::to_string(error->code) + " " + error->operation + "\n";
+    else
         out += "ok "s + kind + " " + std::to_string(now.tv_sec * 1'000'000'000LL + now.tv_nsec) + "\n";
-        return true;
-    }
-    out += "fail "s + kind + " " + std::to_string(error->code) + " " + error->operation + "\n";
-    return false;
+    const timespec pause{time_t(pauseNs / 1'000'000'000), pauseNs % 1'000'000'000};
+    ::nanosleep(&pause, nullptr);
+    return !error;
 }
 
 } // namespace
@@ -104,7 +103,8 @@ int main(int argc, char **argv) {
             Own &saved = live[std::size_t(i) % live.size()];
             Own changed = saved;
             changed.day = saved.day % 28 + 1;
-            if (Report("save", RewriteEventFile(memo, ReplaceEventChange(saved.name, saved.personal, changed.line())))) {
+            const LineChange save = ReplaceEventChange(saved.name, saved.personal, changed.line());
+            if (Report("save", RewriteEventFile(memo, save))) {
                 gone.push_back(saved.line());
                 saved = changed;
             } else {

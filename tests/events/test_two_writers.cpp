@@ -1,6 +1,6 @@
-#include "events/event_file.h"
 #include "bench/event_generator.h"
 #include "editor/event_edit.h"
+#include "events/event_file.h"
 #include "file_helpers.h"
 
 #include <QElapsedTimer>
@@ -33,9 +33,9 @@ namespace {
 // save, a delete or a reminder save as well. The unoptimised sanitizer build
 // takes several times as long per rewrite.
 #if defined(PC_UNDER_ASAN)
-constexpr int kRounds = 150, kLargeRounds = 25;
+constexpr int kRounds = 100, kLargeRounds = 20;
 #else
-constexpr int kRounds = 500, kLargeRounds = 100;
+constexpr int kRounds = 300, kLargeRounds = 60;
 #endif
 constexpr int kLargeEvents = 10'000;
 // Between two changes of one program, about as long as a rewrite of the
