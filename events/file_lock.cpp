@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <ctime>
+#include <pthread.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -39,6 +41,60 @@ std::vector<HeldLock>::iterator FindHeld(dev_t device, ino_t inode) {
 // A file system without flock, or a folder we may pass through but not
 // list: nothing can be locked there, and refusing would stop every write.
 bool LockingUnavailable(int error) { return error == EOPNOTSUPP || error == ENOLCK || error == ENOSYS; }
+
+void Interrupt(int) {}
+
+// A blocking flock that gives up at the deadline with EWOULDBLOCK. Waiting in
+// the kernel, not polling, lets a writer in as soon as the holder lets go,
+// even one that rewrites back to back. A timer signal to this thread ends
+// the wait; it repeats, in case the first comes before flock sleeps.
+int FlockWithin(FileOps &ops, int fd, int operation, int waitMilliseconds) {
+    const int signal = SIGRTMIN + 7;
+    struct sigaction interrupt {}, previous {};
+    interrupt.sa_handler = Interrupt;
+    sigemptyset(&interrupt.sa_mask);
+    interrupt.sa_flags = 0; // no SA_RESTART: the signal makes flock return EINTR
+    if (::sigaction(signal, &interrupt, &previous) != 0) return -1;
+    sigset_t only, mask;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, &mask);
+
+    sigevent event {};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = signal;
+    event._sigev_un._tid = ::gettid(); // sigev_notify_thread_id, which this glibc does not name
+    timer_t timer {};
+    int result = -1;
+    int error = 0;
+    if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) {
+        error = errno;
+    } else {
+        itimerspec when {};
+        when.it_value.tv_sec = waitMilliseconds / 1000;
+        when.it_value.tv_nsec = long(waitMilliseconds % 1000) * 1'000'000 + 1;
+        when.it_interval.tv_nsec = 20'000'000;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+        if (::timer_settime(timer, 0, &when, nullptr) != 0) {
+            error = errno;
+        } else {
+            for (;;) {
+                result = ops.Flock(fd, operation);
+                error = errno;
+                if (result == 0 || error != EINTR) break;
+                if (std::chrono::steady_clock::now() >= deadline) {
+                    error = EWOULDBLOCK;
+                    break;
+                }
+            }
+        }
+        ::timer_delete(timer);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    ::sigaction(signal, &previous, nullptr);
+    errno = error;
+    return result;
+}
 
 } // namespace
 
@@ -102,16 +158,12 @@ FolderLock::FolderLock(const fs::path &folder, LockKind kind, int waitMillisecon
         return;
     }
 
-    const int operation = (kind == LockKind::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
-    for (;;) {
-        if (ops.Flock(fd, operation) == 0) break;
-        if (errno == EINTR) continue;
+    const int operation = kind == LockKind::Exclusive ? LOCK_EX : LOCK_SH;
+    int result = ops.Flock(fd, operation | LOCK_NB);
+    while (result != 0 && errno == EINTR) result = ops.Flock(fd, operation | LOCK_NB);
+    if (result != 0 && errno == EWOULDBLOCK) result = FlockWithin(ops, fd, operation, waitMilliseconds);
+    if (result != 0) {
         const int error = errno;
-        if (error == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            continue;
-        }
         ops.Close(fd);
         if (!LockingUnavailable(error)) error_ = error;
         return;
