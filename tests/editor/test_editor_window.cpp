@@ -32,6 +32,11 @@ using Messages = QList<QPair<QString, QString>>;
 
 const Messages kRefusal{{"Ошибка!", "Неверно введена дата"}};
 
+// What a rewrite that fails tells.
+Messages Failed(const QString &what, const QString &reason) {
+    return {{"Ошибка!", QStringLiteral("Не удалось %1 в файл memo.ini: %2. Файл оставлен как был.").arg(what, reason)}};
+}
+
 // Free text that bears a personal name, a remark after a holiday and after a
 // personal date, and a Christmas in both sections.
 const QStringList kFixture{
@@ -471,18 +476,21 @@ private slots:
 
     void failedRewrite_data() {
         QTest::addColumn<QString>("button");
-        QTest::newRow("save") << "OKButton";
-        QTest::newRow("add") << "AddNew";
-        QTest::newRow("delete") << "DelDate";
+        QTest::addColumn<QString>("what");
+        QTest::newRow("save") << "OKButton" << "сохранить событие";
+        QTest::newRow("add") << "AddNew" << "добавить событие";
+        QTest::newRow("delete") << "DelDate" << "удалить событие";
     }
+    // A write that fails is no refusal of the entry: the user is told why.
     void failedRewrite() {
         QFETCH(QString, button);
+        QFETCH(QString, what);
         open();
         choose("Папа");
         // A folder where temp.ini has to go makes the rewrite fail.
         QVERIFY(QDir(dir_.path()).mkdir("temp.ini"));
         click(qPrintable(button));
-        QCOMPARE(notifier_.messages, kRefusal);
+        QCOMPARE(notifier_.messages, Failed(what, "на месте временного файла temp.ini стоит папка"));
         QCOMPARE(memo(), kFixture);
         QVERIFY(editor_->ChosenName().isEmpty());
         QCOMPARE(fields(), (QStringList{"20", "7", "1975", ""}));
@@ -511,7 +519,7 @@ private slots:
         QVERIFY(notifier_.messages.isEmpty());
         fill("Д", "1", "1", "", "");
         click("AddNew");
-        QCOMPARE(notifier_.messages, kRefusal);
+        QCOMPARE(notifier_.messages, Failed("добавить событие", "файл не найден"));
         QVERIFY(!QFile::exists(memoPath()));
     }
 };
