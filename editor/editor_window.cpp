@@ -222,6 +222,8 @@ void EditorWindow::LoadChosenEvent(const QString &name) {
     const ChosenEventSearch search = FindChosenEvent(content.lines, personal, name.toStdString());
     if (!search.headerFound) return;
     chosenName_ = name;
+    // What Save and Delete expect to find still standing.
+    chosenLoaded_ = search;
     Label1->setText(search.lastLine ? QString::fromStdString(*search.lastLine) : QString());
     if (!search.record) return;
     DateTxt->setText(QString::fromStdString(search.record->Day));
@@ -261,7 +263,7 @@ void EditorWindow::SaveEvent() {
     if (!line)
         Refuse();
     else if (const auto error = RewriteEventFile(
-                 memoPath_, ReplaceEventChange(chosenName_.toStdString(), IsPersonal(), *line)))
+                 memoPath_, ReplaceEventChange(chosenName_.toStdString(), IsPersonal(), *line, chosenLoaded_)))
         TellRewriteFailed(notifier_, QStringLiteral("сохранить событие"), memoPath_, *error);
     else
         ListSection();
@@ -288,7 +290,7 @@ void EditorWindow::AddEvent() {
 void EditorWindow::DeleteEvent() {
     if (chosenName_.isEmpty()) return;
     if (const auto error =
-            RewriteEventFile(memoPath_, DeleteEventChange(chosenName_.toStdString(), IsPersonal())))
+            RewriteEventFile(memoPath_, DeleteEventChange(chosenName_.toStdString(), IsPersonal(), chosenLoaded_)))
         TellRewriteFailed(notifier_, QStringLiteral("удалить событие"), memoPath_, *error);
     else
         ListSection();

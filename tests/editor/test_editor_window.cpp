@@ -496,6 +496,44 @@ private slots:
         QCOMPARE(fields(), (QStringList{"20", "7", "1975", ""}));
     }
 
+    // Another program changes the file between the load of an event and the
+    // press: a save or delete that would undo or revive its change writes nothing.
+    void eventChangedMeanwhile_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("meanwhile");
+        QTest::addColumn<bool>("refused");
+        const QStringList changed = Replaced(kFixture, {{12, "Папа,21,7,1975,"}});
+        const QStringList removed = Removed(kFixture, {12});
+        const QStringList other = Replaced(kFixture, {{10, "Мама,15,6,1980,15"}});
+        QTest::newRow("save, changed") << "OKButton" << changed << true;
+        QTest::newRow("save, removed") << "OKButton" << removed << true;
+        QTest::newRow("delete, changed") << "DelDate" << changed << true;
+        QTest::newRow("delete, removed") << "DelDate" << removed << true;
+        QTest::newRow("save, another event changed") << "OKButton" << other << false;
+        QTest::newRow("delete, another event changed") << "DelDate" << other << false;
+    }
+    void eventChangedMeanwhile() {
+        QFETCH(QString, button);
+        QFETCH(QStringList, meanwhile);
+        QFETCH(bool, refused);
+        open();
+        choose("Папа");
+        type(box("Remind"), "3");
+        QVERIFY(pc::test::WriteMemo(memoPath().toStdString(), meanwhile));
+        click(qPrintable(button));
+        const bool save = button == "OKButton";
+        if (refused) {
+            QCOMPARE(notifier_.messages,
+                     Failed(save ? "сохранить событие" : "удалить событие",
+                            "событие тем временем изменено или удалено другой программой"));
+            QCOMPARE(memo(), meanwhile);
+        } else {
+            QVERIFY(notifier_.messages.isEmpty());
+            QCOMPARE(memo(), save ? Replaced(meanwhile, {{12, "Папа,20,7,1975,3"}}) : Removed(meanwhile, {12}));
+        }
+        QVERIFY(editor_->ChosenName().isEmpty());
+    }
+
     void addWithoutTheSectionHeaderIsRefused() {
         QStringList lines = kFixture.mid(0, 9);
         lines << "[week]" << "First" << "End [week]";
