@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
 
 using namespace pc;
 using pc::test::ReadBytes;
@@ -104,6 +105,11 @@ class TestMainWindow : public QObject {
     }
 
     std::string memoBytes() { return ReadBytes(dir_.filePath("memo.ini").toStdString()); }
+
+    ino_t Inode() {
+        struct stat st {};
+        return stat(dir_.filePath("memo.ini").toLocal8Bit().constData(), &st) == 0 ? st.st_ino : 0;
+    }
 
 private slots:
     void init() {
@@ -346,6 +352,7 @@ private slots:
     void closingThatCannotWriteTellsAndStillEnds() {
         start("First");
         QSignalSpy ended(window_.get(), &MainWindow::endRequested);
+        QTest::mouseClick(find<QRadioButton>("First_Full"), Qt::LeftButton);
         QFile::remove(dir_.filePath("memo.ini"));
         QVERIFY(QDir(dir_.path()).mkdir("memo.ini"));
         QTest::mouseClick(find<QAbstractButton>("Close_Buttn"), Qt::LeftButton);
@@ -354,6 +361,69 @@ private slots:
         QCOMPARE(ended.count(), 1);
         QVERIFY(QFileInfo(dir_.filePath("memo.ini")).isDir());
         QDir(dir_.filePath("memo.ini")).removeRecursively();
+    }
+
+    // A close writes the option only when this window's choice differs from
+    // what it read, or the file has none.
+    void closingWritesOnlyAChoice_data() {
+        QTest::addColumn<QString>("option"); // in the file; empty for no [week] block
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QString>("stored"); // what the close stores; empty for nothing
+        QTest::newRow("untouched") << "First" << QStringList{} << "";
+        QTest::newRow("untouched, Full") << "Full" << QStringList{} << "";
+        QTest::newRow("chosen and chosen back") << "First" << QStringList{"First_Full", "First"} << "";
+        QTest::newRow("the file has no option") << "" << QStringList{} << "First";
+    }
+    void closingWritesOnlyAChoice() {
+        QFETCH(QString, option);
+        QFETCH(QStringList, clicks);
+        QFETCH(QString, stored);
+        QByteArray file = Fixture("First");
+        if (option.isEmpty())
+            file.chop(int(qstrlen("[week]\r\nFirst\r\nEnd [week]\r\n")));
+        else
+            file = Fixture(qPrintable(option));
+        writeMemo(file);
+        start(nullptr);
+        for (const QString &name : clicks) QTest::mouseClick(find<QRadioButton>(name), Qt::LeftButton);
+        const std::string before = memoBytes();
+        const ino_t inode = Inode();
+        QTest::mouseClick(find<QAbstractButton>("Close_Buttn"), Qt::LeftButton);
+        QVERIFY(notifier_.messages.isEmpty());
+        if (stored.isEmpty()) {
+            QCOMPARE(memoBytes(), before);
+            QCOMPARE(Inode(), inode);
+        } else {
+            QCOMPARE(QString::fromStdString(DecodeCp1251(memoBytes())),
+                     QString::fromUtf8(file + " \r\n[week]\r\n" + stored.toUtf8() + "\r\nEnd [week]\r\n"));
+        }
+    }
+
+    // Two windows on one file, the second standing for another program: the
+    // one closed last, untouched, keeps the other's choice.
+    void anUntouchedWindowKeepsAnotherWindowsChoice() {
+        start("First");
+        MainWindow other(clock_, notifier_, dir_.filePath("memo.ini").toStdString());
+        other.StartUp();
+        other.show();
+        QTest::mouseClick(find<QRadioButton>("First_Full"), Qt::LeftButton);
+        QTest::mouseClick(find<QAbstractButton>("Close_Buttn"), Qt::LeftButton);
+        QCOMPARE(QString::fromStdString(DecodeCp1251(memoBytes())), QString::fromUtf8(Fixture("Full")));
+        QTest::mouseClick(other.findChild<QAbstractButton *>("Close_Buttn"), Qt::LeftButton);
+        QCOMPARE(QString::fromStdString(DecodeCp1251(memoBytes())), QString::fromUtf8(Fixture("Full")));
+        QVERIFY(notifier_.messages.isEmpty());
+    }
+
+    // The midnight restart reads the option again: a choice of what the
+    // window read at the first start is then a change, and is stored.
+    void theRestartReadsTheOptionAgain() {
+        start("First");
+        writeMemo(Fixture("Full")); // another program's choice
+        tickAt(QDate(2025, 3, 6), QTime(0, 0, 1));
+        QVERIFY(find<QRadioButton>("First_Full")->isChecked());
+        QTest::mouseClick(find<QRadioButton>("First"), Qt::LeftButton);
+        QTest::mouseClick(find<QAbstractButton>("Close_Buttn"), Qt::LeftButton);
+        QCOMPARE(QString::fromStdString(DecodeCp1251(memoBytes())), QString::fromUtf8(Fixture("First")));
     }
 
     void windowSystemCloseEndsWithoutStoring() {
