@@ -216,6 +216,13 @@ void MainWindow::StartUp() {
     if (content.status() == ReadStatus::Ok) {
         readOption_ = ReadWeekOption(content.lines());
         if (readOption_) (*readOption_ == WeekOption::First ? First : First_Full)->setChecked(true);
+    } else if (content.status() == ReadStatus::UntrustedLink) {
+        // Another user could point it at any file of ours.
+        notifier_.tell(QStringLiteral("Файл %1 — символическая ссылка другого пользователя в общей папке. Программа "
+                                      "по такой ссылке не переходит и ничего в файл не записывает. Календарь показан "
+                                      "без событий.")
+                           .arg(QString::fromStdString(memoPath_.filename().string())),
+                       QStringLiteral("Ошибка!"));
     } else {
         // Nothing is ever written over a file that could not be read.
         const QString name = QString::fromStdString(memoPath_.filename().string());

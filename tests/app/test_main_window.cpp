@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace pc;
 using pc::test::ReadBytes;
@@ -187,6 +188,46 @@ private slots:
         } else {
             QCOMPARE(QFileInfo(path).size(), qint64(kMaxEventFileBytes) + 1);
         }
+    }
+
+    // Another user's link in a folder everyone may write is not followed: the
+    // user is told why, and neither start-up nor closing writes through it.
+    void untrustedLinkIsToldAndNotFollowed() {
+        const QString path = dir_.filePath("memo.ini");
+        const std::string target = dir_.filePath("elsewhere.ini").toStdString();
+        writeMemo(Fixture("First"));
+        QVERIFY(QFile::rename(path, QString::fromStdString(target)));
+        QVERIFY(QFile::link(QString::fromStdString(target), path));
+        QVERIFY(::chmod(dir_.path().toLocal8Bit().constData(), 01777) == 0);
+        const bool otherOwner = ::lchown(path.toLocal8Bit().constData(), 65534, 65534) == 0;
+        if (!otherOwner) {
+            QFile::remove(path);
+            QFile::remove(QString::fromStdString(target));
+            QSKIP("giving the link to another user needs CAP_CHOWN");
+        }
+        const std::string before = ReadBytes(target);
+        window_ = std::make_unique<MainWindow>(clock_, notifier_, path.toStdString());
+        window_->StartUp();
+        QCOMPARE(notifier_.messages.size(), 1);
+        QCOMPARE(notifier_.messages[0].first, QStringLiteral("Ошибка!"));
+        QCOMPARE(notifier_.messages[0].second,
+                 QStringLiteral("Файл memo.ini — символическая ссылка другого пользователя в общей папке. Программа "
+                                "по такой ссылке не переходит и ничего в файл не записывает. Календарь показан без "
+                                "событий."));
+        QCOMPARE(find<QLineEdit>("Text1")->text(), QStringLiteral("2025"));
+        // The file gave no option, so the close tries to store one and is refused.
+        window_->CloseMainWindow();
+        QCOMPARE(notifier_.messages.size(), 2);
+        QCOMPARE(notifier_.messages[1].second,
+                 QStringLiteral("Не удалось сохранить выбор недель в файл memo.ini: это символическая ссылка другого "
+                                "пользователя в общей папке, и программа по ней не переходит. Файл оставлен как был."));
+        QCOMPARE(ReadBytes(target), before);
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(QDir(dir_.path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
+                 (QStringList{"elsewhere.ini", "memo.ini"}));
+        window_.reset();
+        QVERIFY(::chmod(dir_.path().toLocal8Bit().constData(), 0700) == 0);
+        QFile::remove(QString::fromStdString(target));
     }
 
     void enterShowsTheTypedYearAndTheOptionWaitsForIt() {
