@@ -534,6 +534,37 @@ private slots:
         QVERIFY(editor_->ChosenName().isEmpty());
     }
 
+    // A second start in the same folder, as two windows of one process (the
+    // lock nests there as it would wait between programs): each adds an
+    // event and both close, and nothing either did is lost.
+    void twoStartsOnOneFile() {
+        open();
+        EditorWindow *first = editor_;
+        MainWindow second(clock_, notifier_, memoPath().toStdString());
+        second.StartUp();
+        second.show();
+        QTest::mouseClick(second.findChild<QPushButton *>("Database"), Qt::LeftButton);
+        QVERIFY(second.editorWindow());
+
+        fill("Дед", "10", "3", "1940", "");
+        click("AddNew");
+        editor_ = second.editorWindow();
+        // Its list was read before the first one's add, and still takes its own.
+        QCOMPARE(listed(), (QStringList{"Мама", "Папа", "Рождество"}));
+        fill("Бабушка", "5", "9", "1945", "7");
+        click("AddNew");
+        QCOMPARE(listed(), (QStringList{"Бабушка", "Дед", "Мама", "Папа", "Рождество"}));
+        editor_ = first;
+
+        // The second chooses full weeks and closes first; the first, untouched, after it.
+        QTest::mouseClick(second.findChild<QRadioButton *>("First_Full"), Qt::LeftButton);
+        QTest::mouseClick(second.findChild<QPushButton *>("Close_Buttn"), Qt::LeftButton);
+        QTest::mouseClick(main_->findChild<QPushButton *>("Close_Buttn"), Qt::LeftButton);
+        QCOMPARE(memo(), Replaced(Inserted(Inserted(kFixture, 10, "Дед,10,3,1940,"), 10, "Бабушка,5,9,1945,7"),
+                                  {{19, "Full"}}));
+        QVERIFY(notifier_.messages.isEmpty());
+    }
+
     void addWithoutTheSectionHeaderIsRefused() {
         QStringList lines = kFixture.mid(0, 9);
         lines << "[week]" << "First" << "End [week]";
