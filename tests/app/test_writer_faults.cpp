@@ -111,6 +111,12 @@ private slots:
                 << writer << true << Op::Write << ENOSPC << QStringLiteral("на диске не хватает места");
             QTest::newRow(qPrintable(name + ", flush fails")) << writer << true << Op::Fsync << EIO << io;
             QTest::newRow(qPrintable(name + ", rename fails")) << writer << true << Op::Rename << EIO << io;
+            // Another program holds the folder's lock for the whole wait; one
+            // writer is enough, as each wait takes its full three seconds.
+            if (writer == Writer::Closing)
+                QTest::newRow(qPrintable(name + ", lock held"))
+                    << writer << true << Op::Flock << EWOULDBLOCK
+                    << QStringLiteral("файл занят другой программой и не освободился за 3 с");
         }
     }
 
