@@ -212,9 +212,17 @@ void MainWindow::StartUp() {
     // One read serves the whole start-up: the week option, the scan and both
     // redraws, all within this one handler, see the same lines.
     const EventFileText content(memoPath_);
+    readOption_.reset();
     if (content.status() == ReadStatus::Ok) {
-        if (const auto option = ReadWeekOption(content.lines()))
-            (*option == WeekOption::First ? First : First_Full)->setChecked(true);
+        readOption_ = ReadWeekOption(content.lines());
+        if (readOption_) (*readOption_ == WeekOption::First ? First : First_Full)->setChecked(true);
+    } else if (content.status() == ReadStatus::UntrustedLink) {
+        // Another user could point it at any file of ours.
+        notifier_.tell(QStringLiteral("Файл %1 — символическая ссылка другого пользователя в общей папке. Программа "
+                                      "по такой ссылке не переходит и ничего в файл не записывает. Календарь показан "
+                                      "без событий.")
+                           .arg(QString::fromStdString(memoPath_.filename().string())),
+                       QStringLiteral("Ошибка!"));
     } else {
         // Nothing is ever written over a file that could not be read.
         const QString name = QString::fromStdString(memoPath_.filename().string());
@@ -304,9 +312,13 @@ void MainWindow::TodayLineTick() {
     if (Text1->text() == QString::number(Today().year())) ShowCurrentYear();
 }
 
+// Only a choice made here is stored: a window left as it was read would put
+// its old option back over one that another program stored meanwhile.
 void MainWindow::CloseMainWindow() {
-    if (const auto error = RewriteEventFile(memoPath_, WeekOptionChange(weekOption())))
-        TellRewriteFailed(notifier_, QStringLiteral("сохранить выбор недель"), memoPath_, *error);
+    if (!readOption_ || weekOption() != *readOption_) {
+        if (const auto error = RewriteEventFile(memoPath_, WeekOptionChange(weekOption())))
+            TellRewriteFailed(notifier_, QStringLiteral("сохранить выбор недель"), memoPath_, *error);
+    }
     emit endRequested();
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -80,6 +81,8 @@ private:
     YearGrid grid_;
     int shownYear_ = 0; // the year the grid was last drawn for
     QDate startUpDay_; // the day the last start-up ran for
+    // The week option the last start-up read; nothing when the file had none.
+    std::optional<WeekOption> readOption_;
     QPointer<ReminderWindow> reminder_;
     QPointer<EditorWindow> editor_;
 

@@ -1,5 +1,6 @@
 #include "app/user_notifier.h"
 
+#include "events/file_error_text.h"
 #include "events/rewrite.h"
 
 #include <QMessageBox>
@@ -17,9 +18,9 @@ void MessageBoxNotifier::tell(const QString &text, const QString &title) {
 
 void TellRewriteFailed(UserNotifier &notifier, const QString &what, const std::filesystem::path &memoPath,
                        const FileError &error) {
-    notifier.tell(QStringLiteral("Не удалось %1 в файл %2 (%3). Файл оставлен как был.")
+    notifier.tell(QStringLiteral("Не удалось %1 в файл %2: %3. Файл оставлен как был.")
                       .arg(what, QString::fromStdString(memoPath.filename().string()),
-                           QString::fromStdString(error.operation)),
+                           QString::fromStdString(FileErrorReason(error))),
                   QStringLiteral("Ошибка!"));
 }
 

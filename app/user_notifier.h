@@ -28,8 +28,8 @@ private:
     QWidget *parent_;
 };
 
-// Tells that a rewrite of the event file failed, with the step that failed,
-// and that the file stayed as it was: "Не удалось <what> в файл memo.ini (…)".
+// Tells that a rewrite of the event file failed, why, and that the file
+// stayed as it was: "Не удалось <what> в файл memo.ini: <reason>. …".
 void TellRewriteFailed(UserNotifier &notifier, const QString &what, const std::filesystem::path &memoPath,
                        const FileError &error);
 

@@ -222,6 +222,8 @@ void EditorWindow::LoadChosenEvent(const QString &name) {
     const ChosenEventSearch search = FindChosenEvent(content.lines, personal, name.toStdString());
     if (!search.headerFound) return;
     chosenName_ = name;
+    // What Save and Delete expect to find still standing.
+    chosenLoaded_ = search;
     Label1->setText(search.lastLine ? QString::fromStdString(*search.lastLine) : QString());
     if (!search.record) return;
     DateTxt->setText(QString::fromStdString(search.record->Day));
@@ -258,8 +260,11 @@ void EditorWindow::SaveEvent() {
         return;
     }
     const auto line = CheckedEntryLine();
-    if (!line || RewriteEventFile(memoPath_, ReplaceEventChange(chosenName_.toStdString(), IsPersonal(), *line)))
+    if (!line)
         Refuse();
+    else if (const auto error = RewriteEventFile(
+                 memoPath_, ReplaceEventChange(chosenName_.toStdString(), IsPersonal(), *line, chosenLoaded_)))
+        TellRewriteFailed(notifier_, QStringLiteral("сохранить событие"), memoPath_, *error);
     else
         ListSection();
     chosenName_.clear();
@@ -269,8 +274,12 @@ void EditorWindow::SaveEvent() {
 void EditorWindow::AddEvent() {
     const auto line = CheckedEntryLine();
     bool added = false;
-    // A file without the section's header takes no new line: that is a failure too.
-    if (!line || RewriteEventFile(memoPath_, AddEventChange(IsPersonal(), *line, added)) || !added)
+    // A file without the section's header takes no new line: that is a refusal too.
+    if (!line)
+        Refuse();
+    else if (const auto error = RewriteEventFile(memoPath_, AddEventChange(IsPersonal(), *line, added)))
+        TellRewriteFailed(notifier_, QStringLiteral("добавить событие"), memoPath_, *error);
+    else if (!added)
         Refuse();
     else
         ListSection();
@@ -280,8 +289,9 @@ void EditorWindow::AddEvent() {
 
 void EditorWindow::DeleteEvent() {
     if (chosenName_.isEmpty()) return;
-    if (RewriteEventFile(memoPath_, DeleteEventChange(chosenName_.toStdString(), IsPersonal())))
-        Refuse();
+    if (const auto error =
+            RewriteEventFile(memoPath_, DeleteEventChange(chosenName_.toStdString(), IsPersonal(), chosenLoaded_)))
+        TellRewriteFailed(notifier_, QStringLiteral("удалить событие"), memoPath_, *error);
     else
         ListSection();
     chosenName_.clear();

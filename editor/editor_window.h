@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/program_window.h"
+#include "editor/event_edit.h"
 #include "events/event_record.h"
 
 #include <QString>
@@ -66,6 +67,7 @@ private:
     UserNotifier &notifier_;
     std::filesystem::path memoPath_;
     QString chosenName_;
+    ChosenEventSearch chosenLoaded_; // the chosen event as it was loaded
 
     QRadioButton *Personal = nullptr;
     QRadioButton *National = nullptr;

@@ -53,9 +53,18 @@ struct SectionState {
     }
 };
 
-LineChange MatchingChange(std::string chosenName, bool isPersonal, std::optional<std::string> replacement) {
+LineChange MatchingChange(std::string chosenName, bool isPersonal, std::optional<std::string> replacement,
+                          std::optional<ChosenEventSearch> loaded) {
     auto state = std::make_shared<SectionState>();
     LineChange change;
+    // One pass over the lines, as the load made it; the last line read may
+    // differ, as lines elsewhere may have come or gone.
+    if (loaded)
+        change.applies = [name = chosenName, isPersonal,
+                          loaded = std::move(*loaded)](const std::vector<std::string> &lines) {
+            const ChosenEventSearch now = FindChosenEvent(lines, isPersonal, name);
+            return now.headerFound == loaded.headerFound && now.record == loaded.record;
+        };
     change.each = [state, name = std::move(chosenName), isPersonal,
                    replacement = std::move(replacement)](const std::string &line, std::vector<std::string> &out) {
         if (!state->Matches(line, isPersonal, name))
@@ -138,12 +147,13 @@ ChosenEventSearch FindChosenEvent(const std::vector<std::string> &lines, bool is
     return search;
 }
 
-LineChange ReplaceEventChange(std::string chosenName, bool isPersonal, std::string newLine) {
-    return MatchingChange(std::move(chosenName), isPersonal, std::move(newLine));
+LineChange ReplaceEventChange(std::string chosenName, bool isPersonal, std::string newLine,
+                              std::optional<ChosenEventSearch> loaded) {
+    return MatchingChange(std::move(chosenName), isPersonal, std::move(newLine), std::move(loaded));
 }
 
-LineChange DeleteEventChange(std::string chosenName, bool isPersonal) {
-    return MatchingChange(std::move(chosenName), isPersonal, std::nullopt);
+LineChange DeleteEventChange(std::string chosenName, bool isPersonal, std::optional<ChosenEventSearch> loaded) {
+    return MatchingChange(std::move(chosenName), isPersonal, std::nullopt, std::move(loaded));
 }
 
 LineChange AddEventChange(bool isPersonal, std::string newLine, bool &added) {

@@ -53,14 +53,20 @@ struct ChosenEventSearch {
 ChosenEventSearch FindChosenEvent(const std::vector<std::string> &lines, bool isPersonal, std::string_view name);
 
 // Save: within the section (its header line to the first line beginning with
-// "End"), every record line named chosenName becomes newLine.
-LineChange ReplaceEventChange(std::string chosenName, bool isPersonal, std::string newLine);
+// "End"), every record line named chosenName becomes newLine. With `loaded`,
+// the search that loaded the event, it applies only while the same search on
+// the current lines finds the same record: another program's change or
+// removal of the event is not overwritten.
+LineChange ReplaceEventChange(std::string chosenName, bool isPersonal, std::string newLine,
+                              std::optional<ChosenEventSearch> loaded = std::nullopt);
 
 // Add: newLine right after the section's first header line. `added` is set
 // once it has gone in; it must outlive the rewrite.
 LineChange AddEventChange(bool isPersonal, std::string newLine, bool &added);
 
-// Delete: within the section, every record line named chosenName is left out.
-LineChange DeleteEventChange(std::string chosenName, bool isPersonal);
+// Delete: within the section, every record line named chosenName is left
+// out; `loaded` as for Save.
+LineChange DeleteEventChange(std::string chosenName, bool isPersonal,
+                             std::optional<ChosenEventSearch> loaded = std::nullopt);
 
 } // namespace pc

@@ -12,6 +12,8 @@ struct EventRecord {
     std::string Month;
     std::string Year;
     std::string Lead;
+
+    bool operator==(const EventRecord &) const = default;
 };
 
 // The same fields as views into the line they were split from.

@@ -21,6 +21,8 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace pc;
 using pc::test::ReadBytes;
@@ -105,6 +107,11 @@ class TestMainWindow : public QObject {
 
     std::string memoBytes() { return ReadBytes(dir_.filePath("memo.ini").toStdString()); }
 
+    ino_t Inode() {
+        struct stat st {};
+        return stat(dir_.filePath("memo.ini").toLocal8Bit().constData(), &st) == 0 ? st.st_ino : 0;
+    }
+
 private slots:
     void init() {
         notifier_.messages.clear();
@@ -181,6 +188,46 @@ private slots:
         } else {
             QCOMPARE(QFileInfo(path).size(), qint64(kMaxEventFileBytes) + 1);
         }
+    }
+
+    // Another user's link in a folder everyone may write is not followed: the
+    // user is told why, and neither start-up nor closing writes through it.
+    void untrustedLinkIsToldAndNotFollowed() {
+        const QString path = dir_.filePath("memo.ini");
+        const std::string target = dir_.filePath("elsewhere.ini").toStdString();
+        writeMemo(Fixture("First"));
+        QVERIFY(QFile::rename(path, QString::fromStdString(target)));
+        QVERIFY(QFile::link(QString::fromStdString(target), path));
+        QVERIFY(::chmod(dir_.path().toLocal8Bit().constData(), 01777) == 0);
+        const bool otherOwner = ::lchown(path.toLocal8Bit().constData(), 65534, 65534) == 0;
+        if (!otherOwner) {
+            QFile::remove(path);
+            QFile::remove(QString::fromStdString(target));
+            QSKIP("giving the link to another user needs CAP_CHOWN");
+        }
+        const std::string before = ReadBytes(target);
+        window_ = std::make_unique<MainWindow>(clock_, notifier_, path.toStdString());
+        window_->StartUp();
+        QCOMPARE(notifier_.messages.size(), 1);
+        QCOMPARE(notifier_.messages[0].first, QStringLiteral("Ошибка!"));
+        QCOMPARE(notifier_.messages[0].second,
+                 QStringLiteral("Файл memo.ini — символическая ссылка другого пользователя в общей папке. Программа "
+                                "по такой ссылке не переходит и ничего в файл не записывает. Календарь показан без "
+                                "событий."));
+        QCOMPARE(find<QLineEdit>("Text1")->text(), QStringLiteral("2025"));
+        // The file gave no option, so the close tries to store one and is refused.
+        window_->CloseMainWindow();
+        QCOMPARE(notifier_.messages.size(), 2);
+        QCOMPARE(notifier_.messages[1].second,
+                 QStringLiteral("Не удалось сохранить выбор недель в файл memo.ini: это символическая ссылка другого "
+                                "пользователя в общей папке, и программа по ней не переходит. Файл оставлен как был."));
+        QCOMPARE(ReadBytes(target), before);
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(QDir(dir_.path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
+                 (QStringList{"elsewhere.ini", "memo.ini"}));
+        window_.reset();
+        QVERIFY(::chmod(dir_.path().toLocal8Bit().constData(), 0700) == 0);
+        QFile::remove(QString::fromStdString(target));
     }
 
     void enterShowsTheTypedYearAndTheOptionWaitsForIt() {
@@ -346,6 +393,7 @@ private slots:
     void closingThatCannotWriteTellsAndStillEnds() {
         start("First");
         QSignalSpy ended(window_.get(), &MainWindow::endRequested);
+        QTest::mouseClick(find<QRadioButton>("First_Full"), Qt::LeftButton);
         QFile::remove(dir_.filePath("memo.ini"));
         QVERIFY(QDir(dir_.path()).mkdir("memo.ini"));
         QTest::mouseClick(find<QAbstractButton>("Close_Buttn"), Qt::LeftButton);
@@ -354,6 +402,69 @@ private slots:
         QCOMPARE(ended.count(), 1);
         QVERIFY(QFileInfo(dir_.filePath("memo.ini")).isDir());
         QDir(dir_.filePath("memo.ini")).removeRecursively();
+    }
+
+    // A close writes the option only when this window's choice differs from
+    // what it read, or the file has none.
+    void closingWritesOnlyAChoice_data() {
+        QTest::addColumn<QString>("option"); // in the file; empty for no [week] block
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QString>("stored"); // what the close stores; empty for nothing
+        QTest::newRow("untouched") << "First" << QStringList{} << "";
+        QTest::newRow("untouched, Full") << "Full" << QStringList{} << "";
+        QTest::newRow("chosen and chosen back") << "First" << QStringList{"First_Full", "First"} << "";
+        QTest::newRow("the file has no option") << "" << QStringList{} << "First";
+    }
+    void closingWritesOnlyAChoice() {
+        QFETCH(QString, option);
+        QFETCH(QStringList, clicks);
+        QFETCH(QString, stored);
+        QByteArray file = Fixture("First");
+        if (option.isEmpty())
+            file.chop(int(qstrlen("[week]\r\nFirst\r\nEnd [week]\r\n")));
+        else
+            file = Fixture(qPrintable(option));
+        writeMemo(file);
+        start(nullptr);
+        for (const QString &name : clicks) QTest::mouseClick(find<QRadioButton>(name), Qt::LeftButton);
+        const std::string before = memoBytes();
+        const ino_t inode = Inode();
+        QTest::mouseClick(find<QAbstractButton>("Close_Buttn"), Qt::LeftButton);
+        QVERIFY(notifier_.messages.isEmpty());
+        if (stored.isEmpty()) {
+            QCOMPARE(memoBytes(), before);
+            QCOMPARE(Inode(), inode);
+        } else {
+            QCOMPARE(QString::fromStdString(DecodeCp1251(memoBytes())),
+                     QString::fromUtf8(file + " \r\n[week]\r\n" + stored.toUtf8() + "\r\nEnd [week]\r\n"));
+        }
+    }
+
+    // Two windows on one file, the second standing for another program: the
+    // one closed last, untouched, keeps the other's choice.
+    void anUntouchedWindowKeepsAnotherWindowsChoice() {
+        start("First");
+        MainWindow other(clock_, notifier_, dir_.filePath("memo.ini").toStdString());
+        other.StartUp();
+        other.show();
+        QTest::mouseClick(find<QRadioButton>("First_Full"), Qt::LeftButton);
+        QTest::mouseClick(find<QAbstractButton>("Close_Buttn"), Qt::LeftButton);
+        QCOMPARE(QString::fromStdString(DecodeCp1251(memoBytes())), QString::fromUtf8(Fixture("Full")));
+        QTest::mouseClick(other.findChild<QAbstractButton *>("Close_Buttn"), Qt::LeftButton);
+        QCOMPARE(QString::fromStdString(DecodeCp1251(memoBytes())), QString::fromUtf8(Fixture("Full")));
+        QVERIFY(notifier_.messages.isEmpty());
+    }
+
+    // The midnight restart reads the option again: a choice of what the
+    // window read at the first start is then a change, and is stored.
+    void theRestartReadsTheOptionAgain() {
+        start("First");
+        writeMemo(Fixture("Full")); // another program's choice
+        tickAt(QDate(2025, 3, 6), QTime(0, 0, 1));
+        QVERIFY(find<QRadioButton>("First_Full")->isChecked());
+        QTest::mouseClick(find<QRadioButton>("First"), Qt::LeftButton);
+        QTest::mouseClick(find<QAbstractButton>("Close_Buttn"), Qt::LeftButton);
+        QCOMPARE(QString::fromStdString(DecodeCp1251(memoBytes())), QString::fromUtf8(Fixture("First")));
     }
 
     void windowSystemCloseEndsWithoutStoring() {

@@ -102,12 +102,21 @@ private slots:
         QTest::addColumn<bool>("faulty");
         QTest::addColumn<Op>("op");
         QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("reason");
+        const QString io = QStringLiteral("ошибка чтения или записи на диске");
         for (Writer writer : kWriters) {
             const QString name = WriterName(writer);
-            QTest::newRow(qPrintable(name + ", no fault")) << writer << false << Op::Write << 0;
-            QTest::newRow(qPrintable(name + ", disk full")) << writer << true << Op::Write << ENOSPC;
-            QTest::newRow(qPrintable(name + ", flush fails")) << writer << true << Op::Fsync << EIO;
-            QTest::newRow(qPrintable(name + ", rename fails")) << writer << true << Op::Rename << EIO;
+            QTest::newRow(qPrintable(name + ", no fault")) << writer << false << Op::Write << 0 << QString();
+            QTest::newRow(qPrintable(name + ", disk full"))
+                << writer << true << Op::Write << ENOSPC << QStringLiteral("на диске не хватает места");
+            QTest::newRow(qPrintable(name + ", flush fails")) << writer << true << Op::Fsync << EIO << io;
+            QTest::newRow(qPrintable(name + ", rename fails")) << writer << true << Op::Rename << EIO << io;
+            // Another program holds the folder's lock for the whole wait; one
+            // writer is enough, as each wait takes its full three seconds.
+            if (writer == Writer::Closing)
+                QTest::newRow(qPrintable(name + ", lock held"))
+                    << writer << true << Op::Flock << EWOULDBLOCK
+                    << QStringLiteral("файл занят другой программой и не освободился за 3 с");
         }
     }
 
@@ -116,6 +125,7 @@ private slots:
         QFETCH(bool, faulty);
         QFETCH(Op, op);
         QFETCH(int, error);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         const fs::path root = dir.path().toStdString();
         const fs::path memo = root / kEventFileName;
@@ -150,17 +160,14 @@ private slots:
         QCOMPARE(ReadBytes(memo), old);
         QCOMPARE(notifier.messages.size(), 1);
         QCOMPARE(notifier.messages[0].first, QStringLiteral("Ошибка!"));
-        QVERIFY(!notifier.messages[0].second.isEmpty());
-        // The text says what was not written; the failed step stands in the brackets.
-        const QString &text = notifier.messages[0].second;
-        const QString failed = QStringLiteral(" в файл memo.ini (");
-        const QString kept = QStringLiteral("). Файл оставлен как был.");
-        if (writer == Writer::Closing)
-            QVERIFY(text.startsWith(QStringLiteral("Не удалось сохранить выбор недель") + failed) && text.endsWith(kept));
-        else if (writer == Writer::ReminderSave)
-            QVERIFY(text.startsWith(QStringLiteral("Не удалось записать выбор") + failed) && text.endsWith(kept));
-        else
-            QCOMPARE(text, QStringLiteral("Неверно введена дата"));
+        // The text says what was not written and why, in the user's words.
+        const QString what = writer == Writer::Closing        ? QStringLiteral("сохранить выбор недель")
+                             : writer == Writer::ReminderSave ? QStringLiteral("записать выбор")
+                             : writer == Writer::EditorSave   ? QStringLiteral("сохранить событие")
+                             : writer == Writer::EditorAdd    ? QStringLiteral("добавить событие")
+                                                              : QStringLiteral("удалить событие");
+        QCOMPARE(notifier.messages[0].second,
+                 QStringLiteral("Не удалось %1 в файл memo.ini: %2. Файл оставлен как был.").arg(what, reason));
     }
 };
 

@@ -32,6 +32,11 @@ using Messages = QList<QPair<QString, QString>>;
 
 const Messages kRefusal{{"Ошибка!", "Неверно введена дата"}};
 
+// What a rewrite that fails tells.
+Messages Failed(const QString &what, const QString &reason) {
+    return {{"Ошибка!", QStringLiteral("Не удалось %1 в файл memo.ini: %2. Файл оставлен как был.").arg(what, reason)}};
+}
+
 // Free text that bears a personal name, a remark after a holiday and after a
 // personal date, and a Christmas in both sections.
 const QStringList kFixture{
@@ -471,21 +476,93 @@ private slots:
 
     void failedRewrite_data() {
         QTest::addColumn<QString>("button");
-        QTest::newRow("save") << "OKButton";
-        QTest::newRow("add") << "AddNew";
-        QTest::newRow("delete") << "DelDate";
+        QTest::addColumn<QString>("what");
+        QTest::newRow("save") << "OKButton" << "сохранить событие";
+        QTest::newRow("add") << "AddNew" << "добавить событие";
+        QTest::newRow("delete") << "DelDate" << "удалить событие";
     }
+    // A write that fails is no refusal of the entry: the user is told why.
     void failedRewrite() {
         QFETCH(QString, button);
+        QFETCH(QString, what);
         open();
         choose("Папа");
         // A folder where temp.ini has to go makes the rewrite fail.
         QVERIFY(QDir(dir_.path()).mkdir("temp.ini"));
         click(qPrintable(button));
-        QCOMPARE(notifier_.messages, kRefusal);
+        QCOMPARE(notifier_.messages, Failed(what, "на месте временного файла temp.ini стоит папка"));
         QCOMPARE(memo(), kFixture);
         QVERIFY(editor_->ChosenName().isEmpty());
         QCOMPARE(fields(), (QStringList{"20", "7", "1975", ""}));
+    }
+
+    // Another program changes the file between the load of an event and the
+    // press: a save or delete that would undo or revive its change writes nothing.
+    void eventChangedMeanwhile_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("meanwhile");
+        QTest::addColumn<bool>("refused");
+        const QStringList changed = Replaced(kFixture, {{12, "Папа,21,7,1975,"}});
+        const QStringList removed = Removed(kFixture, {12});
+        const QStringList other = Replaced(kFixture, {{10, "Мама,15,6,1980,15"}});
+        QTest::newRow("save, changed") << "OKButton" << changed << true;
+        QTest::newRow("save, removed") << "OKButton" << removed << true;
+        QTest::newRow("delete, changed") << "DelDate" << changed << true;
+        QTest::newRow("delete, removed") << "DelDate" << removed << true;
+        QTest::newRow("save, another event changed") << "OKButton" << other << false;
+        QTest::newRow("delete, another event changed") << "DelDate" << other << false;
+    }
+    void eventChangedMeanwhile() {
+        QFETCH(QString, button);
+        QFETCH(QStringList, meanwhile);
+        QFETCH(bool, refused);
+        open();
+        choose("Папа");
+        type(box("Remind"), "3");
+        QVERIFY(pc::test::WriteMemo(memoPath().toStdString(), meanwhile));
+        click(qPrintable(button));
+        const bool save = button == "OKButton";
+        if (refused) {
+            QCOMPARE(notifier_.messages,
+                     Failed(save ? "сохранить событие" : "удалить событие",
+                            "событие тем временем изменено или удалено другой программой"));
+            QCOMPARE(memo(), meanwhile);
+        } else {
+            QVERIFY(notifier_.messages.isEmpty());
+            QCOMPARE(memo(), save ? Replaced(meanwhile, {{12, "Папа,20,7,1975,3"}}) : Removed(meanwhile, {12}));
+        }
+        QVERIFY(editor_->ChosenName().isEmpty());
+    }
+
+    // A second start in the same folder, as two windows of one process (the
+    // lock nests there as it would wait between programs): each adds an
+    // event and both close, and nothing either did is lost.
+    void twoStartsOnOneFile() {
+        open();
+        EditorWindow *first = editor_;
+        MainWindow second(clock_, notifier_, memoPath().toStdString());
+        second.StartUp();
+        second.show();
+        QTest::mouseClick(second.findChild<QPushButton *>("Database"), Qt::LeftButton);
+        QVERIFY(second.editorWindow());
+
+        fill("Дед", "10", "3", "1940", "");
+        click("AddNew");
+        editor_ = second.editorWindow();
+        // Its list was read before the first one's add, and still takes its own.
+        QCOMPARE(listed(), (QStringList{"Мама", "Папа", "Рождество"}));
+        fill("Бабушка", "5", "9", "1945", "7");
+        click("AddNew");
+        QCOMPARE(listed(), (QStringList{"Бабушка", "Дед", "Мама", "Папа", "Рождество"}));
+        editor_ = first;
+
+        // The second chooses full weeks and closes first; the first, untouched, after it.
+        QTest::mouseClick(second.findChild<QRadioButton *>("First_Full"), Qt::LeftButton);
+        QTest::mouseClick(second.findChild<QPushButton *>("Close_Buttn"), Qt::LeftButton);
+        QTest::mouseClick(main_->findChild<QPushButton *>("Close_Buttn"), Qt::LeftButton);
+        QCOMPARE(memo(), Replaced(Inserted(Inserted(kFixture, 10, "Дед,10,3,1940,"), 10, "Бабушка,5,9,1945,7"),
+                                  {{19, "Full"}}));
+        QVERIFY(notifier_.messages.isEmpty());
     }
 
     void addWithoutTheSectionHeaderIsRefused() {
@@ -511,7 +588,7 @@ private slots:
         QVERIFY(notifier_.messages.isEmpty());
         fill("Д", "1", "1", "", "");
         click("AddNew");
-        QCOMPARE(notifier_.messages, kRefusal);
+        QCOMPARE(notifier_.messages, Failed("добавить событие", "файл не найден"));
         QVERIFY(!QFile::exists(memoPath()));
     }
 };

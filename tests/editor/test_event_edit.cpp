@@ -1,8 +1,11 @@
 #include "editor/event_edit.h"
 
 #include "../events/apply_change.h"
+#include "../events/file_helpers.h"
+#include "events/event_file.h"
 
 #include <QDate>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace pc;
@@ -228,6 +231,68 @@ private slots:
                                "Рождество,8,1,", "End [national]", "[personal]", "End [personal]"};
         QCOMPARE(ApplyChange(file, DeleteEventChange("Рождество", false)), Removed(file, {2}));
         QCOMPARE(ApplyChange(file, DeleteEventChange("", false)), file);
+    }
+
+    // Save and Delete of an event loaded from kFile, asked about the file as
+    // another program has left it meanwhile.
+    void loadedEventStillThere_data() {
+        QTest::addColumn<bool>("personal");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QStringList>("now");
+        QTest::addColumn<bool>("applies");
+
+        QTest::newRow("unchanged") << true << "Мама" << kFile << true;
+        QTest::newRow("its lead changed") << true << "Мама" << Replaced(kFile, {{12, "Мама,8,3,1950,11"}}) << false;
+        QTest::newRow("its date changed") << false << "Рождество" << Replaced(kFile, {{4, "Рождество,8,1,7"}})
+                                          << false;
+        QTest::newRow("removed") << true << "Мама" << Removed(kFile, {12}) << false;
+        QTest::newRow("renamed") << true << "Мама" << Replaced(kFile, {{12, "Мамочка,8,3,1950,10"}}) << false;
+        QTest::newRow("a same-named event put before it")
+            << true << "Мама" << Inserted(kFile, 11, "Мама,1,1,1960,") << false;
+        QTest::newRow("its section gone") << true << "Мама" << kFile.mid(0, 10) << false;
+        QTest::newRow("another event changed")
+            << true << "Мама" << Replaced(kFile, {{11, "Рождество,7,1,1991,5"}}) << true;
+        QTest::newRow("events added and removed around it")
+            << true << "Мама" << Inserted(Removed(kFile, {11}), 11, "Дед,10,3,1940,") << true;
+        QTest::newRow("the other section changed") << true << "Мама" << Removed(kFile, {4, 5, 6, 7}) << true;
+    }
+    void loadedEventStillThere() {
+        QFETCH(bool, personal);
+        QFETCH(QString, chosen);
+        QFETCH(QStringList, now);
+        QFETCH(bool, applies);
+        const ChosenEventSearch loaded = FindChosenEvent(StdLines(kFile), personal, chosen.toStdString());
+        QVERIFY(loaded.record);
+        const std::string name = chosen.toStdString();
+        for (const LineChange &change : {ReplaceEventChange(name, personal, name + ",1,1,2000,", loaded),
+                                         DeleteEventChange(name, personal, loaded)}) {
+            QVERIFY(change.applies);
+            QCOMPARE(change.applies(StdLines(now)), applies);
+        }
+        // Without what was loaded nothing is asked.
+        QVERIFY(!ReplaceEventChange(name, personal, "x", std::nullopt).applies);
+        QVERIFY(!DeleteEventChange(name, personal).applies);
+    }
+
+    // A rewrite whose event was changed meanwhile writes nothing and says so.
+    void rewriteOfAnEventChangedMeanwhile() {
+        QTemporaryDir dir;
+        const std::filesystem::path memo = dir.filePath("memo.ini").toStdString();
+        QVERIFY(pc::test::WriteMemo(memo, kFile));
+        const ChosenEventSearch loaded = FindChosenEvent(StdLines(kFile), true, "Мама");
+        QVERIFY(pc::test::WriteMemo(memo, Replaced(kFile, {{12, "Мама,9,3,1950,10"}})));
+        const std::string before = pc::test::ReadBytes(memo);
+
+        const auto error = RewriteEventFile(memo, ReplaceEventChange("Мама", true, "Мама,8,3,1950,20", loaded));
+        QVERIFY(error);
+        QCOMPARE(error->code, kChangedMeanwhile);
+        QCOMPARE(pc::test::ReadBytes(memo), before);
+        QCOMPARE(pc::test::Entries(memo.parent_path()), QStringList{kEventFileName});
+
+        // Loaded afresh, the same save goes in.
+        const ChosenEventSearch again = FindChosenEvent(ReadEventFile(memo).lines, true, "Мама");
+        QVERIFY(!RewriteEventFile(memo, ReplaceEventChange("Мама", true, "Мама,8,3,1950,20", again)));
+        QCOMPARE(QtLines(ReadEventFile(memo).lines), Replaced(kFile, {{12, "Мама,8,3,1950,20"}}));
     }
 
     void addWithoutHeaderAddsNothing() {

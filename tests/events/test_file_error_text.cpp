@@ -1,0 +1,64 @@
+#include "events/file_error_text.h"
+#include "events/file_lock.h"
+
+#include <QtTest>
+
+#include <cerrno>
+
+using namespace pc;
+
+class TestFileErrorText : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Each failure a rewrite reports, as RewriteEventFile names its step.
+    void reasonPerError_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("reason");
+        const QString full = "на диске не хватает места";
+        QTest::newRow("disk full") << "write new memo.ini" << ENOSPC << full;
+        QTest::newRow("quota") << "write temp.ini" << EDQUOT << full;
+        QTest::newRow("read-only disk") << "create new memo.ini" << EROFS << "папка или диск доступны только для чтения";
+        const QString denied = "нет прав доступа к файлу или его папке";
+        QTest::newRow("no permission") << "access memo.ini" << EACCES << denied;
+        QTest::newRow("not permitted") << "fchmod new memo.ini" << EPERM << denied;
+        QTest::newRow("lock held") << "lock memo.ini" << EWOULDBLOCK
+                                   << "файл занят другой программой и не освободился за 3 с";
+        QTest::newRow("changed meanwhile") << "changed meanwhile" << kChangedMeanwhile
+                                           << "событие тем временем изменено или удалено другой программой";
+        QTest::newRow("untrusted link")
+            << "resolve memo.ini" << kUntrustedLink
+            << "это символическая ссылка другого пользователя в общей папке, и программа по ней не переходит";
+        QTest::newRow("would grow too large") << "new memo.ini too large" << EFBIG
+                                              << "файл стал бы слишком велик для календаря";
+        QTest::newRow("already too large") << "read memo.ini" << EFBIG << "файл слишком велик для календаря";
+        QTest::newRow("I/O error") << "fsync new memo.ini" << EIO << "ошибка чтения или записи на диске";
+        QTest::newRow("missing") << "read memo.ini" << ENOENT << "файл не найден";
+        QTest::newRow("folder on the way") << "read memo.ini" << ENOTDIR << "файл не найден";
+        QTest::newRow("a folder") << "read memo.ini" << EISDIR << "это не обычный файл";
+        QTest::newRow("a pipe") << "read memo.ini" << EINVAL << "это не обычный файл";
+        QTest::newRow("a folder named temp.ini") << "create temp.ini" << EISDIR
+                                                 << "на месте временного файла temp.ini стоит папка";
+        QTest::newRow("encoding") << "encode" << 0
+                                  << "в тексте есть знаки, которых нет в кодировке файла (Windows-1251)";
+        QTest::newRow("no memory") << "read memo.ini" << ENOMEM << "не хватает памяти";
+        QTest::newRow("too many files") << "create new memo.ini" << EMFILE << "открыто слишком много файлов";
+        QTest::newRow("long path") << "read memo.ini" << ENAMETOOLONG << "слишком длинный путь к файлу";
+        // No claim about the file when the code says nothing about it.
+        QTest::newRow("other invalid argument") << "rename new memo.ini" << EINVAL
+                                                << QString("непредвиденная ошибка системы (код %1)").arg(EINVAL);
+        QTest::newRow("unknown errno") << "rename new memo.ini" << EXDEV
+                                       << QString("непредвиденная ошибка системы (код %1)").arg(EXDEV);
+        QTest::newRow("unknown content fault") << "something" << 0 << "непредвиденная ошибка";
+    }
+    void reasonPerError() {
+        QFETCH(QString, operation);
+        QFETCH(int, code);
+        QFETCH(QString, reason);
+        QCOMPARE(QString::fromStdString(FileErrorReason({operation.toStdString(), code})), reason);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileErrorText)
+#include "test_file_error_text.moc"
