@@ -2,6 +2,7 @@
 
 #include "app/program_window.h"
 #include "events/event_record.h"
+#include "events/text_format.h"
 
 #include <QString>
 
@@ -66,6 +67,8 @@ private:
     UserNotifier &notifier_;
     std::filesystem::path memoPath_;
     QString chosenName_;
+    // The file's format as last read: what an entry is checked against.
+    TextFormat format_;
 
     QRadioButton *Personal = nullptr;
     QRadioButton *National = nullptr;
