@@ -326,8 +326,9 @@ EventFileText::EventFileText(const fs::path &memoPath, LineText text) {
         start = bomSize;
     } else if (raw.format.encoding == TextEncoding::Cp1251) {
         text_ = DecodeCp1251(raw.bytes);
-    } else if (IsValidUtf8(std::string_view(raw.bytes).substr(bomSize))) {
-        // Already what the readers want: used as it is.
+    } else if (raw.format.encoding == TextEncoding::Utf8 || IsValidUtf8(std::string_view(raw.bytes).substr(bomSize))) {
+        // Already what the readers want, used as it is; without a mark the
+        // detection has found it valid.
         text_ = std::move(raw.bytes);
         start = bomSize;
     } else {

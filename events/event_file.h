@@ -81,10 +81,10 @@ std::vector<std::string_view> SplitLineViews(std::string_view text);
 
 // How EventFileText hands out its lines. Every character below 0x80 is the
 // same byte in Windows-1251 and in UTF-8, and no other byte or sequence of
-// either stands for one (a byte-order mark is left out in both forms), so a reader that looks only at such characters (line
+// either stands for one, so a reader that looks only at such characters (line
 // starts, commas, numbers, "[week]" and its option, day texts) finds exactly
-// the same in the file's own bytes as in the decoded lines. Names and any
-// text shown need the decoded form.
+// the same in the file's own bytes as in the decoded lines; a byte-order mark
+// is left out of both. Names and any text shown need the decoded form.
 enum class LineText { Decoded, Undecoded };
 
 // The file read into one buffer, decoded or not, its lines views into it: a

@@ -73,7 +73,8 @@ private slots:
         QTest::newRow("UTF-8 with BOM") << Bytes(kBom + utf8) << kUtf8WithBom << lines << Bytes(kBom + utf8);
         QTest::newRow("UTF-8 with BOM, LF") << Bytes(kBom + lf) << kUtf8WithBomLf << lines << Bytes(kBom + lf);
         QTest::newRow("UTF-8 with BOM, no line end")
-            << Bytes(kBom + "[national]") << kUtf8WithBom << QStringList{"[national]"} << Bytes(kBom + "[national]\r\n");
+            << Bytes(kBom + "[national]") << kUtf8WithBom << QStringList{"[national]"}
+            << Bytes(kBom + "[national]\r\n");
         QTest::newRow("BOM alone") << Bytes(kBom) << kUtf8WithBom << QStringList{} << Bytes(kBom);
         QTest::newRow("BOM before ASCII") << Bytes(kBom + "a\nb\n") << kUtf8WithBomLf << QStringList{"a", "b"}
                                           << Bytes(kBom + "a\nb\n");
@@ -144,13 +145,15 @@ private slots:
     void headerRightAfterTheBom_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("name");
-        const std::string file = "[national]\r\nНовый Год,1,1,7\r\nEnd [national]\r\n[personal]\r\nEnd [personal]\r\n[week]\r\nFull\r\nEnd [week]\r\n";
-        QTest::newRow("UTF-8") << Bytes(kBom + file) << "Новый Год";
-        QTest::newRow("UTF-8, LF") << Bytes(kBom + "[national]\nНовый Год,1,1,7\nEnd [national]\n[personal]\nEnd [personal]\n[week]\nFull\nEnd [week]\n")
-                                   << "Новый Год";
-        QTest::newRow("ASCII")
-            << Bytes(kBom + "[national]\r\nNew Year,1,1,7\r\nEnd [national]\r\n[personal]\r\nEnd [personal]\r\n[week]\r\nFull\r\nEnd [week]\r\n")
-            << "New Year";
+        const std::string rest = "End [national]\n[personal]\nEnd [personal]\n[week]\nFull\nEnd [week]\n";
+        auto crLf = [](std::string text) {
+            for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
+                text.replace(at, 1, "\r\n");
+            return text;
+        };
+        QTest::newRow("UTF-8") << Bytes(kBom + crLf("[national]\nНовый Год,1,1,7\n" + rest)) << "Новый Год";
+        QTest::newRow("UTF-8, LF") << Bytes(kBom + "[national]\nНовый Год,1,1,7\n" + rest) << "Новый Год";
+        QTest::newRow("ASCII") << Bytes(kBom + crLf("[national]\nNew Year,1,1,7\n" + rest)) << "New Year";
     }
 
     void headerRightAfterTheBom() {
