@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -47,16 +48,25 @@ std::vector<std::string> LinesOf(long events) {
     return events == kDefaultFile ? pc::DefaultEventLines() : GenerateEvents(static_cast<std::size_t>(events)).lines;
 }
 
+// The same events as a text editor saves them: UTF-8 with a byte-order mark and LF.
+constexpr pc::TextFormat kUtf8{pc::TextEncoding::Utf8Bom, pc::LineEnd::Lf};
+
 // memo.ini of that size, written once per run; the rewrite benchmarks get
 // their own copy, as they change it.
-fs::path MemoFile(long events, const std::string &purpose = "read") {
+fs::path MemoFile(long events, const std::string &purpose = "read", const pc::TextFormat &format = {}) {
     static std::map<std::pair<long, std::string>, fs::path> written;
-    auto &path = written[{events, purpose}];
+    const std::string kind = format == pc::TextFormat{} ? purpose : purpose + "-utf8";
+    auto &path = written[{events, kind}];
     if (path.empty()) {
-        const fs::path folder = DataFolder() / (purpose + "-" + std::to_string(events));
+        const fs::path folder = DataFolder() / (kind + "-" + std::to_string(events));
         fs::create_directories(folder);
         path = folder / pc::kEventFileName;
-        pc::bench::WriteMemo(path, LinesOf(events));
+        if (format == pc::TextFormat{}) {
+            pc::bench::WriteMemo(path, LinesOf(events));
+        } else {
+            const std::string bytes = *pc::EncodeEventLines(LinesOf(events), format);
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        }
     }
     return path;
 }
@@ -85,8 +95,8 @@ BENCHMARK(BM_Calendar);
 
 // The redraw as the window runs it: three layouts, then the file read,
 // decoded, split and parsed, and the event days coloured.
-void BM_ShowYear(benchmark::State &state) {
-    const fs::path memo = MemoFile(state.range(0));
+void ShowYearBenchmark(benchmark::State &state, const pc::TextFormat &format) {
+    const fs::path memo = MemoFile(state.range(0), "read", format);
     pc::YearGrid grid = NamedGrid();
     const pc::Highlighter highlight = pc::FileHighlighter(memo);
     for (auto _ : state) {
@@ -95,11 +105,14 @@ void BM_ShowYear(benchmark::State &state) {
         benchmark::DoNotOptimize(grid);
     }
 }
+void BM_ShowYear(benchmark::State &state) { ShowYearBenchmark(state, {}); }
+void BM_ShowYearUtf8(benchmark::State &state) { ShowYearBenchmark(state, kUtf8); }
 BENCHMARK(BM_ShowYear)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShowYearUtf8)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
 
 // The start-up scan: the file read and decoded, then every record's walk.
-void ScanBenchmark(benchmark::State &state, const pc::Date &today) {
-    const fs::path memo = MemoFile(state.range(0));
+void ScanBenchmark(benchmark::State &state, const pc::Date &today, const pc::TextFormat &format = {}) {
+    const fs::path memo = MemoFile(state.range(0), "read", format);
     pc::YearGrid shown = NamedGrid();
     pc::ShowYear(shown, std::to_string(today.year), pc::WeekOption::First, today);
     std::size_t found = 0;
@@ -114,7 +127,9 @@ void ScanBenchmark(benchmark::State &state, const pc::Date &today) {
 }
 void BM_ScanReminders(benchmark::State &state) { ScanBenchmark(state, kSummerDay); }
 void BM_ScanRemindersDecember(benchmark::State &state) { ScanBenchmark(state, kDecemberDay); }
+void BM_ScanRemindersUtf8(benchmark::State &state) { ScanBenchmark(state, kSummerDay, kUtf8); }
 BENCHMARK(BM_ScanReminders)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanRemindersUtf8)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanRemindersDecember)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
 
 // fsync as a no-op, for timing the rewrite without the flush to disk; the
@@ -126,9 +141,9 @@ public:
 
 // A save in the editor: one personal record's lead changed, every other
 // line copied; successive iterations alternate between two leads.
-void RewriteBenchmark(benchmark::State &state, bool flush) {
+void RewriteBenchmark(benchmark::State &state, bool flush, const pc::TextFormat &format = {}) {
     const long events = state.range(0);
-    const fs::path memo = MemoFile(events, flush ? "rewrite-flush" : "rewrite");
+    const fs::path memo = MemoFile(events, flush ? "rewrite-flush" : "rewrite", format);
     const auto file = GenerateEvents(static_cast<std::size_t>(events == kDefaultFile ? 2 : events));
     pc::bench::GeneratedEvent chosen = file.events.back(); // personal for any size of 2 and up
     if (events == kDefaultFile) chosen = {true, "День рождения бабушки", 23, 8, 1941, 15};
@@ -145,19 +160,24 @@ void RewriteBenchmark(benchmark::State &state, bool flush) {
 }
 void BM_RewriteEventFile(benchmark::State &state) { RewriteBenchmark(state, false); }
 void BM_RewriteEventFileFlushed(benchmark::State &state) { RewriteBenchmark(state, true); }
+void BM_RewriteEventFileUtf8(benchmark::State &state) { RewriteBenchmark(state, false, kUtf8); }
 BENCHMARK(BM_RewriteEventFile)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RewriteEventFileUtf8)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RewriteEventFileFlushed)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
 
 // The editor's list of a section: the file read, the personal names listed.
-void BM_ListSectionNames(benchmark::State &state) {
-    const fs::path memo = MemoFile(state.range(0));
+void ListBenchmark(benchmark::State &state, const pc::TextFormat &format) {
+    const fs::path memo = MemoFile(state.range(0), "read", format);
     for (auto _ : state) {
         const pc::EventFileContent content = pc::ReadEventFile(memo);
         const pc::SectionListing listing = pc::ListSectionNames(content.lines, true, false);
         benchmark::DoNotOptimize(listing.names.data());
     }
 }
+void BM_ListSectionNames(benchmark::State &state) { ListBenchmark(state, {}); }
+void BM_ListSectionNamesUtf8(benchmark::State &state) { ListBenchmark(state, kUtf8); }
 BENCHMARK(BM_ListSectionNames)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListSectionNamesUtf8)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

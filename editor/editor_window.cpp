@@ -170,6 +170,7 @@ void EditorWindow::OpeningSteps() {
     // The opening fill stops at the first line of the section beginning with "End".
     const EventFileContent content = ReadEventFile(memoPath_);
     if (content.status != ReadStatus::Ok) return;
+    format_ = content.format;
     const SectionListing listing = ListSectionNames(content.lines, true, true);
     for (const std::string &name : listing.names) Combo1->addItem(QString::fromStdString(name));
     Combo1->setCurrentIndex(-1);
@@ -209,6 +210,7 @@ void EditorWindow::ListSection() {
 
     const EventFileContent content = ReadEventFile(memoPath_);
     if (content.status != ReadStatus::Ok) return;
+    format_ = content.format;
     for (const std::string &name : ListSectionNames(content.lines, personal, false).names)
         Combo1->addItem(QString::fromStdString(name));
     // Filling the list chooses nothing.
@@ -218,6 +220,7 @@ void EditorWindow::ListSection() {
 void EditorWindow::LoadChosenEvent(const QString &name) {
     const EventFileContent content = ReadEventFile(memoPath_);
     if (content.status != ReadStatus::Ok) return;
+    format_ = content.format;
     const bool personal = IsPersonal();
     const ChosenEventSearch search = FindChosenEvent(content.lines, personal, name.toStdString());
     if (!search.headerFound) return;
@@ -249,7 +252,7 @@ std::optional<std::string> EditorWindow::CheckedEntryLine() {
     // The boxes show what is checked and written.
     if (entry.Day != typed.Day) DateTxt->setText(QString::fromStdString(entry.Day));
     if (entry.Month != typed.Month) MonthTxt->setText(QString::fromStdString(entry.Month));
-    return CheckedEventLine(entry, IsPersonal());
+    return CheckedEventLine(entry, IsPersonal(), format_);
 }
 
 void EditorWindow::Refuse() { notifier_.tell(QStringLiteral("Неверно введена дата"), QStringLiteral("Ошибка!")); }

@@ -3,6 +3,7 @@
 #include "app/program_window.h"
 #include "editor/event_edit.h"
 #include "events/event_record.h"
+#include "events/text_format.h"
 
 #include <QString>
 
@@ -68,6 +69,8 @@ private:
     std::filesystem::path memoPath_;
     QString chosenName_;
     ChosenEventSearch chosenLoaded_; // the chosen event as it was loaded
+    // The file's format as last read: what an entry is checked against.
+    TextFormat format_;
 
     QRadioButton *Personal = nullptr;
     QRadioButton *National = nullptr;

@@ -9,7 +9,9 @@ namespace pc {
 
 namespace {
 
-constexpr std::size_t kMaxLineChars = 32767;
+// 32,767 characters of the code page, one byte each; a UTF-8 file gets as
+// many bytes.
+constexpr std::size_t kMaxLineBytes = 32767;
 
 // A field as a whole number; nothing unless it is one or more decimal digits.
 // Values past the six digits any limit here needs all read as 999999.
@@ -96,7 +98,7 @@ bool DateCheck(std::string_view Input_Date, std::string_view Input_Month, std::s
     return Input_Remind.empty() || InRange(Input_Remind, 1, 365);
 }
 
-std::optional<std::string> CheckedEventLine(const EventRecord &entry, bool isPersonal) {
+std::optional<std::string> CheckedEventLine(const EventRecord &entry, bool isPersonal, const TextFormat &format) {
     if (!DateCheck(entry.Day, entry.Month, entry.Year, entry.Lead, isPersonal)) return std::nullopt;
     const std::string &name = entry.Name;
     if (name.find(',') != std::string::npos || name.starts_with('\'') || name.starts_with("End") ||
@@ -104,9 +106,12 @@ std::optional<std::string> CheckedEventLine(const EventRecord &entry, bool isPer
         return std::nullopt;
     if (HasControlCharacter(name)) return std::nullopt;
     std::string line = BuildEventLine(entry, isPersonal);
-    // One byte per character in the code page, so the encoded size is the length.
+    if (format.encoding != TextEncoding::Cp1251) {
+        if (!IsValidUtf8(line) || line.size() > kMaxLineBytes) return std::nullopt;
+        return line;
+    }
     const auto encoded = EncodeCp1251(line);
-    if (!encoded || encoded->size() > kMaxLineChars) return std::nullopt;
+    if (!encoded || encoded->size() > kMaxLineBytes) return std::nullopt;
     return line;
 }
 

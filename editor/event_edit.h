@@ -2,6 +2,7 @@
 
 #include "events/event_record.h"
 #include "events/rewrite.h"
+#include "events/text_format.h"
 
 #include <optional>
 #include <string>
@@ -24,11 +25,12 @@ void ApplyLeadingZeroRule(EventRecord &entry);
 bool DateCheck(std::string_view Input_Date, std::string_view Input_Month, std::string_view Input_Year,
                std::string_view Input_Remind, bool isPersonal);
 
-// The line to write for an entry, or nothing when it is refused: DateCheck
-// fails, or the line would not read back as this entry (a name with a "," or
-// one the readers take for a remark, an end or a header line, a control
-// character, a character Windows-1251 lacks, more than 32,767 characters).
-std::optional<std::string> CheckedEventLine(const EventRecord &entry, bool isPersonal);
+// The line to write for an entry into a file of the format, or nothing when
+// it is refused: DateCheck fails, or the line would not read back as this
+// entry (a name with a "," or one the readers take for a remark, an end or a
+// header line, a control character, a character the encoding lacks, more
+// than 32,767 bytes in the file's encoding).
+std::optional<std::string> CheckedEventLine(const EventRecord &entry, bool isPersonal, const TextFormat &format = {});
 
 // What reading a section's names found.
 struct SectionListing {

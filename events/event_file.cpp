@@ -58,6 +58,15 @@ void ForEachLine(std::string_view text, LineStep line) {
     }
 }
 
+// A line of a UTF-8 file onto the end of `out`; one that is not valid UTF-8
+// is taken for Windows-1251, so nothing is lost and nothing invalid passes on.
+void AppendUtf8Line(std::string &out, std::string_view line) {
+    if (IsValidUtf8(line))
+        out += line;
+    else
+        AppendCp1251(out, line);
+}
+
 EventFileBytes Failure(ReadStatus status, int error) {
     EventFileBytes result;
     result.status = status;
@@ -291,7 +300,8 @@ EventFileBytes ReadEventFileBytes(const fs::path &memoPath) {
             return Failure(ReadStatus::TooLarge, EFBIG);
         result.bytes.append(buffer, static_cast<std::size_t>(n));
     }
-    result.lines = CountLines(result.bytes);
+    result.format = DetectTextFormat(result.bytes);
+    result.lines = CountLines(TextBody(result.bytes, result.format));
     if (result.lines > kMaxEventFileLines) return Failure(ReadStatus::TooLarge, EFBIG);
     result.status = ReadStatus::Ok;
     result.mode = st.st_mode & 07777;
@@ -311,7 +321,9 @@ EventFileContent ReadEventFile(const fs::path &memoPath) {
     EventFileBytes raw = ReadEventFileBytes(memoPath);
     EventFileContent content;
     content.status = raw.status;
-    if (raw.status == ReadStatus::Ok) content.lines = DecodeLines(raw.bytes);
+    if (raw.status != ReadStatus::Ok) return content;
+    content.lines = DecodeLines(raw.bytes, raw.format);
+    content.format = raw.format;
     return content;
 }
 
@@ -327,9 +339,13 @@ std::vector<std::string_view> SplitLineViews(std::string_view text) {
     return lines;
 }
 
-std::vector<std::string> DecodeLines(std::string_view bytes) {
+std::vector<std::string> DecodeLines(std::string_view bytes, const TextFormat &format) {
     std::vector<std::string> lines;
-    ForEachLine(bytes, [&lines](std::string_view line) { AppendCp1251(lines.emplace_back(), line); });
+    const std::string_view body = TextBody(bytes, format);
+    if (format.encoding == TextEncoding::Cp1251)
+        ForEachLine(body, [&lines](std::string_view line) { AppendCp1251(lines.emplace_back(), line); });
+    else
+        ForEachLine(body, [&lines](std::string_view line) { AppendUtf8Line(lines.emplace_back(), line); });
     return lines;
 }
 
@@ -337,21 +353,48 @@ EventFileText::EventFileText(const fs::path &memoPath, LineText text) {
     EventFileBytes raw = ReadEventFileBytes(memoPath);
     status_ = raw.status;
     if (status_ != ReadStatus::Ok) return;
-    text_ = text == LineText::Decoded ? DecodeCp1251(raw.bytes) : std::move(raw.bytes);
+    const std::size_t bomSize = raw.bytes.size() - TextBody(raw.bytes, raw.format).size();
+    std::size_t start = 0;
+    if (text == LineText::Undecoded) {
+        text_ = std::move(raw.bytes);
+        start = bomSize;
+    } else if (raw.format.encoding == TextEncoding::Cp1251) {
+        text_ = DecodeCp1251(raw.bytes);
+    } else if (raw.format.encoding == TextEncoding::Utf8 || IsValidUtf8(std::string_view(raw.bytes).substr(bomSize))) {
+        // Already what the readers want, used as it is; without a mark the
+        // detection has found it valid.
+        text_ = std::move(raw.bytes);
+        start = bomSize;
+    } else {
+        text_.reserve(raw.bytes.size() + raw.bytes.size() / 2);
+        ForEachLine(std::string_view(raw.bytes).substr(bomSize), [this](std::string_view line) {
+            AppendUtf8Line(text_, line);
+            text_ += '\n';
+        });
+    }
     lines_.reserve(raw.lines);
-    ForEachLine(text_, [this](std::string_view line) { lines_.push_back(line); });
+    ForEachLine(std::string_view(text_).substr(start), [this](std::string_view line) { lines_.push_back(line); });
 }
 
-std::optional<std::string> EncodeEventLines(const std::vector<std::string> &lines) {
-    std::size_t size = 0;
-    for (const std::string &line : lines) size += line.size() + 2;
+std::optional<std::string> EncodeEventLines(const std::vector<std::string> &lines, const TextFormat &format) {
+    const std::string_view end = LineEndBytes(format.lineEnd);
+    const bool utf8 = format.encoding != TextEncoding::Cp1251;
+    const bool bom = format.encoding == TextEncoding::Utf8Bom;
+    std::size_t size = bom ? kUtf8Bom.size() : 0;
+    for (const std::string &line : lines) size += line.size() + end.size();
     std::string out;
     out.reserve(size);
+    if (bom) out += kUtf8Bom;
     for (const std::string &line : lines) {
         // Two memchr scans; find_first_of would call memchr once per character.
         if (line.find('\r') != std::string::npos || line.find('\n') != std::string::npos) return std::nullopt;
-        if (!AppendEncodedCp1251(out, line)) return std::nullopt;
-        out += "\r\n";
+        if (utf8) {
+            if (!IsValidUtf8(line)) return std::nullopt;
+            out += line;
+        } else if (!AppendEncodedCp1251(out, line)) {
+            return std::nullopt;
+        }
+        out += end;
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "events/text_format.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -40,6 +42,7 @@ enum class ReadStatus { Ok, Missing, NotAFile, Unreadable, TooLarge, UntrustedLi
 struct EventFileContent {
     ReadStatus status = ReadStatus::Missing;
     std::vector<std::string> lines; // UTF-8, without line ends
+    TextFormat format;              // the file's, for writing it back
 };
 
 // Reads the whole file and closes it. Opening never blocks (a FIFO is refused).
@@ -50,8 +53,9 @@ EventFileContent ReadEventFile(const std::filesystem::path &memoPath);
 struct EventFileBytes {
     ReadStatus status = ReadStatus::Missing;
     int error = 0; // errno of a failure; EISDIR or EINVAL for no regular file, EFBIG for too large
-    std::string bytes;
-    std::size_t lines = 0; // CountLines of the bytes
+    std::string bytes;     // byte-order mark included
+    TextFormat format;     // DetectTextFormat of the bytes
+    std::size_t lines = 0; // CountLines of the text after any byte-order mark
     unsigned mode = 0;     // permission bits
     unsigned uid = 0;
     unsigned gid = 0;
@@ -64,10 +68,14 @@ EventFileBytes ReadEventFileBytes(const std::filesystem::path &memoPath);
 // line, and a last line without a line end still counts.
 std::vector<std::string> SplitLines(std::string_view text);
 
-// SplitLines(DecodeCp1251(bytes)) in one pass: the code page never maps a
-// byte to CR or LF but those two, so each line is decoded straight into its
-// own string without a decoded copy of the whole file.
-std::vector<std::string> DecodeLines(std::string_view bytes);
+// The lines of a file's bytes in its format, its byte-order mark left out.
+// For Windows-1251, SplitLines(DecodeCp1251(bytes)) in one pass: the code
+// page never maps a byte to CR or LF but those two, so each line is decoded
+// straight into its own string without a decoded copy of the whole file.
+// In UTF-8 a line that is not valid UTF-8 (an old Windows-1251 line in a
+// file with a byte-order mark) is decoded as Windows-1251, so every line
+// comes out valid and is written back in UTF-8.
+std::vector<std::string> DecodeLines(std::string_view bytes, const TextFormat &format = {});
 
 // SplitLines as views into the text.
 std::vector<std::string_view> SplitLineViews(std::string_view text);
@@ -76,8 +84,8 @@ std::vector<std::string_view> SplitLineViews(std::string_view text);
 // same byte in Windows-1251 and in UTF-8, and no other byte or sequence of
 // either stands for one, so a reader that looks only at such characters (line
 // starts, commas, numbers, "[week]" and its option, day texts) finds exactly
-// the same in the file's own bytes as in the decoded lines. Names and any
-// text shown need the decoded form.
+// the same in the file's own bytes as in the decoded lines; a byte-order mark
+// is left out of both. Names and any text shown need the decoded form.
 enum class LineText { Decoded, Undecoded };
 
 // The file read into one buffer, decoded or not, its lines views into it: a
@@ -90,7 +98,7 @@ public:
     EventFileText &operator=(const EventFileText &) = delete;
 
     ReadStatus status() const { return status_; }
-    // UTF-8 (or Windows-1251 when undecoded), without line ends; empty unless the status is Ok.
+    // UTF-8 (or the file's own bytes when undecoded), without line ends; empty unless the status is Ok.
     const std::vector<std::string_view> &lines() const { return lines_; }
 
 private:
@@ -99,10 +107,12 @@ private:
     std::vector<std::string_view> lines_;
 };
 
-// Encodes lines as Windows-1251, each followed by CR LF; nothing when a line
-// holds a character the code page cannot store, or a CR or LF of its own
-// (it would come back as more than one line).
-std::optional<std::string> EncodeEventLines(const std::vector<std::string> &lines);
+// Encodes lines in the format, each followed by its line end, the UTF-8 ones
+// after a byte-order mark when the format has one; nothing when a line is
+// not valid UTF-8, holds a character Windows-1251 cannot store (for that
+// encoding), or a CR or LF of its own (it would come back as more than one
+// line). The default is the program's own format: Windows-1251 with CR LF.
+std::optional<std::string> EncodeEventLines(const std::vector<std::string> &lines, const TextFormat &format = {});
 
 // POSIX steps shared by the writers. Failures return false or -1 with errno set.
 namespace file_io {

@@ -11,7 +11,7 @@ std::string FileErrorReason(const FileError &error) {
     const bool aboutTemp = operation.find("temp.ini") != std::string::npos;
     switch (error.code) {
     case 0:
-        if (operation == "encode") return "в тексте есть знаки, которых нет в кодировке файла (Windows-1251)";
+        if (operation == "encode") return "в тексте есть знаки, которых не может хранить кодировка файла";
         return "непредвиденная ошибка";
     case kChangedMeanwhile: return "событие тем временем изменено или удалено другой программой";
     case kUntrustedLink:

@@ -143,7 +143,7 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
 
     const EventFileBytes old = ReadEventFileBytes(memoPath);
     if (old.status != ReadStatus::Ok) return FileError{"read memo.ini", old.error};
-    const std::vector<std::string> oldLines = DecodeLines(old.bytes);
+    const std::vector<std::string> oldLines = DecodeLines(old.bytes, old.format);
     if (change.applies && !change.applies(oldLines)) return FileError{"changed meanwhile", kChangedMeanwhile};
 
     FileOps &ops = CurrentFileOps();
@@ -159,7 +159,7 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     if (const auto error = MakeTempIni(tempPath, target.file, old.bytes, !inPlace, leftovers)) return error;
 
     const std::vector<std::string> lines = ApplyLineChange(oldLines, change);
-    const std::optional<std::string> bytes = EncodeEventLines(lines);
+    const std::optional<std::string> bytes = EncodeEventLines(lines, old.format);
     if (!bytes) return FileError{"encode", 0};
     // Line ends of one byte become two and writers add lines: a file near a
     // bound could grow past it, and the next read would refuse the whole calendar.

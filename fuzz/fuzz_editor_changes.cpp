@@ -103,8 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bool isPersonal = input.byte() & 1;
     const std::size_t nameAt = input.byte();
     const std::size_t entryAt = input.byte();
-    const std::vector<std::string> lines = LinesOf(input.rest());
-    const std::optional<std::string> bytes = EncodeEventLines(lines);
+    const std::string_view file = input.rest();
+    const std::vector<std::string> lines = LinesOf(file);
+    const TextFormat format = DetectTextFormat(file);
+    const std::optional<std::string> bytes = EncodeEventLines(lines, format);
     FUZZ_CHECK(bytes.has_value());
 
     const std::string name = lines.empty() ? "" : ParseEventLine(lines[nameAt % lines.size()], isPersonal).Name;
@@ -112,20 +114,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ApplyLeadingZeroRule(entry);
 
     // A line the editor agrees to write reads back as the entry, and as a record.
-    const std::optional<std::string> checked = CheckedEventLine(entry, isPersonal);
+    const std::optional<std::string> checked = CheckedEventLine(entry, isPersonal, format);
     if (checked) {
         FUZZ_CHECK(DateCheck(entry.Day, entry.Month, entry.Year, entry.Lead, isPersonal));
         EventRecord expected = entry;
         if (!isPersonal) expected.Year.clear();
         FUZZ_CHECK(SameRecord(ParseEventLine(*checked, isPersonal), expected));
         FUZZ_CHECK(!checked->starts_with('\'') && !checked->starts_with("End") && !checked->starts_with('['));
-        FUZZ_CHECK(EncodeEventLines({*checked}).has_value());
+        // It can be stored in the file's encoding.
+        FUZZ_CHECK(EncodeEventLines({*checked}, format).has_value());
     }
     const std::string newLine = checked.value_or(lines.empty() ? "" : lines[entryAt % lines.size()]);
 
     // No record name holds a comma: saving or deleting such a name changes nothing.
-    FUZZ_CHECK(EncodeEventLines(ApplyLineChange(lines, ReplaceEventChange(",", isPersonal, newLine))) == bytes);
-    FUZZ_CHECK(EncodeEventLines(ApplyLineChange(lines, DeleteEventChange(",", isPersonal))) == bytes);
+    FUZZ_CHECK(EncodeEventLines(ApplyLineChange(lines, ReplaceEventChange(",", isPersonal, newLine)), format) == bytes);
+    FUZZ_CHECK(EncodeEventLines(ApplyLineChange(lines, DeleteEventChange(",", isPersonal)), format) == bytes);
 
     CheckSave(lines, isPersonal, name, newLine, checked.has_value());
     CheckDelete(lines, isPersonal, name);

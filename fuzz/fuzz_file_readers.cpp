@@ -12,6 +12,7 @@
 #include "calendar/number_text.h"
 #include "events/highlight_events.h"
 #include "events/section_walk.h"
+#include "events/text_format.h"
 #include "reminders/reminder_scan.h"
 
 #include <algorithm>
@@ -187,20 +188,47 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view file = input.rest();
 
     // Every byte has a character, and back.
-    const std::string text = DecodeCp1251(file);
-    const std::optional<std::string> encoded = EncodeCp1251(text);
+    const std::string cp1251 = DecodeCp1251(file);
+    const std::optional<std::string> encoded = EncodeCp1251(cp1251);
     FUZZ_CHECK(encoded && *encoded == file);
 
-    // Reading loses no line and tears none: written back, the lines give the
-    // file with CR LF line ends.
-    const std::vector<std::string> lines = SplitLines(text);
-    const std::optional<std::string> written = EncodeEventLines(lines);
-    FUZZ_CHECK(written && *written == WithCrLf(file));
+    // The format is found once; the byte-order mark belongs to no line.
+    const TextFormat format = DetectTextFormat(file);
+    const std::string_view body = TextBody(file, format);
+    FUZZ_CHECK(body.size() + (format.encoding == TextEncoding::Utf8Bom ? 3 : 0) == file.size());
+    FUZZ_CHECK(format.encoding != TextEncoding::Utf8 || IsValidUtf8(body));
+    const bool wholeUtf8 = format.encoding != TextEncoding::Cp1251 && IsValidUtf8(body);
+
+    // The reader decodes and splits in one pass: the code page's characters,
+    // or valid UTF-8 as it stands.
+    const std::vector<std::string> lines = DecodeLines(file, format);
+    if (format.encoding == TextEncoding::Cp1251) FUZZ_CHECK(lines == SplitLines(cp1251));
+    if (wholeUtf8) FUZZ_CHECK(lines == SplitLines(body));
+    for (const std::string &line : lines) FUZZ_CHECK(format.encoding == TextEncoding::Cp1251 || IsValidUtf8(line));
     // The count the size bound is checked against, taken before decoding.
-    FUZZ_CHECK(CountLines(file) == lines.size());
-    // The reader decodes and splits in one pass; it must give the same lines.
-    FUZZ_CHECK(DecodeLines(file) == lines);
+    FUZZ_CHECK(CountLines(body) == lines.size());
+
+    // Reading loses no line and tears none: written back in the file's format,
+    // the lines give the file with its line ends made one kind (LF for a file
+    // of LF only, CR LF for any other). Lines of a UTF-8 file with a mark that
+    // are not valid UTF-8 were read as the code page: they go back as UTF-8.
+    const std::optional<std::string> written = EncodeEventLines(lines, format);
+    FUZZ_CHECK(written);
+    if (format.encoding == TextEncoding::Cp1251 || wholeUtf8)
+        FUZZ_CHECK(*written == WithLineEnds(file, LineEndBytes(format.lineEnd)));
+    else
+        FUZZ_CHECK(IsValidUtf8(TextBody(*written, format)) && DecodeLines(*written, format) == lines);
+    // A rewrite keeps the format: the next read finds the same.
+    FUZZ_CHECK(DetectTextFormat(*written) == format);
+
     // The redraw's reader keeps the lines as views into the decoded text.
+    std::string text;
+    if (format.encoding == TextEncoding::Cp1251)
+        text = cp1251;
+    else if (wholeUtf8)
+        text = body;
+    else
+        for (const std::string &line : lines) text += line + '\n';
     const std::vector<std::string_view> views = SplitLineViews(text);
     FUZZ_CHECK(std::equal(views.begin(), views.end(), lines.begin(), lines.end()));
 
@@ -224,7 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             FUZZ_CHECK(HighlightEvents(fromViews, views) == result && SameGrid(fromViews, laidOut));
             // The redraw colours from the undecoded bytes.
             YearGrid fromBytes = before;
-            FUZZ_CHECK(HighlightEvents(fromBytes, SplitLineViews(file)) == result && SameGrid(fromBytes, laidOut));
+            FUZZ_CHECK(HighlightEvents(fromBytes, SplitLineViews(body)) == result && SameGrid(fromBytes, laidOut));
             highlighted = true;
             return result;
         });

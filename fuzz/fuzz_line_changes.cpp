@@ -59,11 +59,13 @@ void CheckWeekOption(const std::vector<std::string> &lines, std::string_view fil
     // What is stored is what the next start reads.
     FUZZ_CHECK(ReadWeekOption(out) == option);
 
-    // Storing the option the next start reads anyway, in a file written with
-    // CR LF throughout, gives the same bytes; unless that option line stands
-    // past the block's end line, where the change puts one after "[week]".
-    if (ReadWeekOption(lines) == option && WithCrLf(file) == file && !OptionLinePastEnd(lines))
-        FUZZ_CHECK(EncodeEventLines(out) == std::string(file));
+    // Storing the option the next start reads anyway, in a file that comes
+    // back byte for byte (one kind of line end throughout, no invalid UTF-8
+    // after a byte-order mark), gives the same bytes; unless that option line
+    // stands past the block's end line, where the change puts one after "[week]".
+    const TextFormat format = DetectTextFormat(file);
+    if (ReadWeekOption(lines) == option && EncodeEventLines(lines, format) == file && !OptionLinePastEnd(lines))
+        FUZZ_CHECK(EncodeEventLines(out, format) == std::string(file));
 }
 
 struct SectionLine {
@@ -137,11 +139,12 @@ std::vector<std::string> ReminderSaveModel(const std::vector<std::string> &lines
 
 // A save keeps every line but the records it rebuilds, and a rebuilt record
 // keeps its name, date and (personal) year, changing only its lead.
-void CheckReminderSave(const std::vector<std::string> &lines, const std::vector<ReminderLine> &list) {
+void CheckReminderSave(const std::vector<std::string> &lines, const std::vector<ReminderLine> &list,
+                       const TextFormat &format) {
     const std::vector<std::string> out = ApplyLineChange(lines, ReminderChoicesChange(list));
     FUZZ_CHECK(out == ReminderSaveModel(lines, list));
     FUZZ_CHECK(out.size() == lines.size());
-    FUZZ_CHECK(EncodeEventLines(out).has_value());
+    FUZZ_CHECK(EncodeEventLines(out, format).has_value());
     const std::vector<SectionLine> where = EventLines(lines);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (out[i] == lines[i]) continue;
@@ -172,12 +175,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bool ownLines = input.byte() & 1;
     const std::string_view file = input.rest();
     const std::vector<std::string> lines = LinesOf(file);
-    const std::optional<std::string> bytes = EncodeEventLines(lines);
+    const TextFormat format = DetectTextFormat(file);
+    const std::optional<std::string> bytes = EncodeEventLines(lines, format);
     FUZZ_CHECK(bytes.has_value());
 
     // Changes that change nothing give the same bytes.
-    FUZZ_CHECK(EncodeEventLines(ApplyLineChange(lines, LineChange{})) == bytes);
-    FUZZ_CHECK(EncodeEventLines(ApplyLineChange(lines, ReminderChoicesChange({}))) == bytes);
+    FUZZ_CHECK(EncodeEventLines(ApplyLineChange(lines, LineChange{}), format) == bytes);
+    FUZZ_CHECK(EncodeEventLines(ApplyLineChange(lines, ReminderChoicesChange({})), format) == bytes);
 
     for (const WeekOption option : {WeekOption::First, WeekOption::Full}) CheckWeekOption(lines, file, option);
 
@@ -192,6 +196,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const int bits = static_cast<int>(choiceBits >> (2 * (i % 16)) & 3);
         list[i].choice = bits == 3 ? kNextDay : bits;
     }
-    CheckReminderSave(lines, list);
+    CheckReminderSave(lines, list, format);
     return 0;
 }

@@ -43,12 +43,12 @@ private:
     std::size_t used_ = 0;
 };
 
-// The lines a reader gets from these bytes of memo.ini.
-inline std::vector<std::string> LinesOf(std::string_view bytes) { return SplitLines(DecodeCp1251(bytes)); }
+// The lines a reader gets from these bytes of memo.ini, in the format found in them.
+inline std::vector<std::string> LinesOf(std::string_view bytes) { return DecodeLines(bytes, DetectTextFormat(bytes)); }
 
-// The bytes with every line end (CR LF, lone LF, lone CR) as CR LF and the
+// The bytes with every line end (CR LF, lone LF, lone CR) as `end` and the
 // last line ended: what reading and writing back unchanged must give.
-inline std::string WithCrLf(std::string_view bytes) {
+inline std::string WithLineEnds(std::string_view bytes, std::string_view end) {
     std::string out;
     out.reserve(bytes.size() + 2);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -57,12 +57,14 @@ inline std::string WithCrLf(std::string_view bytes) {
             out += c;
             continue;
         }
-        out += "\r\n";
+        out += end;
         if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
     }
-    if (!bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n') out += "\r\n";
+    if (!bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n') out += end;
     return out;
 }
+
+inline std::string WithCrLf(std::string_view bytes) { return WithLineEnds(bytes, "\r\n"); }
 
 inline bool SameRecord(const EventRecord &a, const EventRecord &b) {
     return a.Name == b.Name && a.Day == b.Day && a.Month == b.Month && a.Year == b.Year && a.Lead == b.Lead;

@@ -67,6 +67,11 @@ std::vector<NamedFile> Files() {
         {"cp1251-upper-half", std::string("[national]\r\n\x80\x88\x98\xA0\xA8\xB8\xB9\xBF\xC0\xFF,1,1,7\r\n"
                                           "End [national]\r\n")},
         {"empty", ""},
+        // As a text editor saves it: UTF-8, with a byte-order mark or LF line ends.
+        {"utf8-bom", *pc::EncodeEventLines(pc::DefaultEventLines(), {pc::TextEncoding::Utf8Bom})},
+        {"utf8-lf", *pc::EncodeEventLines(pc::DefaultEventLines(), {pc::TextEncoding::Utf8, pc::LineEnd::Lf})},
+        {"utf8-bom-and-cp1251-line", std::string(pc::kUtf8Bom) + "[national]\nНовый Год,1,1,7\n" +
+                                         Bytes({"Рождество,7,1,7"}) + "End [national]\n"},
         {"default-and-entry", Bytes({"Новое событие|05|07|1990|10"}) + standard},
         {"entry-refused", Bytes({"Имя, с запятой|31|02|1890|400", "[personal]", "Имя,1,1,1990,3", "End [personal]"})},
     };
@@ -128,7 +133,7 @@ int main(int argc, char **argv) {
     // fuzz_editor_changes: the personal flag, the line naming the chosen event
     // (the first record of the section), the line holding the entry (line 0).
     for (const NamedFile &file : files) {
-        const Lines lines = pc::SplitLines(pc::DecodeCp1251(file.bytes));
+        const Lines lines = pc::DecodeLines(file.bytes, pc::DetectTextFormat(file.bytes));
         for (const bool personal : {false, true}) {
             std::size_t record = 0;
             while (record < lines.size() && lines[record] != (personal ? "[personal]" : "[national]")) ++record;
@@ -142,7 +147,7 @@ int main(int argc, char **argv) {
     // fuzz_event_line: the personal flag, then the line as the parser gets it.
     std::set<std::string> lines;
     for (const NamedFile &file : files)
-        for (const std::string &line : pc::SplitLines(pc::DecodeCp1251(file.bytes))) lines.insert(line);
+        for (const std::string &line : pc::DecodeLines(file.bytes, pc::DetectTextFormat(file.bytes))) lines.insert(line);
     for (const char *line : {"Рождество,,1,7", "Праздник,1,5,10,99", "Свадьба,12,6,1975,3,лишнее", "Д'Артаньян,1,2",
                              " Имя , 7 ,1 ", ",,,,", "'Свадьба,12,6,1975,3"})
         lines.insert(line);

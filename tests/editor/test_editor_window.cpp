@@ -30,6 +30,12 @@ namespace {
 
 using Messages = QList<QPair<QString, QString>>;
 
+} // namespace
+
+Q_DECLARE_METATYPE(pc::TextFormat)
+
+namespace {
+
 const Messages kRefusal{{"Ошибка!", "Неверно введена дата"}};
 
 // What a rewrite that fails tells.
@@ -86,6 +92,11 @@ class TestEditorWindow : public QObject {
     // The main window on the fixture, and the editor opened by its button.
     void open(const QStringList &lines = kFixture) {
         QVERIFY(pc::test::WriteMemo(memoPath().toStdString(), lines));
+        openWritten();
+    }
+
+    // The same on whatever memo.ini holds.
+    void openWritten() {
         main_ = std::make_unique<MainWindow>(clock_, notifier_, memoPath().toStdString());
         main_->StartUp();
         main_->show();
@@ -574,6 +585,50 @@ private slots:
         click("AddNew");
         QCOMPARE(notifier_.messages, kRefusal);
         QCOMPARE(memo(), lines);
+    }
+
+    // A file a text editor saved as UTF-8 with a byte-order mark right before
+    // [national] and LF line ends: its holidays show, and an Add of a name
+    // the code page lacks goes in as UTF-8; a Windows-1251 file refuses it.
+    void nameOutsideTheCodePage_data() {
+        QTest::addColumn<TextFormat>("format");
+        QTest::addColumn<bool>("added");
+        QTest::newRow("UTF-8 with BOM, LF") << TextFormat{TextEncoding::Utf8Bom, LineEnd::Lf} << true;
+        QTest::newRow("Windows-1251") << TextFormat{} << false;
+    }
+
+    void nameOutsideTheCodePage() {
+        QFETCH(TextFormat, format);
+        QFETCH(bool, added);
+        const std::vector<std::string> lines = pc::test::StdLines(kFixture.mid(3)); // "[national]" first
+        const std::string before = *EncodeEventLines(lines, format);
+        QVERIFY(pc::test::WriteBytes(memoPath().toStdString(), before));
+        openWritten();
+
+        QCOMPARE(dayColour(3, 8), QColor(255, 0, 0));
+        for (int k = 42 * 2; k < 42 * 3; ++k) {
+            auto *label = main_->findChild<QLabel *>(QStringLiteral("Num_%1").arg(k));
+            if (label->isVisible() && label->text() == "8") QTest::mouseClick(label, Qt::LeftButton);
+        }
+        QCOMPARE(notifier_.messages, (Messages{{"Праздник!", "Женский день"}}));
+        notifier_.messages.clear();
+
+        click("National");
+        QCOMPARE(listed(), (QStringList{"Женский день", "Рождество"}));
+        fill("Праздник α 漢", "1", "6", "", "7");
+        click("AddNew");
+        if (!added) {
+            QCOMPARE(notifier_.messages, kRefusal);
+            QCOMPARE(pc::test::ReadBytes(memoPath().toStdString()), before);
+            return;
+        }
+        QVERIFY(notifier_.messages.isEmpty());
+        std::vector<std::string> expected = lines;
+        expected.insert(expected.begin() + 1, "Праздник α 漢,1,6,7");
+        QCOMPARE(QByteArray::fromStdString(pc::test::ReadBytes(memoPath().toStdString())),
+                 QByteArray::fromStdString(*EncodeEventLines(expected, format)));
+        QCOMPARE(listed(), (QStringList{"Праздник α 漢", "Женский день", "Рождество"}));
+        QCOMPARE(dayColour(6, 1), QColor(255, 0, 0));
     }
 
     void missingFileIsQuiet() {

@@ -166,6 +166,43 @@ private slots:
         }
     }
 
+    // A UTF-8 file takes every character but the format's own separators;
+    // the length bound counts the bytes of the file's encoding.
+    void entryByEncoding_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("inCp1251");
+        QTest::addColumn<bool>("inUtf8");
+        QTest::newRow("Cyrillic") << "Ёлка" << true << true;
+        QTest::newRow("Greek") << "Ωмега α" << false << true;
+        QTest::newRow("CJK") << "漢字" << false << true;
+        QTest::newRow("emoji") << "Д \U0001F600" << false << true;
+        QTest::newRow("a comma") << "α,β" << false << false;
+        QTest::newRow("a tab") << "α\tβ" << false << false;
+        QTest::newRow("a line feed") << "α\nβ" << false << false;
+        QTest::newRow("an apostrophe first") << "'α" << false << false;
+        QTest::newRow("End first") << "End α" << false << false;
+        QTest::newRow("a bracket first") << "[α]" << false << false;
+        // The line "<name>,1,1,7": six bytes besides the name.
+        QTest::newRow("32,767 ASCII bytes") << QString(32761, u'a') << true << true;
+        QTest::newRow("32,768 ASCII bytes") << QString(32762, u'a') << false << false;
+        QTest::newRow("32,767 bytes of UTF-8") << QString(16380, u'Я') + "a" << true << true;
+        QTest::newRow("32,768 bytes of UTF-8") << QString(16381, u'Я') << true << false;
+        QTest::newRow("32,767 characters") << QString(32761, u'Я') << true << false;
+    }
+
+    void entryByEncoding() {
+        QFETCH(QString, name);
+        QFETCH(bool, inCp1251);
+        QFETCH(bool, inUtf8);
+        const EventRecord entry{name.toStdString(), "1", "1", "", "7"};
+        const std::string line = name.toStdString() + ",1,1,7";
+        auto checked = [&entry](TextEncoding encoding) { return CheckedEventLine(entry, false, {encoding, LineEnd::Lf}); };
+        QCOMPARE(checked(TextEncoding::Cp1251), inCp1251 ? std::optional(line) : std::nullopt);
+        QCOMPARE(checked(TextEncoding::Utf8), inUtf8 ? std::optional(line) : std::nullopt);
+        QCOMPARE(checked(TextEncoding::Utf8Bom), inUtf8 ? std::optional(line) : std::nullopt);
+        QCOMPARE(CheckedEventLine(entry, false), checked(TextEncoding::Cp1251)); // the program's own format
+    }
+
     // Every month's last day passes and the day after it fails, against the
     // calendar of a leap year; February has 29 days in both sections.
     void monthLengths() {

@@ -41,7 +41,7 @@ private slots:
         QTest::newRow("a folder named temp.ini") << "create temp.ini" << EISDIR
                                                  << "на месте временного файла temp.ini стоит папка";
         QTest::newRow("encoding") << "encode" << 0
-                                  << "в тексте есть знаки, которых нет в кодировке файла (Windows-1251)";
+                                  << "в тексте есть знаки, которых не может хранить кодировка файла";
         QTest::newRow("no memory") << "read memo.ini" << ENOMEM << "не хватает памяти";
         QTest::newRow("too many files") << "create new memo.ini" << EMFILE << "открыто слишком много файлов";
         QTest::newRow("long path") << "read memo.ini" << ENAMETOOLONG << "слишком длинный путь к файлу";

@@ -298,7 +298,11 @@ std::string Exercise(const fs::path &root, Hostile kind, ReadStatus status, Rewr
             if (old.status != ReadStatus::Ok) return which + " rewrite of a file not read";
             const EventFileContent now = ReadEventFile(memo);
             if (now.lines != expected) return which + " rewrite lost or changed lines";
-            if (ReadBytes(memo) != *EncodeEventLines(expected)) return which + " rewrite wrote other bytes";
+            // In the file's own format: a file with LF only keeps it.
+            if (ReadBytes(memo) != *EncodeEventLines(expected, old.format)) return which + " rewrite wrote other bytes";
+            if (now.format != old.format) return which + " rewrite changed the file's format";
+            if (kind == Hostile::LoneLf && ReadBytes(memo).find('\r') != std::string::npos)
+                return which + " rewrite gave LF line ends a CR";
         }
     }
     grownKb = PeakKb() - startKb;

@@ -68,7 +68,8 @@ class TestRewrite : public QObject {
     Q_OBJECT
 
 private slots:
-    // No change in the lines: the bytes come back the same, with CR LF after every line.
+    // No change in the lines: the bytes come back the same, with LF after every
+    // line of a file that has LF only, CR LF in any other.
     void identityKeepsEveryLine_data() {
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("after");
@@ -79,7 +80,10 @@ private slots:
             if (b != '\r' && b != '\n') everyByte += char(b);
         everyByte += "\r\n";
         QTest::newRow("every byte but CR and LF") << everyByte << everyByte;
-        QTest::newRow("LF line ends become CR LF") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("LF line ends kept") << QByteArray("a\nb\n") << QByteArray("a\nb\n");
+        QTest::newRow("LF without a last line end") << QByteArray("a\nb") << QByteArray("a\nb\n");
+        QTest::newRow("lone CR becomes CR LF") << QByteArray("a\rb\r") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("LF among CR LF becomes CR LF") << QByteArray("a\r\nb\nc\n") << QByteArray("a\r\nb\r\nc\r\n");
         QTest::newRow("last line gets its line end") << QByteArray("a\r\nb") << QByteArray("a\r\nb\r\n");
         QTest::newRow("empty lines kept") << QByteArray("\r\n \r\n\r\n") << QByteArray("\r\n \r\n\r\n");
         QTest::newRow("empty file") << QByteArray() << QByteArray();
