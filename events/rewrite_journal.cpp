@@ -221,6 +221,10 @@ std::optional<FileError> WriteInPlace(const EventFileTarget &target, const fs::p
         if (!journaled) errno = error;
         journaled = journaled && ops.Rename(aside.c_str(), journalPath.c_str()) == 0;
         journaled = journaled && file_io::SyncFolder(target.folder);
+        // temp.ini must be found after a power cut too; beside a symlink it
+        // stands in another folder.
+        const fs::path tempFolder = file_io::FolderOf(tempPath);
+        if (journaled && tempFolder != target.folder) journaled = file_io::SyncFolder(tempFolder);
     }
     if (!journaled) {
         const FileError error = fail("write journal");
