@@ -259,7 +259,7 @@ EventFileBytes ReadEventFileBytes(const fs::path &memoPath) {
         result.bytes.append(buffer, static_cast<std::size_t>(n));
     }
     result.lines = CountLines(result.bytes);
-    if (result.lines > kMaxEventFileLines) return Failure(ReadStatus::TooLarge, EFBIG);
+    if (result.lines > kMaxEventFileLines) return Failure(ReadStatus::TooManyLines, EFBIG);
     result.status = ReadStatus::Ok;
     result.mode = st.st_mode & 07777;
     result.uid = st.st_uid;
