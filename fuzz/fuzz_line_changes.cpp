@@ -72,7 +72,8 @@ struct SectionLine {
 };
 
 // Where each line stands for the reminder save: record lines are those inside
-// "[national]" or "[personal]" up to a header or end line, remarks excluded.
+// "[national]" or "[personal]" up to another of the three headers or an end
+// line, remarks excluded.
 std::vector<SectionLine> EventLines(const std::vector<std::string> &lines) {
     std::vector<SectionLine> where;
     bool inSection = false;
@@ -84,7 +85,7 @@ std::vector<SectionLine> EventLines(const std::vector<std::string> &lines) {
             where.push_back({});
             continue;
         }
-        if (line.starts_with('[') || line.starts_with("End")) inSection = false;
+        if (line == "[week]" || line.starts_with("End")) inSection = false;
         where.push_back({inSection && !line.starts_with('\''), isPersonal});
     }
     return where;

@@ -58,7 +58,10 @@ LineChange ReminderChoicesChange(std::vector<ReminderLine> list) {
             out.push_back(line);
             return;
         }
-        if (line.starts_with('[') || line.starts_with("End")) state->inSection = false;
+        // As for the readers, a line beginning with "[" inside a section is a
+        // record, an event whose name begins so; only an end line or the
+        // [week] header ends the section.
+        if (line == "[week]" || line.starts_with("End")) state->inSection = false;
         const bool eventLine = state->inSection && !line.starts_with('\'');
         out.push_back(eventLine ? Rebuild(*state, line) : line);
     };

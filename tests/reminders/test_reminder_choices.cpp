@@ -82,6 +82,15 @@ private slots:
         QCOMPARE(Saved(listed, once), once);
     }
 
+    // A name may begin with "[": its line is a record of the section, as the
+    // readers take it, and the records after it stay in the section too. The
+    // [week] header still ends a section that lacks its end line.
+    void nameInBracketsStaysInItsSection() {
+        const QStringList file{"[national]", "[Клуб] сбор,3,3,5", "Сбор,4,3,5", "[week]", "Сбор,4,3,5", "First"};
+        QCOMPARE(Saved({{"2 дней до: [Клуб] сбор.", kNextDay}, {"3 дней до: Сбор.", kNoReminder}}, file),
+                 (QStringList{"[national]", "[Клуб] сбор,3,3,1", "Сбор,4,3,", "[week]", "Сбор,4,3,5", "First"}));
+    }
+
     // An event with an empty name must not reach the blank and remark lines.
     void emptyNameTouchesOnlyEventLines() {
         const QStringList file{"", "[national]", "' remark", ",3,3,5", "End [national]", ""};
