@@ -263,7 +263,7 @@ void MainWindow::StartUp() {
     // once made, every scan refills it, an empty one included.
     std::vector<ReminderLine> lines = ScanReminders(grid_, content.lines(), today.year(), ToDate(today));
     if (!reminder_ && !lines.empty()) reminder_ = new ReminderWindow(notifier_, memoPath_, this);
-    if (reminder_) reminder_->SetLines(lines);
+    if (reminder_) reminder_->SetLines(std::move(lines));
 
     Text1->setText(QString::number(today.year()));
     if (LayOutYear(highlight)) Render();
