@@ -23,47 +23,52 @@ std::string_view NameOf(std::string_view line) {
 
 // Positions in the list found by a key of a kind (a section) and a text, in
 // one flat table whatever the list's size: a map of nodes would allocate per
-// listed line, and a million of them would weigh more than the file.
+// listed line, and a million of them would weigh more than the file. Each
+// slot keeps its key's hash, so that a probe reads the list only on a match.
 class ListIndex {
 public:
     using Key = std::pair<int, std::string_view>;
     using KeyOf = std::function<Key(std::size_t position)>;
 
     ListIndex(std::size_t count, KeyOf keyOf)
-        : keyOf_(std::move(keyOf)), slots_(std::bit_ceil(2 * count + 2), kFree), found_(slots_.size(), false) {}
+        : keyOf_(std::move(keyOf)), slots_(std::bit_ceil(2 * count + 2), Slot{kFree, 0}) {}
 
     // Makes the position the key's entry, in place of any before it.
-    void put(std::size_t position) { slots_[slot(keyOf_(position))] = static_cast<std::uint32_t>(position); }
+    void put(std::size_t position) {
+        const Key key = keyOf_(position);
+        const std::uint32_t hash = HashOf(key);
+        slots_[slot(key, hash)] = {static_cast<std::uint32_t>(position), hash};
+    }
 
     // The position entered last for the key, if any.
     std::optional<std::size_t> find(const Key &key) const {
-        const std::uint32_t at = slots_[slot(key)];
+        const std::uint32_t at = slots_[slot(key, HashOf(key))].position;
         return at == kFree ? std::nullopt : std::optional<std::size_t>(at);
     }
 
-    // Marks the key as seen; false when it has no entry.
-    bool mark(const Key &key) {
-        const std::size_t s = slot(key);
-        if (slots_[s] == kFree) return false;
-        found_[s] = true;
-        return true;
-    }
-    bool marked(std::size_t position) const { return found_[slot(keyOf_(position))]; }
-
 private:
     static constexpr std::uint32_t kFree = UINT32_MAX;
+    struct Slot {
+        std::uint32_t position;
+        std::uint32_t hash;
+    };
+
+    static std::uint32_t HashOf(const Key &key) {
+        const std::size_t h = std::hash<std::string_view>{}(key.second) * 31 + static_cast<std::size_t>(key.first);
+        return static_cast<std::uint32_t>(h ^ (h >> 32));
+    }
 
     // The key's slot, or the free one where it would go.
-    std::size_t slot(const Key &key) const {
+    std::size_t slot(const Key &key, std::uint32_t hash) const {
         const std::size_t mask = slots_.size() - 1;
-        std::size_t s = (std::hash<std::string_view>{}(key.second) ^ static_cast<std::size_t>(key.first)) & mask;
-        while (slots_[s] != kFree && keyOf_(slots_[s]) != key) s = (s + 1) & mask;
+        std::size_t s = hash & mask;
+        while (slots_[s].position != kFree && (slots_[s].hash != hash || keyOf_(slots_[s].position) != key))
+            s = (s + 1) & mask;
         return s;
     }
 
     KeyOf keyOf_;
-    std::vector<std::uint32_t> slots_;
-    std::vector<bool> found_;
+    std::vector<Slot> slots_;
 };
 
 // Days-left lines of the personal section end in "!"; every other line in ".".
@@ -72,11 +77,9 @@ int KindOf(const std::string &text) { return text.back() == '!' ? 1 : text.back(
 struct SaveState {
     explicit SaveState(std::shared_ptr<const std::vector<ReminderLine>> lines)
         : list(std::move(lines)), used(UsedLines(*list)),
-          byName(used, [this](std::size_t i) { return ListIndex::Key{KindOf((*list)[i].text), NameOf((*list)[i].text)}; }),
-          byRecord(used, [this](std::size_t i) { return ListIndex::Key{(*list)[i].section, (*list)[i].eventLine}; }) {
+          byName(used, [this](std::size_t i) { return ListIndex::Key{KindOf((*list)[i].text), NameOf((*list)[i].text)}; }) {
         for (std::size_t i = 0; i < used; ++i) {
             const ReminderLine &listed = (*list)[i];
-            if (listed.section != kNoSection) byRecord.put(i);
             if (KindOf(listed.text) < 0) continue;
             // A today line has no count to step down from: it decides nothing.
             if (listed.choice == kNextDay && !DaysOf(listed)) continue;
@@ -98,7 +101,6 @@ struct SaveState {
     std::shared_ptr<const std::vector<ReminderLine>> list;
     std::size_t used;
     ListIndex byName;
-    ListIndex byRecord;
     bool isPersonal = false;
     bool inSection = false;
 };
@@ -119,26 +121,47 @@ void Rebuild(const SaveState &state, const std::string &line, std::vector<std::s
     out.push_back(BuildEventLine(rebuilt, state.isPersonal));
 }
 
-// Marks every record line of the sections the scan reads, found as it finds
-// them: the first two lines beginning with "[" that follow an end line (or
-// the file's start) open them, and an end line closes each.
-void MarkRecords(ListIndex &records, const std::vector<std::string> &lines) {
+// The record lines of the sections the scan reads, found as it finds them:
+// the first two lines beginning with "[" that follow an end line (or the
+// file's start) open them, and an end line closes each.
+template <typename Step>
+void ForEachRecord(const std::vector<std::string> &lines, Step step) {
     LineCursor file(lines);
     for (int section = 0; section < 2; ++section) {
         while (!file.current().starts_with('['))
             if (!file.next()) return;
         while (file.next() && !file.current().starts_with("End"))
-            if (!file.current().starts_with('\'')) records.mark({section, file.current()});
+            if (!file.current().starts_with('\'')) step(section, file.current());
         if (!file.current().starts_with("End")) return; // the file ended inside the section
     }
 }
 
 // True when every record the list was made from stands in its section as the
-// scan read it.
-bool RecordsStand(SaveState &state, const std::vector<std::string> &lines) {
-    MarkRecords(state.byRecord, lines);
-    for (std::size_t i = 0; i < state.used; ++i)
-        if ((*state.list)[i].section != kNoSection && !state.byRecord.marked(i)) return false;
+// scan read it. A scan lists in file order, so the list's records are first
+// looked for in that order, in one pass side by side with the file; only a
+// list in another order (lines moved meanwhile, or a list made otherwise)
+// needs the table of what the file holds.
+bool RecordsStand(const SaveState &state, const std::vector<std::string> &lines) {
+    const std::vector<ReminderLine> &list = *state.list;
+    std::size_t next = 0;
+    const auto skipUnscanned = [&] {
+        while (next < state.used && list[next].section == kNoSection) ++next;
+    };
+    skipUnscanned();
+    ForEachRecord(lines, [&](int section, std::string_view line) {
+        while (next < state.used && list[next].section == section && list[next].eventLine == line) {
+            ++next;
+            skipUnscanned();
+        }
+    });
+    if (next == state.used) return true;
+
+    std::vector<std::pair<int, std::string_view>> records;
+    ForEachRecord(lines, [&](int section, std::string_view line) { records.emplace_back(section, line); });
+    ListIndex held(records.size(), [&records](std::size_t i) { return records[i]; });
+    for (std::size_t i = 0; i < records.size(); ++i) held.put(i);
+    for (std::size_t i = next; i < state.used; ++i)
+        if (list[i].section != kNoSection && !held.find({list[i].section, list[i].eventLine})) return false;
     return true;
 }
 

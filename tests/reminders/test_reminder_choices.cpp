@@ -124,6 +124,18 @@ private slots:
         QVERIFY(ReminderChoicesChange(ended).applies(pc::test::StdLines(file)));
     }
 
+    // Records moved within their sections meanwhile still stand: the list,
+    // in the scan's order, is found in the file in another one.
+    void appliesToRecordsInAnotherOrder() {
+        const std::vector<ReminderLine> list{{"6 дней до: Рождество.", kNextDay, 0, "Рождество,7,1,7"},
+                                             {"Сегодня: Общий!", kNoReminder, 1, "Общий,9,5,1945,10"},
+                                             {"5 дней до: Бабушка!", kNextDay, 1, "Бабушка,2,8,1950,3"}};
+        QVERIFY(ReminderChoicesChange(list).applies(pc::test::StdLines(kFile)));
+        const QStringList moved = Replaced(kFile, {{10, "Бабушка,2,8,1950,3"}, {12, "Общий,9,5,1945,10"}});
+        QVERIFY(ReminderChoicesChange(list).applies(pc::test::StdLines(moved)));
+        QVERIFY(!ReminderChoicesChange(list).applies(pc::test::StdLines(Replaced(moved, {{12, "Общий,9,5,1945,9"}}))));
+    }
+
     // An event with an empty name must not reach the blank and remark lines.
     void emptyNameTouchesOnlyEventLines() {
         const QStringList file{"", "[national]", "' remark", ",3,3,5", "End [national]", ""};
