@@ -324,9 +324,9 @@ void MainWindow::CloseMainWindow() {
 }
 
 void MainWindow::ShowDayInfo(int index) {
-    const EventFileContent content = ReadEventFile(memoPath_);
+    const EventFileText content(memoPath_);
     const auto messages =
-        DayInfoMessages(content.lines, index, grid_.days[index].text, Text1->text().toStdString(), ToDate(Today()));
+        DayInfoMessages(content.lines(), index, grid_.days[index].text, Text1->text().toStdString(), ToDate(Today()));
     for (const DayMessage &message : messages)
         notifier_.tell(QString::fromStdString(message.text), QString::fromStdString(message.title));
 }

@@ -13,16 +13,16 @@
 // of it, and it is made by another process, so the peak is the program's own.
 //
 // The offscreen platform paints as on a desktop, without the copy to the
-// screen; messages go to a recording notifier instead of message boxes.
+// screen; messages go to a counting notifier instead of message boxes.
 
 #include "app/interface_style.h"
 #include "app/main_window.h"
 #include "app/ui_style.h"
+#include "app/user_notifier.h"
 #include "editor/editor_window.h"
 #include "events/event_file.h"
 #include "reminders/reminder_window.h"
 #include "tests/app/fake_clock.h"
-#include "tests/app/recording_notifier.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -45,6 +45,22 @@
 #include <vector>
 
 namespace {
+
+// Counts the messages and keeps the last few: a click on a day of a million
+// events tells a million of them, one box each, which the program never holds at once.
+class CountingNotifier final : public pc::UserNotifier {
+public:
+    void tell(const QString &text, const QString &title) override {
+        ++count;
+        if (kept.size() < 4) kept << qMakePair(title, text.left(200));
+    }
+    void clear() {
+        count = 0;
+        kept.clear();
+    }
+    long count = 0;
+    QList<QPair<QString, QString>> kept;
+};
 
 std::map<std::string, std::vector<double>> timings;
 std::vector<std::string> order;
@@ -92,7 +108,7 @@ int main(int argc, char **argv) {
     if (!std::filesystem::copy_file(kind, memo, error)) return Fail("cannot copy the file");
 
     FakeClock clock{QDateTime(QDate(2024, 6, 15), QTime(12, 0))};
-    RecordingNotifier notifier;
+    CountingNotifier notifier;
     std::unique_ptr<pc::MainWindow> window;
     for (int run = 0; run < runs; ++run) {
         window.reset();
@@ -108,7 +124,7 @@ int main(int argc, char **argv) {
             if (window->reminderWindow()) WaitExposed(window->reminderWindow());
         });
     }
-    if (!notifier.messages.isEmpty()) return Fail("the start-up told something");
+    if (notifier.count) return Fail("the start-up told something");
 
     int cell = -1;
     for (int k = 42 * 5; k < 42 * 6; ++k)
@@ -118,11 +134,12 @@ int main(int argc, char **argv) {
         if (run % 2 == 0) window->StepYear(-1);
         Time("click on a day", [&] { window->ShowDayInfo(cell); });
     }
-    notifier.messages.clear();
+    const long dayMessages = notifier.count / runs;
+    notifier.clear();
 
     if (pc::ReminderWindow *reminder = window->reminderWindow()) {
         for (int run = 0; run < runs; ++run) Time("reminder Save", [&] { reminder->SaveReminderChoices(); });
-        if (!notifier.messages.isEmpty()) return Fail("the reminder Save failed");
+        if (notifier.count) return Fail("the reminder Save failed");
     }
 
     pc::EditorWindow *editor = nullptr;
@@ -148,8 +165,8 @@ int main(int argc, char **argv) {
         editor->findChild<QLineEdit *>("Remind")->setText("9");
         Time("editor Add", [&] { editor->AddEvent(); });
     }
-    for (const auto &[title, text] : notifier.messages)
-        std::fprintf(stderr, "told: %s: %s\n", qPrintable(title), qPrintable(text.left(200)));
+    // The editor cannot take a name longer than its line edit holds: refused, and so told.
+    for (const auto &[title, text] : notifier.kept) std::printf("told: %s: %s\n", qPrintable(title), qPrintable(text));
 
     std::printf("%-32s %10s %10s  (%d runs, file %s)\n", "action", "median ms", "max ms", runs, kind.c_str());
     for (const std::string &action : order) {
@@ -157,6 +174,7 @@ int main(int argc, char **argv) {
         std::sort(t.begin(), t.end());
         std::printf("%-32s %10.1f %10.1f\n", action.c_str(), t[t.size() / 2], t.back());
     }
+    std::printf("a click on the day told %ld messages\n", dayMessages);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak RSS %.0f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);

@@ -24,14 +24,15 @@ std::string_view NameOf(std::string_view line) {
 // Positions in the list found by a key of a kind (a section) and a text, in
 // one flat table whatever the list's size: a map of nodes would allocate per
 // listed line, and a million of them would weigh more than the file. Each
-// slot keeps its key's hash, so that a probe reads the list only on a match.
+// slot keeps its key's hash, so that a probe reads the list only on a match;
+// the table is at most two thirds full.
 class ListIndex {
 public:
     using Key = std::pair<int, std::string_view>;
     using KeyOf = std::function<Key(std::size_t position)>;
 
     ListIndex(std::size_t count, KeyOf keyOf)
-        : keyOf_(std::move(keyOf)), slots_(std::bit_ceil(2 * count + 2), Slot{kFree, 0}) {}
+        : keyOf_(std::move(keyOf)), slots_(std::bit_ceil(count + count / 2 + 2), Slot{kFree, 0}) {}
 
     // Makes the position the key's entry, in place of any before it.
     void put(std::size_t position) {
