@@ -224,7 +224,7 @@ void BM_WorstReminderSave(benchmark::State &state) {
     NoFlushFileOps noFlush;
     const pc::ScopedFileOps scoped(noFlush);
     for (auto _ : state) {
-        if (const auto error = pc::RewriteEventFile(memo, pc::ReminderChoicesChange(list)))
+        if (const auto error = pc::RewriteEventFile(memo, pc::SharedReminderChoicesChange(list)))
             state.SkipWithError(("rewrite failed: " + error->operation).c_str());
     }
     state.counters["lines"] = static_cast<double>(list->size());
@@ -238,7 +238,7 @@ void BM_WorstReminderChange(benchmark::State &state) {
     auto list = std::make_shared<const std::vector<pc::ReminderLine>>(WorstScan(memo));
     const std::vector<std::string> lines = pc::ReadEventFile(memo).lines;
     for (auto _ : state) {
-        const pc::LineChange change = pc::ReminderChoicesChange(list);
+        const pc::LineChange change = pc::SharedReminderChoicesChange(list);
         if (!change.applies(lines)) state.SkipWithError("the listed records do not stand");
         benchmark::DoNotOptimize(pc::ApplyLineChange(lines, change));
     }

@@ -186,6 +186,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     YearGrid grid;
     FillNameTables(grid);
     std::vector<ReminderLine> list = ScanReminders(grid, lines, displayedYear, today);
+    // The records a scan lists stand in the lines it read: a save right after it is never refused.
+    FUZZ_CHECK(ReminderChoicesChange(list).applies(lines));
+    for (const ReminderLine &line : list) FUZZ_CHECK(line.section == 0 || line.section == 1);
     if (ownLines)
         for (const std::string &line : lines)
             if (line.find(':') != std::string::npos && list.size() < 32) list.push_back({line, kEveryBoot});

@@ -169,10 +169,10 @@ bool RecordsStand(const SaveState &state, const std::vector<std::string> &lines)
 } // namespace
 
 LineChange ReminderChoicesChange(std::vector<ReminderLine> list) {
-    return ReminderChoicesChange(std::make_shared<const std::vector<ReminderLine>>(std::move(list)));
+    return SharedReminderChoicesChange(std::make_shared<const std::vector<ReminderLine>>(std::move(list)));
 }
 
-LineChange ReminderChoicesChange(std::shared_ptr<const std::vector<ReminderLine>> list) {
+LineChange SharedReminderChoicesChange(std::shared_ptr<const std::vector<ReminderLine>> list) {
     auto state = std::make_shared<SaveState>(std::move(list));
     LineChange change;
     change.each = [state](const std::string &line, std::vector<std::string> &out) {

@@ -23,6 +23,6 @@ namespace pc {
 // Work and memory grow linearly with the file and the list.
 LineChange ReminderChoicesChange(std::vector<ReminderLine> list);
 // The same over a list shared with its owner, which is not copied.
-LineChange ReminderChoicesChange(std::shared_ptr<const std::vector<ReminderLine>> list);
+LineChange SharedReminderChoicesChange(std::shared_ptr<const std::vector<ReminderLine>> list);
 
 } // namespace pc

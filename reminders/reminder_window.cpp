@@ -124,7 +124,7 @@ void ReminderWindow::SetReminderChoice(int choice) {
 }
 
 void ReminderWindow::SaveReminderChoices() {
-    if (const auto error = RewriteEventFile(memoPath_, ReminderChoicesChange(model_->lines())))
+    if (const auto error = RewriteEventFile(memoPath_, SharedReminderChoicesChange(model_->lines())))
         TellRewriteFailed(notifier_, QStringLiteral("записать выбор"), memoPath_, *error);
 }
 
