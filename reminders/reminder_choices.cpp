@@ -114,12 +114,17 @@ void Rebuild(const SaveState &state, const std::string &line, std::vector<std::s
         return;
     }
     const ReminderLine &listed = (*state.list)[*decides];
-    EventRecord rebuilt = CopyFields(fields);
+    std::string lead(fields.Lead);
     if (listed.choice == kNextDay)
-        rebuilt.Lead = std::to_string(*SaveState::DaysOf(listed) - 1);
+        lead = std::to_string(*SaveState::DaysOf(listed) - 1);
     else if (listed.choice != kEveryBoot)
-        rebuilt.Lead.clear();
-    out.push_back(BuildEventLine(rebuilt, state.isPersonal));
+        lead.clear();
+    // BuildEventLine's line, made from the views: a name of megabytes is copied once.
+    std::string rebuilt;
+    rebuilt.reserve(line.size() + lead.size() + 5);
+    for (const std::string_view field : {fields.Name, fields.Day, fields.Month}) rebuilt.append(field).push_back(',');
+    if (state.isPersonal) rebuilt.append(fields.Year).push_back(',');
+    out.push_back(std::move(rebuilt.append(lead)));
 }
 
 // The record lines of the sections the scan reads, found as it finds them:
