@@ -63,7 +63,8 @@ std::vector<std::string> WorstFileLines(WorstFile kind) {
     const std::vector<std::string> head{"[national]"};
     const std::vector<std::string> tail{"End [national]", " ", "[personal]", "End [personal]",
                                         " ",              "[week]", "First",   "End [week]"};
-    const std::size_t events = kMaxEventFileLines - head.size() - tail.size();
+    // One line short of the bound, so that the editor can still add an event.
+    const std::size_t events = kMaxEventFileLines - 1 - head.size() - tail.size();
     std::vector<std::string> lines = head;
     if (kind == WorstFile::HugeName) {
         std::string name;

@@ -34,6 +34,7 @@ GeneratedFile GenerateEvents(std::size_t count);
 // The worst files the program still reads (events/event_file.h: 16 MiB,
 // 1,000,000 lines), all of them events of 16 June with a lead of 9, so that
 // every one is listed by a scan on 15 June and coloured on one day:
+// The files have one line less than the bound, room for the editor's Add.
 //   Reminded: as many unique six-letter Cyrillic names as the line bound takes;
 //   HugeName: one event whose name is 15 MB of Cyrillic letters;
 //   OneName: as many events of the one name "Имя" as the line bound takes.

@@ -130,8 +130,8 @@ int main(int argc, char **argv) {
     for (int k = 42 * 5; k < 42 * 6; ++k)
         if (window->grid().days[k].text == "16") cell = k;
     for (int run = 0; run < runs; ++run) {
-        Time("year step", [&] { window->StepYear(run % 2 ? -1 : +1); });
-        if (run % 2 == 0) window->StepYear(-1);
+        Time("year step", [&] { window->StepYear(+1); });
+        window->StepYear(-1); // back to the year of the day clicked
         Time("click on a day", [&] { window->ShowDayInfo(cell); });
     }
     const long dayMessages = notifier.count / runs;
@@ -151,19 +151,23 @@ int main(int argc, char **argv) {
     });
     auto *combo = editor->findChild<QComboBox *>("Combo1");
     if (!combo || combo->count() == 0) return Fail("the editor lists nothing");
+    // Each round leaves the file as it was: the first record saved as it
+    // stands, a new event added (the worst files leave room for one line)
+    // and deleted again.
     const QString name = combo->itemText(0);
+    const QString added = QStringLiteral("Новое событие");
     for (int run = 0; run < runs; ++run) {
         combo->setCurrentIndex(0);
         editor->LoadChosenEvent(name);
         Time("editor Save", [&] { editor->SaveEvent(); });
-        combo->setCurrentIndex(0);
-        editor->LoadChosenEvent(name);
-        Time("editor Delete", [&] { editor->DeleteEvent(); });
-        combo->setEditText(name);
+        combo->setEditText(added);
         editor->findChild<QLineEdit *>("DateTxt")->setText("16");
         editor->findChild<QLineEdit *>("MonthTxt")->setText("6");
         editor->findChild<QLineEdit *>("Remind")->setText("9");
         Time("editor Add", [&] { editor->AddEvent(); });
+        combo->setEditText(added);
+        editor->LoadChosenEvent(added);
+        Time("editor Delete", [&] { editor->DeleteEvent(); });
     }
     // The editor cannot take a name longer than its line edit holds: refused, and so told.
     for (const auto &[title, text] : notifier.kept) std::printf("told: %s: %s\n", qPrintable(title), qPrintable(text));
