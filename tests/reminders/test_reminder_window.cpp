@@ -111,6 +111,21 @@ private slots:
         QVERIFY(window.reminderWindow()->isVisible());
     }
 
+    // A row shows the start of a very long line, the whole of it kept for the save.
+    void longLineIsShownCutAndKeptWhole() {
+        ReminderWindow reminder(notifier_, dir_.filePath("memo.ini").toStdString());
+        const std::string name(3000, 'x');
+        reminder.SetLines({{"Сегодня: " + name + ".", kNoReminder}, {"Сегодня: Б.", kEveryBoot}});
+        const QAbstractItemModel *rows = reminder.findChild<QListView *>("List1")->model();
+        const QString shown = rows->index(0, 0).data().toString();
+        QCOMPARE(shown.size(), 1001);
+        QVERIFY(shown.startsWith(QStringLiteral("Сегодня: xxx")));
+        QCOMPARE(shown.back(), QChar(0x2026));
+        QCOMPARE(rows->index(1, 0).data().toString(), QStringLiteral("Сегодня: Б."));
+        QCOMPARE(rows->index(0, 0).data(Qt::UserRole).toInt(), kNoReminder);
+        QCOMPARE(reminder.Lines()[0].text, "Сегодня: " + name + ".");
+    }
+
     void closeBoxDiscardsTheWindow() {
         writeMemo(Fixture("7"));
         MainWindow window(clock_, notifier_, dir_.filePath("memo.ini").toStdString());
