@@ -118,6 +118,21 @@ bench: bench-setup $(BENCH_DIR)/CMakeCache.txt
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target core_benchmark
 	cd $(BENCH_DIR) && ./bench/core_benchmark $(BENCH_FLAGS)
 
+# make bench-worst - the worst files the read bounds let in: the core steps
+# (core_benchmark's BM_Worst*) and the windows' actions with their peak RSS.
+WORST_DIR ?= $(BENCH_DIR)/worst-files
+
+.PHONY: bench-worst
+
+bench-worst: bench-setup $(BENCH_DIR)/CMakeCache.txt
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target core_benchmark make_worst window_actions
+	mkdir -p $(WORST_DIR)
+	for kind in reminded huge-name one-name; do \
+	  $(BENCH_DIR)/bench/make_worst $$kind $(WORST_DIR)/$$kind.ini && \
+	  $(BENCH_DIR)/bench/window_actions $(WORST_DIR)/$$kind.ini 5 || exit 1; \
+	done
+	cd $(BENCH_DIR) && ./bench/core_benchmark --benchmark_filter=Worst
+
 # make bench-callgrind - instructions per call of the core's entry points,
 # counted by callgrind (valgrind, installed here only): steady where times are not.
 CALLGRIND_PACKAGES := valgrind

@@ -7,36 +7,50 @@ namespace pc {
 
 namespace {
 
-std::string PersonalText(const EventRecord &record, const std::string &yearText) {
+std::string PersonalText(const EventFields &record, const std::string &yearText) {
     const auto shown = ParseWholeNumber(yearText);
     const auto happened = ParseWholeNumber(record.Year);
+    const std::string name(record.Name);
     // Without both years there is no anniversary to count: the name alone.
-    if (!shown || !happened) return record.Name;
+    if (!shown || !happened) return name;
     const long long d = *shown - *happened;
-    if (d > 0) return record.Name + " (" + std::to_string(d) + "-я годовщина!)";
-    if (d < 0) return record.Name + " (за " + std::to_string(-d) + " лет до наступления!)";
-    return record.Name + " (Это произошло в этом году!)";
+    if (d > 0) return name + " (" + std::to_string(d) + "-я годовщина!)";
+    if (d < 0) return name + " (за " + std::to_string(-d) + " лет до наступления!)";
+    return name + " (Это произошло в этом году!)";
+}
+
+// Fields as views into the lines: only the records of the day are copied.
+template <typename Line>
+std::vector<DayMessage> Messages(const std::vector<Line> &lines, int cellIndex, const std::string &caption,
+                                 const std::string &yearText, const Date &today) {
+    const int month = MonthOfDayCell(cellIndex);
+    std::vector<DayMessage> messages;
+    SectionFieldWalk(lines, [&](const EventFields &record, bool isPersonal) {
+        if (caption != record.Day) return true;
+        // A record without a numeric month says nothing about any day.
+        const auto recordMonth = ParseNumber(record.Month);
+        if (!recordMonth || *recordMonth != month) return true;
+        if (isPersonal)
+            messages.push_back({"Знаменательная дата!", PersonalText(record, yearText)});
+        else
+            messages.push_back({"Праздник!", std::string(record.Name)});
+        return true;
+    });
+    const auto day = ParseWholeNumber(caption);
+    if (day && *day == today.day && month == today.month) messages.push_back({"Текущий день", "Сегодняшнее число"});
+    return messages;
 }
 
 } // namespace
 
 std::vector<DayMessage> DayInfoMessages(const std::vector<std::string> &lines, int cellIndex,
                                         const std::string &caption, const std::string &yearText, const Date &today) {
-    const int month = MonthOfDayCell(cellIndex);
-    std::vector<DayMessage> messages;
-    SectionWalk(lines, [&](const EventRecord &record, bool isPersonal) {
-        const auto recordMonth = ParseNumber(record.Month);
-        // A record without a numeric month says nothing about any day.
-        if (!recordMonth || caption != record.Day || *recordMonth != month) return true;
-        if (isPersonal)
-            messages.push_back({"Знаменательная дата!", PersonalText(record, yearText)});
-        else
-            messages.push_back({"Праздник!", record.Name});
-        return true;
-    });
-    const auto day = ParseWholeNumber(caption);
-    if (day && *day == today.day && month == today.month) messages.push_back({"Текущий день", "Сегодняшнее число"});
-    return messages;
+    return Messages(lines, cellIndex, caption, yearText, today);
+}
+
+std::vector<DayMessage> DayInfoMessages(const std::vector<std::string_view> &lines, int cellIndex,
+                                        const std::string &caption, const std::string &yearText, const Date &today) {
+    return Messages(lines, cellIndex, caption, yearText, today);
 }
 
 } // namespace pc

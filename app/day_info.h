@@ -3,6 +3,7 @@
 #include "calendar/year_grid.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -16,6 +17,8 @@ struct DayMessage {
 // holidays and memorable dates of that day in file order, then today's note.
 // yearText is the year box, in which anniversaries are counted.
 std::vector<DayMessage> DayInfoMessages(const std::vector<std::string> &lines, int cellIndex,
+                                        const std::string &caption, const std::string &yearText, const Date &today);
+std::vector<DayMessage> DayInfoMessages(const std::vector<std::string_view> &lines, int cellIndex,
                                         const std::string &caption, const std::string &yearText, const Date &today);
 
 } // namespace pc

@@ -33,6 +33,13 @@ namespace {
 
 const QString kTitle = QStringLiteral("Календарь 1900-2099 гг.");
 
+// "1 000 000": groups of three digits set apart by spaces, as Russian text writes them.
+QString GroupedDigits(std::size_t number) {
+    QString digits = QString::number(number);
+    for (qsizetype k = digits.size() - 3; k > 0; k -= 3) digits.insert(k, u' ');
+    return digits;
+}
+
 void SetTextColor(QWidget *widget, const QColor &color) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
@@ -226,13 +233,19 @@ void MainWindow::StartUp() {
     } else {
         // Nothing is ever written over a file that could not be read.
         const QString name = QString::fromStdString(memoPath_.filename().string());
-        notifier_.tell(content.status() == ReadStatus::TooLarge
-                           ? QStringLiteral("Файл %1 слишком велик для календаря (больше %2 МБ) и не прочитан. "
-                                            "Календарь показан без событий.")
-                                 .arg(name)
-                                 .arg(kMaxEventFileBytes / (1024 * 1024))
-                           : QStringLiteral("Не удаётся открыть или создать файл %1. Календарь показан без событий.")
-                                 .arg(name),
+        QString text;
+        if (content.status() == ReadStatus::TooLarge)
+            text = QStringLiteral("Файл %1 слишком велик для календаря (больше %2 МБ) и не прочитан. "
+                                  "Календарь показан без событий.")
+                       .arg(name)
+                       .arg(kMaxEventFileBytes / (1024 * 1024));
+        else if (content.status() == ReadStatus::TooManyLines)
+            text = QStringLiteral("Файл %1 слишком велик для календаря (больше %2 строк) и не прочитан. "
+                                  "Календарь показан без событий.")
+                       .arg(name, GroupedDigits(kMaxEventFileLines));
+        else
+            text = QStringLiteral("Не удаётся открыть или создать файл %1. Календарь показан без событий.").arg(name);
+        notifier_.tell(text,
                        QStringLiteral("Ошибка!"));
     }
     const auto highlight = [&content](YearGrid &grid) {
@@ -258,7 +271,7 @@ void MainWindow::StartUp() {
     // once made, every scan refills it, an empty one included.
     std::vector<ReminderLine> lines = ScanReminders(grid_, content.lines(), today.year(), ToDate(today));
     if (!reminder_ && !lines.empty()) reminder_ = new ReminderWindow(notifier_, memoPath_, this);
-    if (reminder_) reminder_->SetLines(lines);
+    if (reminder_) reminder_->SetLines(std::move(lines));
 
     Text1->setText(QString::number(today.year()));
     if (LayOutYear(highlight)) Render();
@@ -323,9 +336,9 @@ void MainWindow::CloseMainWindow() {
 }
 
 void MainWindow::ShowDayInfo(int index) {
-    const EventFileContent content = ReadEventFile(memoPath_);
+    const EventFileText content(memoPath_);
     const auto messages =
-        DayInfoMessages(content.lines, index, grid_.days[index].text, Text1->text().toStdString(), ToDate(Today()));
+        DayInfoMessages(content.lines(), index, grid_.days[index].text, Text1->text().toStdString(), ToDate(Today()));
     for (const DayMessage &message : messages)
         notifier_.tell(QString::fromStdString(message.text), QString::fromStdString(message.title));
 }

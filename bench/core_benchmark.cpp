@@ -11,6 +11,7 @@
 #include "events/file_ops.h"
 #include "events/highlight_events.h"
 #include "events/rewrite.h"
+#include "reminders/reminder_choices.h"
 #include "reminders/reminder_scan.h"
 
 #include <benchmark/benchmark.h>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -178,6 +180,117 @@ void BM_ListSectionNames(benchmark::State &state) { ListBenchmark(state, {}); }
 void BM_ListSectionNamesUtf8(benchmark::State &state) { ListBenchmark(state, kUtf8); }
 BENCHMARK(BM_ListSectionNames)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListSectionNamesUtf8)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
+
+// The worst files within the read bounds (bench/event_generator.h), each
+// written once per run; a benchmark that changes its file gets a copy.
+constexpr pc::bench::WorstFile kWorst[] = {pc::bench::WorstFile::Reminded, pc::bench::WorstFile::HugeName,
+                                           pc::bench::WorstFile::OneName};
+const char *const kWorstNames[] = {"reminded", "huge-name", "one-name"};
+
+fs::path WorstFile(long kind, const std::string &purpose = "read") {
+    static std::map<std::pair<long, std::string>, fs::path> written;
+    auto &path = written[{kind, purpose}];
+    if (path.empty()) {
+        const fs::path folder = DataFolder() / ("worst-" + purpose + "-" + kWorstNames[kind]);
+        fs::create_directories(folder);
+        path = folder / pc::kEventFileName;
+        pc::bench::WriteMemo(path, pc::bench::WorstFileLines(kWorst[kind]));
+    }
+    return path;
+}
+
+void WorstArgs(benchmark::internal::Benchmark *b) {
+    b->ArgName("worst")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+    b->ReportAggregatesOnly(true);
+}
+
+void Label(benchmark::State &state) { state.SetLabel(kWorstNames[state.range(0)]); }
+
+void BM_WorstShowYear(benchmark::State &state) {
+    Label(state);
+    const fs::path memo = WorstFile(state.range(0));
+    pc::YearGrid grid = NamedGrid();
+    const pc::Highlighter highlight = pc::FileHighlighter(memo);
+    for (auto _ : state) {
+        pc::ShowYear(grid, "2024", pc::WeekOption::First, kSummerDay, highlight);
+        benchmark::DoNotOptimize(grid);
+    }
+}
+BENCHMARK(BM_WorstShowYear)->Apply(WorstArgs);
+
+std::vector<pc::ReminderLine> WorstScan(const fs::path &memo) {
+    pc::YearGrid grid = NamedGrid();
+    pc::ShowYear(grid, "2024", pc::WeekOption::First, kSummerDay);
+    const pc::EventFileText content(memo);
+    return pc::ScanReminders(grid, content.lines(), kSummerDay.year, kSummerDay);
+}
+
+void BM_WorstScanReminders(benchmark::State &state) {
+    Label(state);
+    const fs::path memo = WorstFile(state.range(0));
+    std::size_t found = 0;
+    for (auto _ : state) found = WorstScan(memo).size();
+    state.counters["lines"] = static_cast<double>(found);
+}
+BENCHMARK(BM_WorstScanReminders)->Apply(WorstArgs);
+
+// The reminder window's Save of every listed line with "next day" (each
+// iteration steps the leads down by one more), flushes a no-op.
+void BM_WorstReminderSave(benchmark::State &state) {
+    Label(state);
+    const fs::path memo = WorstFile(state.range(0), "reminder-save");
+    auto list = std::make_shared<std::vector<pc::ReminderLine>>(WorstScan(memo));
+    for (pc::ReminderLine &line : *list) line.choice = pc::kEveryBoot;
+    NoFlushFileOps noFlush;
+    const pc::ScopedFileOps scoped(noFlush);
+    for (auto _ : state) {
+        if (const auto error = pc::RewriteEventFile(memo, pc::SharedReminderChoicesChange(list)))
+            state.SkipWithError(("rewrite failed: " + error->operation).c_str());
+    }
+    state.counters["lines"] = static_cast<double>(list->size());
+}
+BENCHMARK(BM_WorstReminderSave)->Apply(WorstArgs);
+
+// The change alone, on lines in memory: the save's own share of the rewrite.
+void BM_WorstReminderChange(benchmark::State &state) {
+    Label(state);
+    const fs::path memo = WorstFile(state.range(0));
+    auto list = std::make_shared<const std::vector<pc::ReminderLine>>(WorstScan(memo));
+    const std::vector<std::string> lines = pc::ReadEventFile(memo).lines;
+    for (auto _ : state) {
+        const pc::LineChange change = pc::SharedReminderChoicesChange(list);
+        if (!change.applies(lines)) state.SkipWithError("the listed records do not stand");
+        benchmark::DoNotOptimize(pc::ApplyLineChange(lines, change));
+    }
+}
+BENCHMARK(BM_WorstReminderChange)->Apply(WorstArgs);
+
+// The editor's Save of the first national record with its own line, flushes a no-op.
+void BM_WorstEditorSave(benchmark::State &state) {
+    Label(state);
+    const fs::path memo = WorstFile(state.range(0), "editor-save");
+    const std::vector<std::string> lines = pc::ReadEventFile(memo).lines;
+    const std::string name(pc::SplitEventLine(lines[1], false).Name);
+    NoFlushFileOps noFlush;
+    const pc::ScopedFileOps scoped(noFlush);
+    for (auto _ : state) {
+        if (const auto error = pc::RewriteEventFile(memo, pc::ReplaceEventChange(name, false, lines[1])))
+            state.SkipWithError(("rewrite failed: " + error->operation).c_str());
+    }
+}
+BENCHMARK(BM_WorstEditorSave)->Apply(WorstArgs);
+
+void BM_WorstListSectionNames(benchmark::State &state) {
+    Label(state);
+    const fs::path memo = WorstFile(state.range(0));
+    std::size_t names = 0;
+    for (auto _ : state) {
+        const pc::EventFileContent content = pc::ReadEventFile(memo);
+        names = pc::ListSectionNames(content.lines, false, false).names.size();
+    }
+    state.counters["names"] = static_cast<double>(names);
+}
+BENCHMARK(BM_WorstListSectionNames)->Apply(WorstArgs);
 
 } // namespace
 

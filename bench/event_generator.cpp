@@ -59,6 +59,44 @@ GeneratedFile GenerateEvents(std::size_t count) {
     return file;
 }
 
+std::vector<std::string> WorstFileLines(WorstFile kind) {
+    const std::vector<std::string> head{"[national]"};
+    const std::vector<std::string> tail{"End [national]", " ", "[personal]", "End [personal]",
+                                        " ",              "[week]", "First",   "End [week]"};
+    // One line short of the bound, so that the editor can still add an event.
+    const std::size_t events = kMaxEventFileLines - 1 - head.size() - tail.size();
+    std::vector<std::string> lines = head;
+    if (kind == WorstFile::HugeName) {
+        std::string name;
+        name.reserve(30'000'000);
+        for (int i = 0; i < 15'000'000; ++i) name += "Щ"; // one byte in the file, two in memory
+        lines.push_back(name + ",16,6,9");
+    } else {
+        lines.reserve(kMaxEventFileLines);
+        static const char *const letters[] = {"а", "б", "в", "г", "д", "е", "ж", "з", "и", "й", "к",
+                                              "л", "м", "н", "о", "п", "р", "с", "т", "у", "ф", "х",
+                                              "ц", "ч", "ш", "щ", "ъ", "ы", "ь", "э", "ю", "я"};
+        for (std::size_t i = 0; i < events; ++i) {
+            std::string name = "Дн";
+            if (kind == WorstFile::OneName) {
+                name = "Имя";
+            } else {
+                for (std::size_t rest = i, k = 0; k < 4; ++k, rest /= 32) name += letters[rest % 32];
+            }
+            lines.push_back(name + ",16,6,9");
+        }
+    }
+    lines.insert(lines.end(), tail.begin(), tail.end());
+    return lines;
+}
+
+std::optional<WorstFile> WorstFileNamed(std::string_view name) {
+    if (name == "reminded") return WorstFile::Reminded;
+    if (name == "huge-name") return WorstFile::HugeName;
+    if (name == "one-name") return WorstFile::OneName;
+    return std::nullopt;
+}
+
 std::string EncodeMemo(const std::vector<std::string> &lines) {
     std::optional<std::string> bytes = EncodeEventLines(lines);
     if (!bytes) throw std::runtime_error("generated lines the code page cannot store");

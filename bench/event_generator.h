@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc::bench {
@@ -29,6 +30,18 @@ struct GeneratedFile {
 // one in eight left empty, and now and then a comment line as in a file kept
 // by hand. The same N always gives the same file, on every machine.
 GeneratedFile GenerateEvents(std::size_t count);
+
+// The worst files the program still reads (events/event_file.h: 16 MiB,
+// 1,000,000 lines), all of them events of 16 June with a lead of 9, so that
+// every one is listed by a scan on 15 June and coloured on one day:
+// The files have one line less than the bound, room for the editor's Add.
+//   Reminded: as many unique six-letter Cyrillic names as the line bound takes;
+//   HugeName: one event whose name is 15 MB of Cyrillic letters;
+//   OneName: as many events of the one name "Имя" as the line bound takes.
+enum class WorstFile { Reminded, HugeName, OneName };
+std::vector<std::string> WorstFileLines(WorstFile kind);
+// "reminded", "huge-name", "one-name"; nothing for another text.
+std::optional<WorstFile> WorstFileNamed(std::string_view name);
 
 // The lines as memo.ini stores them: Windows-1251, CR LF after each line.
 std::string EncodeMemo(const std::vector<std::string> &lines);

@@ -12,10 +12,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStringListModel>
 
 namespace pc {
 
@@ -90,6 +92,11 @@ void EditorWindow::BuildControls() {
     // The typed text is the name as it stands: nothing completed, nothing added to the list.
     Combo1->setInsertPolicy(QComboBox::NoInsert);
     Combo1->setCompleter(nullptr);
+    // The names as a plain list, set at once; the drop-down lays out only the
+    // rows it shows, all of one height.
+    Combo1->setModel(new QStringListModel(Combo1));
+    Combo1->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    if (auto *view = qobject_cast<QListView *>(Combo1->view())) view->setUniformItemSizes(true);
     Combo1->setAccessibleName(Frame5->title());
 
     Frame2 = MakeFrame(this, "Frame2", QStringLiteral("Дата"), {16, 104, 113, 49});
@@ -156,6 +163,16 @@ void EditorWindow::BuildControls() {
 // loses the focus); nothing may reach this half-destroyed window then.
 EditorWindow::~EditorWindow() { Combo1->disconnect(this); }
 
+void EditorWindow::ShowNames(const std::vector<std::string> &names) {
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(names.size()));
+    for (const std::string &name : names) texts.append(QString::fromStdString(name));
+    // One reset of the model: a million names added one by one took seconds.
+    static_cast<QStringListModel *>(Combo1->model())->setStringList(texts);
+    // Filling the list chooses nothing.
+    Combo1->setCurrentIndex(-1);
+}
+
 void EditorWindow::OpeningSteps() {
     chosenName_.clear();
     Personal->setChecked(true);
@@ -172,8 +189,7 @@ void EditorWindow::OpeningSteps() {
     if (content.status != ReadStatus::Ok) return;
     format_ = content.format;
     const SectionListing listing = ListSectionNames(content.lines, true, true);
-    for (const std::string &name : listing.names) Combo1->addItem(QString::fromStdString(name));
-    Combo1->setCurrentIndex(-1);
+    ShowNames(listing.names);
     if (listing.lastLine) Label1->setText(QString::fromStdString(*listing.lastLine));
 }
 
@@ -211,10 +227,7 @@ void EditorWindow::ListSection() {
     const EventFileContent content = ReadEventFile(memoPath_);
     if (content.status != ReadStatus::Ok) return;
     format_ = content.format;
-    for (const std::string &name : ListSectionNames(content.lines, personal, false).names)
-        Combo1->addItem(QString::fromStdString(name));
-    // Filling the list chooses nothing.
-    Combo1->setCurrentIndex(-1);
+    ShowNames(ListSectionNames(content.lines, personal, false).names);
 }
 
 void EditorWindow::LoadChosenEvent(const QString &name) {

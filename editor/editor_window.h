@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QGroupBox;
@@ -64,6 +65,8 @@ private:
     std::optional<std::string> CheckedEntryLine();
     void Refuse();
     void ClearFields();
+    // Lists the names in Combo1, none of them chosen.
+    void ShowNames(const std::vector<std::string> &names);
 
     UserNotifier &notifier_;
     std::filesystem::path memoPath_;

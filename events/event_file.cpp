@@ -302,7 +302,7 @@ EventFileBytes ReadEventFileBytes(const fs::path &memoPath) {
     }
     result.format = DetectTextFormat(result.bytes);
     result.lines = CountLines(TextBody(result.bytes, result.format));
-    if (result.lines > kMaxEventFileLines) return Failure(ReadStatus::TooLarge, EFBIG);
+    if (result.lines > kMaxEventFileLines) return Failure(ReadStatus::TooManyLines, EFBIG);
     result.status = ReadStatus::Ok;
     result.mode = st.st_mode & 07777;
     result.uid = st.st_uid;

@@ -36,8 +36,9 @@ enum class EnsureResult { Existed, Created, Failed };
 EnsureResult EnsureEventFile(const std::filesystem::path &memoPath);
 
 // UntrustedLink: memo.ini is another user's symbolic link in a folder that
-// everyone may write; it is not followed.
-enum class ReadStatus { Ok, Missing, NotAFile, Unreadable, TooLarge, UntrustedLink };
+// everyone may write; it is not followed. TooLarge: beyond the byte bound;
+// TooManyLines: within it, but beyond the line bound.
+enum class ReadStatus { Ok, Missing, NotAFile, Unreadable, TooLarge, UntrustedLink, TooManyLines };
 
 struct EventFileContent {
     ReadStatus status = ReadStatus::Missing;

@@ -118,7 +118,12 @@ std::vector<std::string> ApplyLineChange(std::vector<std::string> lines, const L
     std::vector<std::string> out;
     if (change.each) {
         out.reserve(lines.size());
-        for (const std::string &line : lines) change.each(line, out);
+        // Each old line is let go once its change is made: old and new lines
+        // are never both whole in memory (a million lines are 60 MB or more).
+        for (std::string &line : lines) {
+            change.each(line, out);
+            std::string().swap(line);
+        }
     } else {
         out = std::move(lines);
     }
@@ -143,7 +148,7 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
 
     const EventFileBytes old = ReadEventFileBytes(memoPath);
     if (old.status != ReadStatus::Ok) return FileError{"read memo.ini", old.error};
-    const std::vector<std::string> oldLines = DecodeLines(old.bytes, old.format);
+    std::vector<std::string> oldLines = DecodeLines(old.bytes, old.format);
     if (change.applies && !change.applies(oldLines)) return FileError{"changed meanwhile", kChangedMeanwhile};
 
     FileOps &ops = CurrentFileOps();
@@ -158,7 +163,7 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     const fs::path tempPath = file_io::FolderOf(memoPath) / kTempFileName;
     if (const auto error = MakeTempIni(tempPath, target.file, old.bytes, !inPlace, leftovers)) return error;
 
-    const std::vector<std::string> lines = ApplyLineChange(oldLines, change);
+    const std::vector<std::string> lines = ApplyLineChange(std::move(oldLines), change);
     const std::optional<std::string> bytes = EncodeEventLines(lines, old.format);
     if (!bytes) return FileError{"encode", 0};
     // Line ends of one byte become two and writers add lines: a file near a

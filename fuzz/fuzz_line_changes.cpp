@@ -74,7 +74,8 @@ struct SectionLine {
 };
 
 // Where each line stands for the reminder save: record lines are those inside
-// "[national]" or "[personal]" up to a header or end line, remarks excluded.
+// "[national]" or "[personal]" up to another of the three headers or an end
+// line, remarks excluded.
 std::vector<SectionLine> EventLines(const std::vector<std::string> &lines) {
     std::vector<SectionLine> where;
     bool inSection = false;
@@ -86,7 +87,7 @@ std::vector<SectionLine> EventLines(const std::vector<std::string> &lines) {
             where.push_back({});
             continue;
         }
-        if (line.starts_with('[') || line.starts_with("End")) inSection = false;
+        if (line == "[week]" || line.starts_with("End")) inSection = false;
         where.push_back({inSection && !line.starts_with('\''), isPersonal});
     }
     return where;
@@ -189,6 +190,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     YearGrid grid;
     FillNameTables(grid);
     std::vector<ReminderLine> list = ScanReminders(grid, lines, displayedYear, today);
+    // The records a scan lists stand in the lines it read: a save right after it is never refused.
+    FUZZ_CHECK(ReminderChoicesChange(list).applies(lines));
+    for (const ReminderLine &line : list) FUZZ_CHECK(line.section == 0 || line.section == 1);
     if (ownLines)
         for (const std::string &line : lines)
             if (line.find(':') != std::string::npos && list.size() < 32) list.push_back({line, kEveryBoot});

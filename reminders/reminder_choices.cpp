@@ -2,54 +2,187 @@
 
 #include "calendar/number_text.h"
 #include "events/event_record.h"
+#include "events/line_cursor.h"
 
+#include <bit>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace pc {
 
 namespace {
 
 // The name a list line carries: after ": " up to its last character.
-std::string NameOf(const std::string &line) {
+std::string_view NameOf(std::string_view line) {
     const std::size_t colon = line.find(':');
-    if (colon == std::string::npos || line.size() < colon + 3) return {};
+    if (colon == std::string_view::npos || line.size() < colon + 3) return {};
     return line.substr(colon + 2, line.size() - (colon + 2) - 1);
 }
 
+// Positions in the list found by a key of a kind (a section) and a text, in
+// one flat table whatever the list's size: a map of nodes would allocate per
+// listed line, and a million of them would weigh more than the file. Each
+// slot keeps its key's hash, so that a probe reads the list only on a match;
+// the table is at most two thirds full.
+class ListIndex {
+public:
+    using Key = std::pair<int, std::string_view>;
+    using KeyOf = std::function<Key(std::size_t position)>;
+
+    ListIndex(std::size_t count, KeyOf keyOf)
+        : keyOf_(std::move(keyOf)), slots_(std::bit_ceil(count + count / 2 + 2), Slot{kFree, 0}) {}
+
+    // Makes the position the key's entry, in place of any before it.
+    void put(std::size_t position) {
+        const Key key = keyOf_(position);
+        const std::uint32_t hash = HashOf(key);
+        slots_[slot(key, hash)] = {static_cast<std::uint32_t>(position), hash};
+    }
+
+    // The position entered last for the key, if any.
+    std::optional<std::size_t> find(const Key &key) const {
+        const std::uint32_t at = slots_[slot(key, HashOf(key))].position;
+        return at == kFree ? std::nullopt : std::optional<std::size_t>(at);
+    }
+
+private:
+    static constexpr std::uint32_t kFree = UINT32_MAX;
+    struct Slot {
+        std::uint32_t position;
+        std::uint32_t hash;
+    };
+
+    static std::uint32_t HashOf(const Key &key) {
+        const std::size_t h = std::hash<std::string_view>{}(key.second) * 31 + static_cast<std::size_t>(key.first);
+        return static_cast<std::uint32_t>(h ^ (h >> 32));
+    }
+
+    // The key's slot, or the free one where it would go.
+    std::size_t slot(const Key &key, std::uint32_t hash) const {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t s = hash & mask;
+        while (slots_[s].position != kFree && (slots_[s].hash != hash || keyOf_(slots_[s].position) != key))
+            s = (s + 1) & mask;
+        return s;
+    }
+
+    KeyOf keyOf_;
+    std::vector<Slot> slots_;
+};
+
+// Days-left lines of the personal section end in "!"; every other line in ".".
+int KindOf(const std::string &text) { return text.back() == '!' ? 1 : text.back() == '.' ? 0 : -1; }
+
 struct SaveState {
-    std::vector<ReminderLine> list;
+    explicit SaveState(std::shared_ptr<const std::vector<ReminderLine>> lines)
+        : list(std::move(lines)), used(UsedLines(*list)),
+          byName(used, [this](std::size_t i) { return ListIndex::Key{KindOf((*list)[i].text), NameOf((*list)[i].text)}; }) {
+        for (std::size_t i = 0; i < used; ++i) {
+            const ReminderLine &listed = (*list)[i];
+            if (KindOf(listed.text) < 0) continue;
+            // A today line has no count to step down from: it decides nothing.
+            if (listed.choice == kNextDay && !DaysOf(listed)) continue;
+            byName.put(i); // the last listed line of a name decides
+        }
+    }
+
+    // The list up to its first empty line, which ends it.
+    static std::size_t UsedLines(const std::vector<ReminderLine> &list) {
+        std::size_t used = 0;
+        while (used < list.size() && !list[used].text.empty()) ++used;
+        return used;
+    }
+
+    static std::optional<long long> DaysOf(const ReminderLine &listed) {
+        return ParseWholeNumber(std::string_view(listed.text).substr(0, listed.text.find(' ')));
+    }
+
+    std::shared_ptr<const std::vector<ReminderLine>> list;
+    std::size_t used;
+    ListIndex byName;
     bool isPersonal = false;
     bool inSection = false;
 };
 
-std::string Rebuild(const SaveState &state, const std::string &line) {
-    const EventRecord record = ParseEventLine(line, state.isPersonal);
-    std::string result = line;
-    for (const ReminderLine &listed : state.list) {
-        if (listed.text.empty()) break;
-        const std::string name = NameOf(listed.text);
-        if (name != record.Name) continue;
-        EventRecord rebuilt = record;
-        if (listed.choice == kNextDay) {
-            const auto days = ParseWholeNumber(listed.text.substr(0, listed.text.find(' ')));
-            if (!days) continue; // a today line has no count to step down from
-            rebuilt.Lead = std::to_string(*days - 1);
-        } else if (listed.choice != kEveryBoot) {
-            rebuilt.Lead.clear();
-        }
-        // Days-left lines of the personal section end in "!"; every other line in ".".
-        const char last = listed.text.back();
-        if ((last == '!' && state.isPersonal) || (last == '.' && !state.isPersonal))
-            result = BuildEventLine(rebuilt, state.isPersonal);
+void Rebuild(const SaveState &state, const std::string &line, std::vector<std::string> &out) {
+    const EventFields fields = SplitEventLine(line, state.isPersonal);
+    const auto decides = state.byName.find({state.isPersonal ? 1 : 0, fields.Name});
+    if (!decides) {
+        out.push_back(line);
+        return;
     }
-    return result;
+    const ReminderLine &listed = (*state.list)[*decides];
+    std::string lead(fields.Lead);
+    if (listed.choice == kNextDay)
+        lead = std::to_string(*SaveState::DaysOf(listed) - 1);
+    else if (listed.choice != kEveryBoot)
+        lead.clear();
+    // BuildEventLine's line, made from the views: a name of megabytes is copied once.
+    std::string rebuilt;
+    rebuilt.reserve(line.size() + lead.size() + 5);
+    for (const std::string_view field : {fields.Name, fields.Day, fields.Month}) rebuilt.append(field).push_back(',');
+    if (state.isPersonal) rebuilt.append(fields.Year).push_back(',');
+    out.push_back(std::move(rebuilt.append(lead)));
+}
+
+// The record lines of the sections the scan reads, found as it finds them:
+// the first two lines beginning with "[" that follow an end line (or the
+// file's start) open them, and an end line closes each.
+template <typename Step>
+void ForEachRecord(const std::vector<std::string> &lines, Step step) {
+    LineCursor file(lines);
+    for (int section = 0; section < 2; ++section) {
+        while (!file.current().starts_with('['))
+            if (!file.next()) return;
+        while (file.next() && !file.current().starts_with("End"))
+            if (!file.current().starts_with('\'')) step(section, file.current());
+        if (!file.current().starts_with("End")) return; // the file ended inside the section
+    }
+}
+
+// True when every record the list was made from stands in its section as the
+// scan read it. A scan lists in file order, so the list's records are first
+// looked for in that order, in one pass side by side with the file; only a
+// list in another order (lines moved meanwhile, or a list made otherwise)
+// needs the table of what the file holds.
+bool RecordsStand(const SaveState &state, const std::vector<std::string> &lines) {
+    const std::vector<ReminderLine> &list = *state.list;
+    std::size_t next = 0;
+    const auto skipUnscanned = [&] {
+        while (next < state.used && list[next].section == kNoSection) ++next;
+    };
+    skipUnscanned();
+    ForEachRecord(lines, [&](int section, std::string_view line) {
+        while (next < state.used && list[next].section == section && list[next].eventLine == line) {
+            ++next;
+            skipUnscanned();
+        }
+    });
+    if (next == state.used) return true;
+
+    std::vector<std::pair<int, std::string_view>> records;
+    ForEachRecord(lines, [&](int section, std::string_view line) { records.emplace_back(section, line); });
+    ListIndex held(records.size(), [&records](std::size_t i) { return records[i]; });
+    for (std::size_t i = 0; i < records.size(); ++i) held.put(i);
+    for (std::size_t i = next; i < state.used; ++i)
+        if (list[i].section != kNoSection && !held.find({list[i].section, list[i].eventLine})) return false;
+    return true;
 }
 
 } // namespace
 
 LineChange ReminderChoicesChange(std::vector<ReminderLine> list) {
-    auto state = std::make_shared<SaveState>();
-    state->list = std::move(list);
+    return SharedReminderChoicesChange(std::make_shared<const std::vector<ReminderLine>>(std::move(list)));
+}
+
+LineChange SharedReminderChoicesChange(std::shared_ptr<const std::vector<ReminderLine>> list) {
+    auto state = std::make_shared<SaveState>(std::move(list));
     LineChange change;
     change.each = [state](const std::string &line, std::vector<std::string> &out) {
         if (line == "[national]" || line == "[personal]") {
@@ -58,10 +191,16 @@ LineChange ReminderChoicesChange(std::vector<ReminderLine> list) {
             out.push_back(line);
             return;
         }
-        if (line.starts_with('[') || line.starts_with("End")) state->inSection = false;
-        const bool eventLine = state->inSection && !line.starts_with('\'');
-        out.push_back(eventLine ? Rebuild(*state, line) : line);
+        // As for the readers, a line beginning with "[" inside a section is a
+        // record, an event whose name begins so; only an end line or the
+        // [week] header ends the section.
+        if (line == "[week]" || line.starts_with("End")) state->inSection = false;
+        if (state->inSection && !line.starts_with('\''))
+            Rebuild(*state, line, out);
+        else
+            out.push_back(line);
     };
+    change.applies = [state](const std::vector<std::string> &lines) { return RecordsStand(*state, lines); };
     return change;
 }
 

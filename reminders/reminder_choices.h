@@ -3,6 +3,7 @@
 #include "events/rewrite.h"
 #include "reminders/reminder_scan.h"
 
+#include <memory>
 #include <vector>
 
 namespace pc {
@@ -11,8 +12,17 @@ namespace pc {
 // line of either section whose name a listed line carries is rebuilt with
 // the lead its choice gives. Days-left lines ending in "!" apply to the
 // personal section, lines ending in "." to the national one; when several
-// listed lines name one event, the last decides. Everything outside the two
+// listed lines name one event, the last decides. A section runs from its
+// header to an end line or the next "[national]", "[personal]" or "[week]";
+// an event whose name begins with "[" is one of its records. Everything outside the two
 // event sections, headers, end markers and remarks is written back as read.
+//
+// Its `applies` refuses the save when a line the scan made names a record
+// that no longer stands, exactly as read, in the section it came from: another
+// program changed or removed it since. Lines made otherwise are not checked.
+// Work and memory grow linearly with the file and the list.
 LineChange ReminderChoicesChange(std::vector<ReminderLine> list);
+// The same over a list shared with its owner, which is not copied.
+LineChange SharedReminderChoicesChange(std::shared_ptr<const std::vector<ReminderLine>> list);
 
 } // namespace pc

@@ -54,7 +54,7 @@ public:
         return false;
     }
 
-    void process(const EventFields &event, bool secondPass) {
+    void process(const EventFields &event, std::string_view line, bool secondPass) {
         const std::optional<double> lead = ParseNumber(event.Lead);
         const std::optional<double> month = ParseNumber(event.Month);
         if (!lead || !month) return;
@@ -75,7 +75,8 @@ public:
             // Also in the step that reached the lead: an event exactly Lead days ahead is listed.
             // An empty cell holds no date, although its text "00" could equal a malformed Day.
             if (number != 0 && number == day && *month == MonthOfDayCell(cell)) {
-                append(std::to_string(count) + " дней до: " + std::string(event.Name) + (secondPass ? "!" : "."));
+                append(std::to_string(count) + " дней до: " + std::string(event.Name) + (secondPass ? "!" : "."), line,
+                       secondPass);
                 stop = true;
             }
             if (stop) break;
@@ -84,7 +85,7 @@ public:
         // Today's text as found in the displayed year; a walk into the
         // following year must not change what today is.
         if (todayText_ == event.Day && *month == MonthOfDayCell(todayCell_))
-            append("Сегодня: " + std::string(event.Name) + ".");
+            append("Сегодня: " + std::string(event.Name) + ".", line, secondPass);
     }
 
     std::vector<ReminderLine> take() { return std::move(lines_); }
@@ -103,7 +104,9 @@ private:
         return *following_;
     }
 
-    void append(std::string text) { lines_.push_back({std::move(text), kEveryBoot}); }
+    void append(std::string text, std::string_view line, bool secondPass) {
+        lines_.push_back({std::move(text), kEveryBoot, secondPass ? 1 : 0, std::string(line)});
+    }
 
     const YearGrid &grid_;
     const int year_;
@@ -139,7 +142,7 @@ std::vector<ReminderLine> Scan(YearGrid &grid, const std::vector<Line> &lines, i
             if (line.starts_with("End")) break;
             if (line.starts_with('\'')) continue;
             const EventFields event = SplitEventLine(line, isPersonal);
-            if (!event.Lead.empty()) scan.process(event, secondPass);
+            if (!event.Lead.empty()) scan.process(event, line, secondPass);
         }
     }
     return scan.take();

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pc {
@@ -13,9 +14,22 @@ inline constexpr int kEveryBoot = 0;
 inline constexpr int kNextDay = 1;
 inline constexpr int kNoReminder = 2;
 
+// The section of a reminder line that no scan made.
+inline constexpr int kNoSection = -1;
+
 struct ReminderLine {
+    ReminderLine() = default;
+    // A line with its choice, and the record it came from when a scan made it.
+    ReminderLine(std::string text_, int choice_, int section_ = kNoSection, std::string eventLine_ = {})
+        : text(std::move(text_)), choice(choice_), section(section_), eventLine(std::move(eventLine_)) {}
+
     std::string text;
     int choice = kEveryBoot;
+    // Where the scan found the event, so that a save can tell whether another
+    // program changed or removed it since: 0 for the first section read, 1
+    // for the second, and the record's line exactly as read.
+    int section = kNoSection;
+    std::string eventLine;
 };
 
 // Scans the event file's lines (UTF-8, as read) for events whose lead covers
@@ -23,6 +37,7 @@ struct ReminderLine {
 // returns their lines in file order:
 //   "<days> дней до: <Name>." from the first section, "...!" from the second,
 //   "Сегодня: <Name>." for an event that falls today.
+// Each line keeps the section and the line of its record.
 // Records without a lead, or whose Lead or Month is not a number, are passed over.
 // Walks reach into the year after displayedYear (the year in the year box).
 // The grid is left freshly laid out with displayedYear: no event colours, no

@@ -3,19 +3,22 @@
 #include "app/ui_style.h"
 #include "app/user_notifier.h"
 #include "reminders/reminder_choices.h"
+#include "reminders/reminder_list_model.h"
 
 #include <QButtonGroup>
+#include <QItemSelectionModel>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
+
+#include <string_view>
 
 namespace pc {
 
 namespace {
 
-const QString kToday = QStringLiteral("Сегодня");
+constexpr std::string_view kToday = "Сегодня";
 
 } // namespace
 
@@ -32,7 +35,12 @@ ReminderWindow::ReminderWindow(UserNotifier &notifier, std::filesystem::path mem
     label->setGeometry(16, 8, 337, 25);
     label->setFont(UiFont(true));
 
-    List1 = Named(new QListWidget(this), "List1");
+    model_ = new ReminderListModel(this);
+    List1 = Named(new QListView(this), "List1");
+    List1->setModel(model_);
+    // Rows of one height, sized by the longest line: no row is measured but that one.
+    List1->setUniformItemSizes(true);
+    List1->setItemDelegate(new LongestRowDelegate(List1));
     List1->setGeometry(16, 32, 337, 95);
     List1->setFont(UiFont(true));
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -68,9 +76,10 @@ ReminderWindow::ReminderWindow(UserNotifier &notifier, std::filesystem::path mem
     setTabOrder(NoReminder, List1);
     setTabOrder(List1, Close);
 
-    connect(List1, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0) SelectReminderLine();
-    });
+    connect(List1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid() && !filling_) SelectReminderLine();
+            });
     connect(group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (checked) SetReminderChoice(id);
     });
@@ -78,51 +87,44 @@ ReminderWindow::ReminderWindow(UserNotifier &notifier, std::filesystem::path mem
     connect(Close, &QPushButton::clicked, this, &QWidget::hide);
 }
 
-void ReminderWindow::SetLines(const std::vector<ReminderLine> &lines) {
+void ReminderWindow::SetLines(const std::vector<ReminderLine> &lines) { SetLines(std::vector<ReminderLine>(lines)); }
+
+void ReminderWindow::SetLines(std::vector<ReminderLine> &&lines) {
     // Filling the list is not a selection by the user.
-    const QSignalBlocker blocker(List1);
-    List1->clear();
-    for (const ReminderLine &line : lines) {
-        auto *item = new QListWidgetItem(QString::fromStdString(line.text), List1);
-        item->setData(Qt::UserRole, line.choice);
-    }
-    List1->setCurrentRow(-1);
+    filling_ = true;
+    model_->setLines(std::move(lines));
+    List1->setCurrentIndex({});
+    filling_ = false;
 }
 
-std::vector<ReminderLine> ReminderWindow::Lines() const {
-    std::vector<ReminderLine> lines;
-    for (int i = 0; i < List1->count(); ++i) {
-        const QListWidgetItem *item = List1->item(i);
-        lines.push_back({item->text().toStdString(), item->data(Qt::UserRole).toInt()});
-    }
-    return lines;
-}
+std::vector<ReminderLine> ReminderWindow::Lines() const { return *model_->lines(); }
 
 void ReminderWindow::ReminderPopUp() {
-    if (List1->count() == 0 || List1->item(0)->text().isEmpty() || ClickYet) return;
-    if (List1->currentRow() == 0)
+    if (model_->rowCount() == 0 || model_->line(0).text.empty() || ClickYet) return;
+    if (List1->currentIndex().row() == 0)
         SelectReminderLine();
     else
-        List1->setCurrentRow(0);
-    if (List1->item(0)->text().startsWith(kToday)) NextDay->setEnabled(false);
+        List1->setCurrentIndex(model_->index(0));
+    if (model_->line(0).text.starts_with(kToday)) NextDay->setEnabled(false);
     show();
 }
 
 void ReminderWindow::SelectReminderLine() {
     ClickYet = true;
-    const QListWidgetItem *item = List1->currentItem();
-    if (!item) return;
-    const int choice = item->data(Qt::UserRole).toInt();
-    (choice == kNextDay ? NextDay : choice == kNoReminder ? NoReminder : EveryBoot)->setChecked(true);
-    NextDay->setEnabled(!item->text().startsWith(kToday));
+    const QModelIndex current = List1->currentIndex();
+    if (!current.isValid()) return;
+    const ReminderLine &line = model_->line(current.row());
+    (line.choice == kNextDay ? NextDay : line.choice == kNoReminder ? NoReminder : EveryBoot)->setChecked(true);
+    NextDay->setEnabled(!line.text.starts_with(kToday));
 }
 
 void ReminderWindow::SetReminderChoice(int choice) {
-    if (QListWidgetItem *item = List1->currentItem()) item->setData(Qt::UserRole, choice);
+    const QModelIndex current = List1->currentIndex();
+    if (current.isValid()) model_->setData(current, choice, Qt::UserRole);
 }
 
 void ReminderWindow::SaveReminderChoices() {
-    if (const auto error = RewriteEventFile(memoPath_, ReminderChoicesChange(Lines())))
+    if (const auto error = RewriteEventFile(memoPath_, SharedReminderChoicesChange(model_->lines())))
         TellRewriteFailed(notifier_, QStringLiteral("записать выбор"), memoPath_, *error);
 }
 

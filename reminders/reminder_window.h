@@ -6,12 +6,13 @@
 #include <filesystem>
 #include <vector>
 
-class QListWidget;
+class QListView;
 class QPushButton;
 class QRadioButton;
 
 namespace pc {
 
+class ReminderListModel;
 class UserNotifier;
 
 // Lists the reminders of the day; for each the user chooses whether to be
@@ -28,6 +29,7 @@ public:
 
     // Empties the list and fills it with the lines of a scan, each with its choice.
     void SetLines(const std::vector<ReminderLine> &lines);
+    void SetLines(std::vector<ReminderLine> &&lines);
     std::vector<ReminderLine> Lines() const;
 
     void ReminderPopUp();
@@ -39,7 +41,11 @@ private:
     UserNotifier &notifier_;
     std::filesystem::path memoPath_;
 
-    QListWidget *List1 = nullptr;
+    // The rows of List1, made only as it shows them.
+    ReminderListModel *model_ = nullptr;
+    bool filling_ = false;
+
+    QListView *List1 = nullptr;
     QRadioButton *EveryBoot = nullptr;
     QRadioButton *NextDay = nullptr;
     QRadioButton *NoReminder = nullptr;

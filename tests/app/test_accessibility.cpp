@@ -6,7 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QRadioButton>
 
 using namespace pc;
@@ -41,11 +41,12 @@ class TestAccessibility : public QObject {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
     }
 
-    QListWidget *reminderList() { return windows_->main->reminderWindow()->findChild<QListWidget *>("List1"); }
+    QListView *reminderList() { return windows_->main->reminderWindow()->findChild<QListView *>("List1"); }
 
     int reminderRow(const QString &start) {
-        for (int i = 0; i < reminderList()->count(); ++i)
-            if (reminderList()->item(i)->text().startsWith(start)) return i;
+        const QAbstractItemModel *rows = reminderList()->model();
+        for (int i = 0; i < rows->rowCount(); ++i)
+            if (rows->index(i, 0).data().toString().startsWith(start)) return i;
         qFatal("no reminder line %s", qPrintable(start));
     }
 
@@ -122,9 +123,9 @@ private slots:
 
     void reminderFromTheKeyboard() {
         const int wedding = reminderRow("9 дней до");
-        QCOMPARE(reminderList()->currentRow(), 0);
+        QCOMPARE(reminderList()->currentIndex().row(), 0);
         focus("Reminder", "List1");
-        while (reminderList()->currentRow() != wedding) press(Qt::Key_Down);
+        while (reminderList()->currentIndex().row() != wedding) press(Qt::Key_Down);
         auto *nextDay = qobject_cast<QRadioButton *>(control("Reminder", "NextDay"));
         QVERIFY(nextDay->isEnabled());
         press(Qt::Key_Tab, Qt::ShiftModifier);
@@ -224,7 +225,8 @@ private slots:
         QStringList read;
         for (int i = 0; i < list->childCount(); ++i) read << list->child(i)->text(QAccessible::Name);
         QStringList lines;
-        for (int i = 0; i < reminderList()->count(); ++i) lines << reminderList()->item(i)->text();
+        const QAbstractItemModel *rows = reminderList()->model();
+        for (int i = 0; i < rows->rowCount(); ++i) lines << rows->index(i, 0).data().toString();
         QCOMPARE(read, lines);
         QVERIFY(lines.size() >= 3);
         QVERIFY(list->child(0)->state().selected);

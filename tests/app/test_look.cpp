@@ -9,7 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -90,12 +90,14 @@ class TestLook : public QObject {
         for (QWidget *w : window->findChildren<QWidget *>()) {
             if (!w->isVisible()) continue;
             const QFontMetrics metrics(w->font());
-            if (auto *list = qobject_cast<QListWidget *>(w)) {
-                for (int i = 0; i < list->count(); ++i) {
-                    const QRect row = list->visualItemRect(list->item(i));
-                    const QRect needed = metrics.boundingRect(list->item(i)->text());
+            if (auto *list = qobject_cast<QListView *>(w)) {
+                for (int i = 0; i < list->model()->rowCount(); ++i) {
+                    const QModelIndex index = list->model()->index(i, 0);
+                    const QRect row = list->visualRect(index);
+                    const QString text = index.data().toString();
+                    const QRect needed = metrics.boundingRect(text);
                     QVERIFY2(needed.width() <= list->viewport()->width() - 4 && metrics.height() <= row.height(),
-                             qPrintable(Describe(w, list->item(i)->text(), needed, row)));
+                             qPrintable(Describe(w, text, needed, row)));
                 }
                 continue;
             }

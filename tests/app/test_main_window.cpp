@@ -162,14 +162,22 @@ private slots:
     // A file that cannot be taken for a calendar is named to the user and left as it is.
     void unreadableFileIsToldAndLeftAlone_data() {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("a folder") << "folder";
-        QTest::newRow("too large") << "large";
+        QTest::addColumn<QString>("told");
+        QTest::newRow("a folder") << "folder" << "Не удаётся открыть";
+        QTest::newRow("too large") << "large" << "(больше 16 МБ)";
+        QTest::newRow("too many lines") << "lines" << "(больше 1 000 000 строк)";
     }
     void unreadableFileIsToldAndLeftAlone() {
         QFETCH(QString, kind);
+        QFETCH(QString, told);
         const QString path = dir_.filePath("memo.ini");
+        const QByteArray manyLines = QByteArray("[national]\r\n") + QByteArray("\n").repeated(kMaxEventFileLines);
         if (kind == "folder") {
             QVERIFY(QDir(dir_.path()).mkdir("memo.ini"));
+        } else if (kind == "lines") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(manyLines), manyLines.size());
         } else {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -179,12 +187,17 @@ private slots:
         window_->StartUp();
         QCOMPARE(notifier_.messages.size(), 1);
         QCOMPARE(notifier_.messages[0].first, QStringLiteral("Ошибка!"));
-        QVERIFY(notifier_.messages[0].second.contains(kind == "large" ? "слишком велик" : "Не удаётся открыть"));
+        QVERIFY2(notifier_.messages[0].second.contains(told), qPrintable(notifier_.messages[0].second));
+        if (kind != "folder") QVERIFY(notifier_.messages[0].second.contains("слишком велик"));
         QCOMPARE(find<QLineEdit>("Text1")->text(), QStringLiteral("2025"));
         window_.reset();
         if (kind == "folder") {
             QVERIFY(QFileInfo(path).isDir());
             QDir(path).removeRecursively();
+        } else if (kind == "lines") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), manyLines);
         } else {
             QCOMPARE(QFileInfo(path).size(), qint64(kMaxEventFileBytes) + 1);
         }

@@ -11,7 +11,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -62,10 +62,10 @@ class TestWriterFaults : public QObject {
         case Writer::ReminderSave: {
             window.ClockTick(); // pops the reminder window up
             ReminderWindow *reminder = window.reminderWindow();
-            auto *list = Child<QListWidget>(reminder, "List1");
+            auto *list = Child<QListView>(reminder, "List1");
             const char *choices[] = {"EveryBoot", "NextDay", "NoReminder", "NextDay"};
             for (int row = 0; row < 4; ++row) {
-                list->setCurrentRow(row);
+                list->setCurrentIndex(list->model()->index(row, 0));
                 Child<QRadioButton>(reminder, choices[row])->click();
             }
             return [reminder] { Child<QAbstractButton>(reminder, "Ok_Button")->click(); };

@@ -264,7 +264,7 @@ std::string Exercise(const fs::path &root, Hostile kind, ReadStatus status, Rewr
         for (int k = 0; k < YearGrid::kDayCells; ++k)
             if (fromBytes.days[k].color != grid.days[k].color) return "colouring from the bytes differs";
     }
-    if (FileExists(memo) != (status == ReadStatus::Ok || status == ReadStatus::TooLarge))
+    if (FileExists(memo) != (status == ReadStatus::Ok || status == ReadStatus::TooLarge || status == ReadStatus::TooManyLines))
         return "FileExists disagrees with the read";
 
     // Start-up's creation replaces nothing; only a free name gets the defaults.
@@ -351,7 +351,7 @@ private slots:
         QTest::newRow("no line end after the last line") << Hostile::NoLastLineEnd << RS::Ok << RW::Succeeds << 5 << 16;
         QTest::newRow("sections without end markers") << Hostile::NoEndMarkers << RS::Ok << RW::Succeeds << 5 << 16;
         QTest::newRow("more lines than a calendar holds")
-            << Hostile::MillionEmptyLines << RS::TooLarge << RW::Fails << 5 << 16;
+            << Hostile::MillionEmptyLines << RS::TooManyLines << RW::Fails << 5 << 16;
         QTest::newRow("a rewrite would pass the line bound")
             << Hostile::LinesAtTheBound << RS::Ok << RW::OnlyUnchanged << 10 << 256;
         QTest::newRow("temp.ini a symlink to another file")

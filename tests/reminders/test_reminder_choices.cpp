@@ -82,6 +82,60 @@ private slots:
         QCOMPARE(Saved(listed, once), once);
     }
 
+    // A name may begin with "[": its line is a record of the section, as the
+    // readers take it, and the records after it stay in the section too. The
+    // [week] header still ends a section that lacks its end line.
+    void nameInBracketsStaysInItsSection() {
+        const QStringList file{"[national]", "[Клуб] сбор,3,3,5", "Сбор,4,3,5", "[week]", "Сбор,4,3,5", "First"};
+        QCOMPARE(Saved({{"2 дней до: [Клуб] сбор.", kNextDay}, {"3 дней до: Сбор.", kNoReminder}}, file),
+                 (QStringList{"[national]", "[Клуб] сбор,3,3,1", "Сбор,4,3,", "[week]", "Сбор,4,3,5", "First"}));
+    }
+
+    // The save is refused when a record that a scan listed no longer stands in
+    // its section as the scan read it; lines no scan made are not checked.
+    void appliesOnlyWhileTheListedRecordsStand_data() {
+        QTest::addColumn<QStringList>("file");
+        QTest::addColumn<int>("section");
+        QTest::addColumn<QString>("eventLine");
+        QTest::addColumn<bool>("applies");
+        QTest::newRow("national record stands") << kFile << 0 << "Рождество,7,1,7" << true;
+        QTest::newRow("personal record stands") << kFile << 1 << "Рождество,7,1,2000,3" << true;
+        QTest::newRow("lead changed meanwhile")
+            << Replaced(kFile, {{3, "Рождество,7,1,9"}}) << 0 << "Рождество,7,1,7" << false;
+        QTest::newRow("record removed meanwhile")
+            << QStringList(kFile).mid(0, 3) + QStringList(kFile).mid(4) << 0 << "Рождество,7,1,7" << false;
+        QTest::newRow("only in the other section") << kFile << 1 << "Рождество,7,1,7" << false;
+        QTest::newRow("only outside the sections") << kFile << 0 << "Рождество,1,1,1" << false;
+        QTest::newRow("only as a remark") << kFile << 0 << "' Рождество,7,1,7" << false;
+        QTest::newRow("made by no scan") << QStringList{} << int(kNoSection) << "Рождество,7,1,7" << true;
+        QTest::newRow("name beginning with [")
+            << QStringList{"[national]", "[Клуб],3,3,5", "End [national]"} << 0 << "[Клуб],3,3,5" << true;
+    }
+    void appliesOnlyWhileTheListedRecordsStand() {
+        QFETCH(QStringList, file);
+        QFETCH(int, section);
+        QFETCH(QString, eventLine);
+        QFETCH(bool, applies);
+        const std::vector<ReminderLine> list{{"Сегодня: Рождество.", kEveryBoot},
+                                             {"6 дней до: Рождество.", kNoReminder, section, eventLine.toStdString()}};
+        QCOMPARE(ReminderChoicesChange(list).applies(pc::test::StdLines(file)), applies);
+        // A line past the empty one that ends the list is not saved, so not checked either.
+        const std::vector<ReminderLine> ended{{"", kEveryBoot}, list[1]};
+        QVERIFY(ReminderChoicesChange(ended).applies(pc::test::StdLines(file)));
+    }
+
+    // Records moved within their sections meanwhile still stand: the list,
+    // in the scan's order, is found in the file in another one.
+    void appliesToRecordsInAnotherOrder() {
+        const std::vector<ReminderLine> list{{"6 дней до: Рождество.", kNextDay, 0, "Рождество,7,1,7"},
+                                             {"Сегодня: Общий!", kNoReminder, 1, "Общий,9,5,1945,10"},
+                                             {"5 дней до: Бабушка!", kNextDay, 1, "Бабушка,2,8,1950,3"}};
+        QVERIFY(ReminderChoicesChange(list).applies(pc::test::StdLines(kFile)));
+        const QStringList moved = Replaced(kFile, {{10, "Бабушка,2,8,1950,3"}, {12, "Общий,9,5,1945,10"}});
+        QVERIFY(ReminderChoicesChange(list).applies(pc::test::StdLines(moved)));
+        QVERIFY(!ReminderChoicesChange(list).applies(pc::test::StdLines(Replaced(moved, {{12, "Общий,9,5,1945,9"}}))));
+    }
+
     // An event with an empty name must not reach the blank and remark lines.
     void emptyNameTouchesOnlyEventLines() {
         const QStringList file{"", "[national]", "' remark", ",3,3,5", "End [national]", ""};

@@ -185,6 +185,20 @@ private slots:
         for (const ReminderLine &line : lines) QCOMPARE(line.choice, kEveryBoot);
     }
 
+    // Each line keeps the record it came from, for the save to find it again:
+    // the same name in both sections, and one record giving two lines.
+    void keepsTheRecordOfEachLine() {
+        const std::vector<ReminderLine> lines =
+            Scan(File({"Встреча,1,1,7", "Встреча,5,1,7"}, {"Встреча,3,1,1990,7"}), QDate(2025, 1, 1));
+        QCOMPARE(Texts(lines), (QStringList{"Сегодня: Встреча.", "4 дней до: Встреча.", "2 дней до: Встреча!"}));
+        const std::vector<std::pair<int, std::string>> expected{
+            {0, "Встреча,1,1,7"}, {0, "Встреча,5,1,7"}, {1, "Встреча,3,1,1990,7"}};
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            QCOMPARE(lines[i].section, expected[i].first);
+            QCOMPARE(lines[i].eventLine, expected[i].second);
+        }
+    }
+
     // The first section read writes ".", the second "!", whatever their headers say.
     void followsTheFileShape_data() {
         QTest::addColumn<QStringList>("lines");

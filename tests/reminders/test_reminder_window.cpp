@@ -6,7 +6,7 @@
 #include "app/main_window.h"
 #include "events/cp1251.h"
 
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -52,24 +52,25 @@ private slots:
         window.ClockTick();
         QVERIFY(reminder->isVisible());
         QVERIFY(reminder->ClickYet);
-        auto *list = reminder->findChild<QListWidget *>("List1");
-        QCOMPARE(list->count(), 2);
-        QCOMPARE(list->item(0)->text(), QStringLiteral("Сегодня: Новый Год."));
-        QCOMPARE(list->item(1)->text(), QStringLiteral("6 дней до: Рождество."));
-        QCOMPARE(list->currentRow(), 0);
+        auto *list = reminder->findChild<QListView *>("List1");
+        const QAbstractItemModel *rows = list->model();
+        QCOMPARE(rows->rowCount(), 2);
+        QCOMPARE(rows->index(0, 0).data().toString(), QStringLiteral("Сегодня: Новый Год."));
+        QCOMPARE(rows->index(1, 0).data().toString(), QStringLiteral("6 дней до: Рождество."));
+        QCOMPARE(list->currentIndex().row(), 0);
         auto *nextDay = reminder->findChild<QRadioButton *>("NextDay");
         QVERIFY(reminder->findChild<QRadioButton *>("EveryBoot")->isChecked());
         QVERIFY(!nextDay->isEnabled());
 
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
-        QCOMPARE(list->currentRow(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(rows->index(1, 0)).center());
+        QCOMPARE(list->currentIndex().row(), 1);
         QVERIFY(nextDay->isEnabled());
         QTest::mouseClick(nextDay, Qt::LeftButton, {}, QPoint(8, nextDay->height() / 2));
         QTest::mouseClick(reminder->findChild<QPushButton *>("Ok_Button"), Qt::LeftButton);
         QCOMPARE(QString::fromStdString(DecodeCp1251(memo())), QString::fromUtf8(Fixture("5")));
 
         // Back on the today line its own choice shows, and tomorrow is not offered.
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(rows->index(0, 0)).center());
         QVERIFY(reminder->findChild<QRadioButton *>("EveryBoot")->isChecked());
         QVERIFY(!nextDay->isEnabled());
 
@@ -110,6 +111,21 @@ private slots:
         QVERIFY(window.reminderWindow()->isVisible());
     }
 
+    // A row shows the start of a very long line, the whole of it kept for the save.
+    void longLineIsShownCutAndKeptWhole() {
+        ReminderWindow reminder(notifier_, dir_.filePath("memo.ini").toStdString());
+        const std::string name(3000, 'x');
+        reminder.SetLines({{"Сегодня: " + name + ".", kNoReminder}, {"Сегодня: Б.", kEveryBoot}});
+        const QAbstractItemModel *rows = reminder.findChild<QListView *>("List1")->model();
+        const QString shown = rows->index(0, 0).data().toString();
+        QCOMPARE(shown.size(), 1001);
+        QVERIFY(shown.startsWith(QStringLiteral("Сегодня: xxx")));
+        QCOMPARE(shown.back(), QChar(0x2026));
+        QCOMPARE(rows->index(1, 0).data().toString(), QStringLiteral("Сегодня: Б."));
+        QCOMPARE(rows->index(0, 0).data(Qt::UserRole).toInt(), kNoReminder);
+        QCOMPARE(reminder.Lines()[0].text, "Сегодня: " + name + ".");
+    }
+
     void closeBoxDiscardsTheWindow() {
         writeMemo(Fixture("7"));
         MainWindow window(clock_, notifier_, dir_.filePath("memo.ini").toStdString());
@@ -121,6 +137,40 @@ private slots:
         window.ClockTick(); // the restart's scan makes it anew, unselected
         QVERIFY(window.reminderWindow());
         QVERIFY(!window.reminderWindow()->ClickYet);
+    }
+
+    // Another program changed or removed a listed event after the scan: the
+    // save tells so and writes nothing, rather than miss or overwrite it.
+    void saveAfterAnotherProgramsChangeTellsAndLeavesTheFile_data() {
+        QTest::addColumn<QByteArray>("meanwhile");
+        QTest::newRow("lead changed") << Fixture("9");
+        QTest::newRow("event removed") << QByteArray(Fixture("7")).replace("Рождество,7,1,7\r\n", "");
+        QTest::newRow("moved to the other section")
+            << QByteArray(Fixture("7"))
+                   .replace("Рождество,7,1,7\r\n", "")
+                   .replace("[personal]\r\n", "[personal]\r\nРождество,7,1,7\r\n");
+    }
+    void saveAfterAnotherProgramsChangeTellsAndLeavesTheFile() {
+        QFETCH(QByteArray, meanwhile);
+        writeMemo(Fixture("7"));
+        MainWindow window(clock_, notifier_, dir_.filePath("memo.ini").toStdString());
+        window.StartUp();
+        window.ClockTick();
+        ReminderWindow *reminder = window.reminderWindow();
+        QCOMPARE(reminder->Lines().size(), std::size_t(2));
+        auto *list = reminder->findChild<QListView *>("List1");
+        list->setCurrentIndex(list->model()->index(1, 0));
+        reminder->findChild<QRadioButton *>("NextDay")->click();
+        writeMemo(meanwhile);
+        const std::string before = memo();
+        notifier_.messages.clear();
+        reminder->findChild<QPushButton *>("Ok_Button")->click();
+        QCOMPARE(notifier_.messages.size(), 1);
+        QCOMPARE(notifier_.messages[0].first, QStringLiteral("Ошибка!"));
+        QVERIFY2(notifier_.messages[0].second.startsWith(QStringLiteral("Не удалось записать выбор")),
+                 qPrintable(notifier_.messages[0].second));
+        QCOMPARE(memo(), before);
+        QVERIFY(!QFile::exists(dir_.filePath("temp.ini")));
     }
 
     void saveThatFailsTellsAndLeavesTheFile() {
