@@ -1,9 +1,9 @@
-#include "app/clock.h"
-#include "app/interface_style.h"
 #include "app/main_window.h"
-#include "app/ui_style.h"
-#include "app/user_notifier.h"
 #include "events/event_file.h"
+#include "kit/clock.h"
+#include "kit/interface_style.h"
+#include "kit/ui_style.h"
+#include "kit/user_notifier.h"
 
 #include <QApplication>
 

@@ -1,10 +1,6 @@
 #include "app/main_window.h"
 
-#include "app/clickable_label.h"
-#include "app/clock.h"
 #include "app/day_info.h"
-#include "app/ui_style.h"
-#include "app/user_notifier.h"
 #include "calendar/calendar.h"
 #include "calendar/day_description.h"
 #include "calendar/number_text.h"
@@ -14,6 +10,10 @@
 #include "events/rewrite.h"
 #include "events/section_walk.h"
 #include "events/week_option_change.h"
+#include "kit/clickable_label.h"
+#include "kit/clock.h"
+#include "kit/ui_style.h"
+#include "kit/user_notifier.h"
 #include "reminders/reminder_scan.h"
 #include "reminders/reminder_window.h"
 

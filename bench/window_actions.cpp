@@ -15,14 +15,14 @@
 // The offscreen platform paints as on a desktop, without the copy to the
 // screen; messages go to a counting notifier instead of message boxes.
 
-#include "app/interface_style.h"
 #include "app/main_window.h"
-#include "app/ui_style.h"
-#include "app/user_notifier.h"
 #include "editor/editor_window.h"
 #include "events/event_file.h"
+#include "kit/interface_style.h"
+#include "kit/ui_style.h"
+#include "kit/user_notifier.h"
 #include "reminders/reminder_window.h"
-#include "tests/app/fake_clock.h"
+#include "tests/kit/fake_clock.h"
 
 #include <QApplication>
 #include <QComboBox>

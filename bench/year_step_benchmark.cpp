@@ -12,13 +12,13 @@
 // changes post to their month frame, one per frame; no frame has a layout, so
 // nothing is laid out again.
 
-#include "app/interface_style.h"
 #include "app/main_window.h"
-#include "app/ui_style.h"
 #include "bench/event_generator.h"
 #include "events/event_file.h"
-#include "tests/app/fake_clock.h"
-#include "tests/app/recording_notifier.h"
+#include "kit/interface_style.h"
+#include "kit/ui_style.h"
+#include "tests/kit/fake_clock.h"
+#include "tests/kit/recording_notifier.h"
 
 #include <QApplication>
 #include <QEvent>

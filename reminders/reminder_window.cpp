@@ -1,7 +1,7 @@
 #include "reminders/reminder_window.h"
 
-#include "app/ui_style.h"
-#include "app/user_notifier.h"
+#include "kit/ui_style.h"
+#include "kit/user_notifier.h"
 #include "reminders/reminder_choices.h"
 #include "reminders/reminder_list_model.h"
 

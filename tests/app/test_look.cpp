@@ -1,6 +1,6 @@
 #include "look_fixture.h"
 
-#include "app/ui_style.h"
+#include "kit/ui_style.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

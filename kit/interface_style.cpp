@@ -1,4 +1,4 @@
-#include "app/interface_style.h"
+#include "kit/interface_style.h"
 
 #include <qdrawutil.h>
 #include <QGroupBox>

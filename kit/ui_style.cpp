@@ -1,4 +1,4 @@
-#include "app/ui_style.h"
+#include "kit/ui_style.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>

@@ -1,5 +1,5 @@
-#include "app/interface_style.h"
-#include "app/ui_style.h"
+#include "kit/interface_style.h"
+#include "kit/ui_style.h"
 
 #include <QApplication>
 #include <QFile>

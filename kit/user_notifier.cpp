@@ -1,4 +1,4 @@
-#include "app/user_notifier.h"
+#include "kit/user_notifier.h"
 
 #include "events/file_error_text.h"
 #include "events/rewrite.h"

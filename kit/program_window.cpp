@@ -1,6 +1,6 @@
-#include "app/program_window.h"
+#include "kit/program_window.h"
 
-#include "app/ui_style.h"
+#include "kit/ui_style.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
