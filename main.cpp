@@ -1,8 +1,9 @@
 #include "app/main_window.h"
 #include "events/event_file.h"
+#include "kit/app_icon.h"
 #include "kit/clock.h"
 #include "kit/interface_style.h"
-#include "kit/ui_style.h"
+#include "kit/ui_font.h"
 #include "kit/user_notifier.h"
 
 #include <QApplication>

@@ -19,7 +19,7 @@
 #include "editor/editor_window.h"
 #include "events/event_file.h"
 #include "kit/interface_style.h"
-#include "kit/ui_style.h"
+#include "kit/ui_font.h"
 #include "kit/user_notifier.h"
 #include "reminders/reminder_window.h"
 #include "tests/kit/fake_clock.h"

@@ -16,7 +16,7 @@
 #include "bench/event_generator.h"
 #include "events/event_file.h"
 #include "kit/interface_style.h"
-#include "kit/ui_style.h"
+#include "kit/ui_font.h"
 #include "tests/kit/fake_clock.h"
 #include "tests/kit/recording_notifier.h"
 

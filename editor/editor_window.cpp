@@ -3,7 +3,9 @@
 #include "editor/event_edit.h"
 #include "events/event_file.h"
 #include "events/rewrite.h"
-#include "kit/ui_style.h"
+#include "kit/button_caption.h"
+#include "kit/object_names.h"
+#include "kit/ui_font.h"
 #include "kit/user_notifier.h"
 
 #include <QButtonGroup>

@@ -1,6 +1,8 @@
 #include "kit/program_window.h"
 
-#include "kit/ui_style.h"
+#include "kit/centring.h"
+#include "kit/read_as_window.h"
+#include "kit/tab_focus.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

@@ -1,6 +1,8 @@
 #include "reminders/reminder_window.h"
 
-#include "kit/ui_style.h"
+#include "kit/button_caption.h"
+#include "kit/object_names.h"
+#include "kit/ui_font.h"
 #include "kit/user_notifier.h"
 #include "reminders/reminder_choices.h"
 #include "reminders/reminder_list_model.h"

@@ -1,7 +1,6 @@
 #include "app/main_window.h"
 #include "events/cp1251.h"
 #include "events/event_file.h"
-#include "kit/ui_style.h"
 #include "../events/file_helpers.h"
 #include "../kit/fake_clock.h"
 #include "../kit/recording_notifier.h"

@@ -1,5 +1,5 @@
 #include "kit/interface_style.h"
-#include "kit/ui_style.h"
+#include "kit/ui_font.h"
 
 #include <QApplication>
 #include <QFile>
