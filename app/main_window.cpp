@@ -1,10 +1,10 @@
 #include "app/main_window.h"
 
-#include "app/day_info.h"
 #include "calendar/calendar.h"
 #include "calendar/day_description.h"
 #include "calendar/number_text.h"
 #include "editor/editor_window.h"
+#include "events/day_info.h"
 #include "events/event_file.h"
 #include "events/highlight_events.h"
 #include "events/rewrite.h"
