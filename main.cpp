@@ -1,15 +1,16 @@
-#include "app/clock.h"
-#include "app/interface_style.h"
 #include "app/main_window.h"
-#include "app/ui_style.h"
-#include "app/user_notifier.h"
 #include "events/event_file.h"
+#include "kit/app_icon.h"
+#include "kit/clock.h"
+#include "kit/program_style.h"
+#include "kit/ui_font.h"
+#include "kit/user_notifier.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
-    app.setStyle(new pc::InterfaceStyle);
+    app.setStyle(new pc::ProgramStyle);
     app.setWindowIcon(pc::AppIcon());
     // Message boxes too are in the interface font; no other face is loaded.
     app.setFont(pc::UiFont(false));

@@ -1,19 +1,22 @@
 #include "app/main_window.h"
 
-#include "app/clickable_label.h"
-#include "app/clock.h"
-#include "app/day_info.h"
-#include "app/ui_style.h"
-#include "app/user_notifier.h"
 #include "calendar/calendar.h"
 #include "calendar/day_description.h"
 #include "calendar/number_text.h"
 #include "editor/editor_window.h"
+#include "events/day_info.h"
 #include "events/event_file.h"
+#include "events/file_error_text.h"
 #include "events/highlight_events.h"
 #include "events/rewrite.h"
 #include "events/section_walk.h"
 #include "events/week_option_change.h"
+#include "kit/button_caption.h"
+#include "kit/clickable_label.h"
+#include "kit/clock.h"
+#include "kit/object_names.h"
+#include "kit/ui_font.h"
+#include "kit/user_notifier.h"
 #include "reminders/reminder_scan.h"
 #include "reminders/reminder_window.h"
 
@@ -32,13 +35,6 @@ namespace pc {
 namespace {
 
 const QString kTitle = QStringLiteral("Календарь 1900-2099 гг.");
-
-// "1 000 000": groups of three digits set apart by spaces, as Russian text writes them.
-QString GroupedDigits(std::size_t number) {
-    QString digits = QString::number(number);
-    for (qsizetype k = digits.size() - 3; k > 0; k -= 3) digits.insert(k, u' ');
-    return digits;
-}
 
 void SetTextColor(QWidget *widget, const QColor &color) {
     QPalette palette = widget->palette();
@@ -223,29 +219,9 @@ void MainWindow::StartUp() {
     if (content.status() == ReadStatus::Ok) {
         readOption_ = ReadWeekOption(content.lines());
         if (readOption_) (*readOption_ == WeekOption::First ? First : First_Full)->setChecked(true);
-    } else if (content.status() == ReadStatus::UntrustedLink) {
-        // Another user could point it at any file of ours.
-        notifier_.tell(QStringLiteral("Файл %1 — символическая ссылка другого пользователя в общей папке. Программа "
-                                      "по такой ссылке не переходит и ничего в файл не записывает. Календарь показан "
-                                      "без событий.")
-                           .arg(QString::fromStdString(memoPath_.filename().string())),
-                       QStringLiteral("Ошибка!"));
     } else {
         // Nothing is ever written over a file that could not be read.
-        const QString name = QString::fromStdString(memoPath_.filename().string());
-        QString text;
-        if (content.status() == ReadStatus::TooLarge)
-            text = QStringLiteral("Файл %1 слишком велик для календаря (больше %2 МБ) и не прочитан. "
-                                  "Календарь показан без событий.")
-                       .arg(name)
-                       .arg(kMaxEventFileBytes / (1024 * 1024));
-        else if (content.status() == ReadStatus::TooManyLines)
-            text = QStringLiteral("Файл %1 слишком велик для календаря (больше %2 строк) и не прочитан. "
-                                  "Календарь показан без событий.")
-                       .arg(name, GroupedDigits(kMaxEventFileLines));
-        else
-            text = QStringLiteral("Не удаётся открыть или создать файл %1. Календарь показан без событий.").arg(name);
-        notifier_.tell(text,
+        notifier_.tell(QString::fromStdString(ReadFailureText(content.status(), memoPath_.filename().string())),
                        QStringLiteral("Ошибка!"));
     }
     const auto highlight = [&content](YearGrid &grid) {

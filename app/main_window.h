@@ -1,8 +1,8 @@
 #pragma once
 
 #include "calendar/calendar.h"
-#include "app/program_window.h"
 #include "calendar/year_grid.h"
+#include "kit/program_window.h"
 
 #include <QDate>
 #include <QPointer>

@@ -15,14 +15,14 @@
 // The offscreen platform paints as on a desktop, without the copy to the
 // screen; messages go to a counting notifier instead of message boxes.
 
-#include "app/interface_style.h"
 #include "app/main_window.h"
-#include "app/ui_style.h"
-#include "app/user_notifier.h"
 #include "editor/editor_window.h"
 #include "events/event_file.h"
+#include "kit/program_style.h"
+#include "kit/ui_font.h"
+#include "kit/user_notifier.h"
 #include "reminders/reminder_window.h"
-#include "tests/app/fake_clock.h"
+#include "tests/kit/fake_clock.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -96,7 +96,7 @@ int Fail(const char *what) {
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    app.setStyle(new pc::InterfaceStyle);
+    app.setStyle(new pc::ProgramStyle);
     app.setFont(pc::UiFont(false));
     if (argc < 2) return Fail("usage: window_actions memo.ini [runs]");
     const std::string kind = argv[1];

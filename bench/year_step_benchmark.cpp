@@ -12,13 +12,13 @@
 // changes post to their month frame, one per frame; no frame has a layout, so
 // nothing is laid out again.
 
-#include "app/interface_style.h"
 #include "app/main_window.h"
-#include "app/ui_style.h"
 #include "bench/event_generator.h"
 #include "events/event_file.h"
-#include "tests/app/fake_clock.h"
-#include "tests/app/recording_notifier.h"
+#include "kit/program_style.h"
+#include "kit/ui_font.h"
+#include "tests/kit/fake_clock.h"
+#include "tests/kit/recording_notifier.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -113,7 +113,7 @@ BENCHMARK(BM_YearStep)->ArgName("events")->Arg(0)->Arg(10000)->Arg(100000)->Unit
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    app.setStyle(new pc::InterfaceStyle);
+    app.setStyle(new pc::ProgramStyle);
     app.setFont(pc::UiFont(false));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

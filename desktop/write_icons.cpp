@@ -1,7 +1,7 @@
 // Writes the program's icon for the icon theme: 32 x 32 and 64 x 64 PNGs and a
 // scalable SVG, all from the shapes the windows' icon is painted from.
 
-#include "app/ui_style.h"
+#include "kit/app_icon.h"
 
 #include <QFile>
 #include <QGuiApplication>

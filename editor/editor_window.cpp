@@ -1,10 +1,12 @@
 #include "editor/editor_window.h"
 
-#include "app/ui_style.h"
-#include "app/user_notifier.h"
 #include "editor/event_edit.h"
 #include "events/event_file.h"
 #include "events/rewrite.h"
+#include "kit/button_caption.h"
+#include "kit/object_names.h"
+#include "kit/ui_font.h"
+#include "kit/user_notifier.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

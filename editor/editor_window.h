@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/program_window.h"
 #include "editor/event_edit.h"
 #include "events/event_record.h"
 #include "events/text_format.h"
+#include "kit/program_window.h"
 
 #include <QString>
 

@@ -3,8 +3,21 @@
 #include "events/file_lock.h"
 
 #include <cerrno>
+#include <cstddef>
 
 namespace pc {
+
+namespace {
+
+// "1 000 000": groups of three digits set apart by spaces, as Russian text writes them.
+std::string GroupedDigits(std::size_t number) {
+    std::string digits = std::to_string(number);
+    for (auto k = static_cast<std::ptrdiff_t>(digits.size()) - 3; k > 0; k -= 3)
+        digits.insert(static_cast<std::size_t>(k), 1, ' ');
+    return digits;
+}
+
+} // namespace
 
 std::string FileErrorReason(const FileError &error) {
     const std::string &operation = error.operation;
@@ -45,6 +58,31 @@ std::string FileErrorReason(const FileError &error) {
     default: break;
     }
     return "непредвиденная ошибка системы (код " + std::to_string(error.code) + ")";
+}
+
+std::string RewriteFailureText(const std::string &what, const std::string &fileName, const FileError &error) {
+    return "Не удалось " + what + " в файл " + fileName + ": " + FileErrorReason(error) + ". Файл оставлен как был.";
+}
+
+std::string ReadFailureText(ReadStatus status, const std::string &fileName) {
+    switch (status) {
+    case ReadStatus::Ok: return {};
+    case ReadStatus::UntrustedLink:
+        // Another user could point it at any file of ours.
+        return "Файл " + fileName +
+               " — символическая ссылка другого пользователя в общей папке. Программа по такой ссылке не переходит "
+               "и ничего в файл не записывает. Календарь показан без событий.";
+    case ReadStatus::TooLarge:
+        return "Файл " + fileName + " слишком велик для календаря (больше " +
+               std::to_string(kMaxEventFileBytes / (1024 * 1024)) + " МБ) и не прочитан. Календарь показан без событий.";
+    case ReadStatus::TooManyLines:
+        return "Файл " + fileName + " слишком велик для календаря (больше " + GroupedDigits(kMaxEventFileLines) +
+               " строк) и не прочитан. Календарь показан без событий.";
+    case ReadStatus::Missing:
+    case ReadStatus::NotAFile:
+    case ReadStatus::Unreadable: break;
+    }
+    return "Не удаётся открыть или создать файл " + fileName + ". Календарь показан без событий.";
 }
 
 } // namespace pc

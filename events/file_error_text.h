@@ -1,5 +1,6 @@
 #pragma once
 
+#include "events/event_file.h"
 #include "events/rewrite.h"
 
 #include <string>
@@ -10,5 +11,13 @@ namespace pc {
 // capital at the start and no full stop at the end), so that it can stand
 // after "Не удалось … в файл memo.ini: ".
 std::string FileErrorReason(const FileError &error);
+
+// What the user is told when a rewrite failed: "Не удалось <what> в файл
+// <fileName>: <reason>. Файл оставлен как был."
+std::string RewriteFailureText(const std::string &what, const std::string &fileName, const FileError &error);
+
+// What the start-up tells when the event file was not read (any status but
+// Ok): why, and that the calendar is shown without events.
+std::string ReadFailureText(ReadStatus status, const std::string &fileName);
 
 } // namespace pc

@@ -1,7 +1,9 @@
 #include "reminders/reminder_window.h"
 
-#include "app/ui_style.h"
-#include "app/user_notifier.h"
+#include "kit/button_caption.h"
+#include "kit/object_names.h"
+#include "kit/ui_font.h"
+#include "kit/user_notifier.h"
 #include "reminders/reminder_choices.h"
 #include "reminders/reminder_list_model.h"
 

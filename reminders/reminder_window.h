@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/program_window.h"
+#include "kit/program_window.h"
 #include "reminders/reminder_scan.h"
 
 #include <filesystem>

@@ -2,10 +2,10 @@
 
 #include "app/main_window.h"
 #include "editor/editor_window.h"
-#include "../events/file_helpers.h"
-#include "fake_clock.h"
-#include "recording_notifier.h"
 #include "reminders/reminder_window.h"
+#include "../events/file_helpers.h"
+#include "../kit/fake_clock.h"
+#include "../kit/recording_notifier.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "look_fixture.h"
 
-#include "app/ui_style.h"
+#include "kit/app_icon.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -1,10 +1,9 @@
 #include "app/main_window.h"
-#include "app/ui_style.h"
 #include "events/cp1251.h"
 #include "events/event_file.h"
 #include "../events/file_helpers.h"
-#include "fake_clock.h"
-#include "recording_notifier.h"
+#include "../kit/fake_clock.h"
+#include "../kit/recording_notifier.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "../events/faulty_file_ops.h"
 #include "../events/file_helpers.h"
 #include "../events/writer_changes.h"
-#include "fake_clock.h"
-#include "recording_notifier.h"
+#include "../kit/fake_clock.h"
+#include "../kit/recording_notifier.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The installed icon files show what the windows show: each file, rendered,
 // matches the drawn icon at its size.
 
-#include "app/ui_style.h"
+#include "kit/app_icon.h"
 
 #include <QImage>
 #include <QPainter>

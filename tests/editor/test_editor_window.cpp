@@ -1,11 +1,11 @@
 #include "editor/editor_window.h"
 
-#include "../app/fake_clock.h"
-#include "../app/recording_notifier.h"
-#include "../events/file_helpers.h"
-#include "../events/line_lists.h"
 #include "app/main_window.h"
 #include "events/cp1251.h"
+#include "../events/file_helpers.h"
+#include "../events/line_lists.h"
+#include "../kit/fake_clock.h"
+#include "../kit/recording_notifier.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

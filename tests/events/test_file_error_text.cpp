@@ -58,6 +58,39 @@ private slots:
         QFETCH(QString, reason);
         QCOMPARE(QString::fromStdString(FileErrorReason({operation.toStdString(), code})), reason);
     }
+
+    // The reason stands inside the sentence as it is, capital and stop outside it.
+    void rewriteFailureSentence() {
+        QCOMPARE(QString::fromStdString(RewriteFailureText("сохранить событие", "memo.ini", {"write temp.ini", ENOSPC})),
+                 QStringLiteral("Не удалось сохранить событие в файл memo.ini: на диске не хватает места. Файл "
+                                "оставлен как был."));
+    }
+
+    // Each way the start-up read can fail, told in full; the limits are the
+    // reader's own, the line count grouped as Russian text writes numbers.
+    void readFailurePerStatus_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        const QString cannotOpen = "Не удаётся открыть или создать файл memo.ini. Календарь показан без событий.";
+        QTest::newRow("missing") << int(ReadStatus::Missing) << cannotOpen;
+        QTest::newRow("not a file") << int(ReadStatus::NotAFile) << cannotOpen;
+        QTest::newRow("unreadable") << int(ReadStatus::Unreadable) << cannotOpen;
+        QTest::newRow("too large") << int(ReadStatus::TooLarge)
+                                   << "Файл memo.ini слишком велик для календаря (больше 16 МБ) и не прочитан. "
+                                      "Календарь показан без событий.";
+        QTest::newRow("too many lines") << int(ReadStatus::TooManyLines)
+                                        << "Файл memo.ini слишком велик для календаря (больше 1 000 000 строк) и не "
+                                           "прочитан. Календарь показан без событий.";
+        QTest::newRow("untrusted link") << int(ReadStatus::UntrustedLink)
+                                        << "Файл memo.ini — символическая ссылка другого пользователя в общей папке. "
+                                           "Программа по такой ссылке не переходит и ничего в файл не записывает. "
+                                           "Календарь показан без событий.";
+    }
+    void readFailurePerStatus() {
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(ReadFailureText(static_cast<ReadStatus>(status), "memo.ini")), text);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFileErrorText)

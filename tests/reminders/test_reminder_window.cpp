@@ -1,10 +1,10 @@
 #include "reminders/reminder_window.h"
 
-#include "../app/fake_clock.h"
-#include "../app/recording_notifier.h"
-#include "../events/file_helpers.h"
 #include "app/main_window.h"
 #include "events/cp1251.h"
+#include "../events/file_helpers.h"
+#include "../kit/fake_clock.h"
+#include "../kit/recording_notifier.h"
 
 #include <QListView>
 #include <QPushButton>

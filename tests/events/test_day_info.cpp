@@ -1,4 +1,4 @@
-#include "app/day_info.h"
+#include "events/day_info.h"
 
 #include "calendar/calendar.h"
 

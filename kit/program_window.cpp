@@ -1,6 +1,8 @@
-#include "app/program_window.h"
+#include "kit/program_window.h"
 
-#include "app/ui_style.h"
+#include "kit/centring.h"
+#include "kit/read_as_window.h"
+#include "kit/tab_focus.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "app/clickable_label.h"
+#include "kit/clickable_label.h"
 
 #include <QAccessibleWidget>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "app/day_info.h"
+#include "events/day_info.h"
 
 #include "calendar/number_text.h"
 #include "events/section_walk.h"

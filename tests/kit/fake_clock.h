@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/clock.h"
+#include "kit/clock.h"
 
 // A clock the test sets.
 class FakeClock final : public pc::Clock {

@@ -1,5 +1,5 @@
-#include "app/interface_style.h"
-#include "app/ui_style.h"
+#include "kit/program_style.h"
+#include "kit/ui_font.h"
 
 #include <QApplication>
 #include <QFile>
@@ -13,14 +13,14 @@ using namespace pc;
 
 // The program's style must paint exactly what Fusion paints; it only reads
 // Fusion's group-box picture another way.
-class TestInterfaceStyle : public QObject {
+class TestProgramStyle : public QObject {
     Q_OBJECT
 
 private slots:
     // First, before Fusion itself has loaded them: painting a frame must
     // not bring in the image-format plugins.
     void framesLoadNoImagePlugin() {
-        InterfaceStyle ours;
+        ProgramStyle ours;
         QGroupBox box(QStringLiteral("Январь"));
         box.setStyle(&ours);
         box.resize(113, 161);
@@ -56,7 +56,7 @@ private slots:
             return box.grab().toImage();
         };
         std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-        InterfaceStyle ours;
+        ProgramStyle ours;
         const QImage expected = paint(fusion.get());
         const QImage actual = paint(&ours);
         QCOMPARE(actual.size(), expected.size());
@@ -64,5 +64,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInterfaceStyle)
-#include "test_interface_style.moc"
+QTEST_MAIN(TestProgramStyle)
+#include "test_program_style.moc"

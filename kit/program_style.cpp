@@ -1,4 +1,4 @@
-#include "app/interface_style.h"
+#include "kit/program_style.h"
 
 #include <qdrawutil.h>
 #include <QGroupBox>
@@ -16,10 +16,10 @@ constexpr int kGroupBoxTopMargin = 3;
 
 } // namespace
 
-InterfaceStyle::InterfaceStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+ProgramStyle::ProgramStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
-void InterfaceStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
-                                   const QWidget *widget) const {
+void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                                 const QWidget *widget) const {
     if (element == PE_FrameGroupBox) {
         if (!frameRead_) {
             frameRead_ = true;

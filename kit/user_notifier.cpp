@@ -1,4 +1,4 @@
-#include "app/user_notifier.h"
+#include "kit/user_notifier.h"
 
 #include "events/file_error_text.h"
 #include "events/rewrite.h"
@@ -18,10 +18,8 @@ void MessageBoxNotifier::tell(const QString &text, const QString &title) {
 
 void TellRewriteFailed(UserNotifier &notifier, const QString &what, const std::filesystem::path &memoPath,
                        const FileError &error) {
-    notifier.tell(QStringLiteral("Не удалось %1 в файл %2: %3. Файл оставлен как был.")
-                      .arg(what, QString::fromStdString(memoPath.filename().string()),
-                           QString::fromStdString(FileErrorReason(error))),
-                  QStringLiteral("Ошибка!"));
+    const std::string text = RewriteFailureText(what.toStdString(), memoPath.filename().string(), error);
+    notifier.tell(QString::fromStdString(text), QStringLiteral("Ошибка!"));
 }
 
 } // namespace pc

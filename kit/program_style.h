@@ -10,9 +10,9 @@ namespace pc {
 // every image-format plugin on the system to ask each whether it reads PNG:
 // about half a MiB and several milliseconds of the first paint, for a picture
 // the built-in reader handles. The frames come out the same, pixel for pixel.
-class InterfaceStyle : public QProxyStyle {
+class ProgramStyle : public QProxyStyle {
 public:
-    InterfaceStyle();
+    ProgramStyle();
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;

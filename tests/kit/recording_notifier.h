@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/user_notifier.h"
+#include "kit/user_notifier.h"
 
 #include <QList>
 #include <QPair>
