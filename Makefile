@@ -21,31 +21,31 @@ BENCH_FLAGS ?= --benchmark_repetitions=9 --benchmark_min_time=0.2 --benchmark_re
 # Debian packages, one row per purpose; each target installs the rows it
 # needs, when missing.
 # The compiler, Qt and the font the program is built, run and tested with.
-BUILD_PACKAGES := cmake make g++ qt6-base-dev libgl-dev fonts-liberation2
+BUILD_PACKAGES         := cmake make g++ qt6-base-dev libgl-dev fonts-liberation2
 # The tests: the install test validates the menu entry, the icon test renders
 # the SVG, the file identity test sets and reads ACLs and extended attributes.
-TEST_PACKAGES := desktop-file-utils qt6-svg-dev acl attr
+TEST_PACKAGES          := desktop-file-utils qt6-svg-dev acl attr
 # The fuzz targets (make test runs them too): clang with libFuzzer's runtime.
-FUZZ_PACKAGES := clang libclang-rt-14-dev
+FUZZ_PACKAGES          := clang libclang-rt-14-dev
 # make run, make test, make build and every target built on them.
-PACKAGES := $(BUILD_PACKAGES) $(TEST_PACKAGES) $(FUZZ_PACKAGES)
+PACKAGES               := $(BUILD_PACKAGES) $(TEST_PACKAGES) $(FUZZ_PACKAGES)
 # make bench: the Google Benchmark library.
-BENCH_PACKAGES := libbenchmark-dev
+BENCH_PACKAGES         := libbenchmark-dev
 # make bench-callgrind: instruction counts.
-CALLGRIND_PACKAGES := valgrind
+CALLGRIND_PACKAGES     := valgrind
 # scripts/compare-remind: the program timed beside ours, the timer, and jq to
 # read the timer's figures.
-COMPARE_PACKAGES := remind hyperfine jq
+COMPARE_PACKAGES       := remind hyperfine jq
 # scripts/startup-time: a private X server, yad to compare with, and the X
 # headers of its map observer (bench/window_map_timer.cpp).
-STARTUP_PACKAGES := xvfb yad libx11-dev libxdamage-dev
+STARTUP_PACKAGES       := xvfb yad libx11-dev libxdamage-dev
 # make format: the formatter.
-FORMAT_PACKAGES := clang-format
+FORMAT_PACKAGES        := clang-format
 # make screenshots: the X server and the tools that find, drive and capture
 # the windows.
-SCREENSHOT_PACKAGES := xvfb xdotool imagemagick
+SCREENSHOT_PACKAGES    := xvfb xdotool imagemagick
 # make package: cpack's Debian generator.
-PACKAGE_PACKAGES := dpkg-dev
+PACKAGE_PACKAGES       := dpkg-dev
 # make check-package: a clean Debian 12, the menu entry's check, an X server
 # and the tools that find its window.
 CHECK_PACKAGE_PACKAGES := debootstrap desktop-file-utils xvfb x11-utils
