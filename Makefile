@@ -1,26 +1,67 @@
-# make run   - install what is missing, build, start the program in this folder
-# make test  - install what is missing, build, run every test headless
-# make build - build the program at build/perpetual-calendar
+# make run      - install what is missing, build, start the program in this folder
+# make test     - install what is missing, build, run every test headless
+# make build    - build the program at build/perpetual-calendar, and its tests
+# make format   - clang-format every tracked C++ source in place
+# The other targets (sanitize, fuzz*, package, check-package, screenshots,
+# bench*) are described where they are defined below.
 
+# Build folders, one per configuration.
 BUILD_DIR ?= build
+SANITIZE_DIR ?= build-sanitize
+FUZZ_DIR ?= build-fuzz
+BENCH_DIR ?= build-bench
+WORST_DIR ?= $(BENCH_DIR)/worst-files
+
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# What `make build` and `make bench-build` build; empty builds everything.
+TARGETS ?=
+FUZZ_SECONDS ?= 60
+BENCH_FLAGS ?= --benchmark_repetitions=9 --benchmark_min_time=0.2 --benchmark_report_aggregates_only=true
 
-# Debian packages the build, the program and the tests need.
-PACKAGES := cmake make g++ qt6-base-dev libgl-dev fonts-liberation2
-# The fuzz targets: clang with libFuzzer's runtime.
-PACKAGES += clang libclang-rt-14-dev
-# The install test validates the menu entry; the icon test renders the SVG.
-PACKAGES += desktop-file-utils qt6-svg-dev
-# The file identity test sets and reads ACLs and extended attributes.
-PACKAGES += acl attr
+# Debian packages, one row per purpose; each target installs the rows it
+# needs, when missing.
+# The compiler, Qt and the font the program is built, run and tested with.
+BUILD_PACKAGES         := cmake make g++ qt6-base-dev libgl-dev fonts-liberation2
+# The tests: the install test validates the menu entry, the icon test renders
+# the SVG, the file identity test sets and reads ACLs and extended attributes.
+TEST_PACKAGES          := desktop-file-utils qt6-svg-dev acl attr
+# The fuzz targets (make test runs them too): clang with libFuzzer's runtime.
+FUZZ_PACKAGES          := clang libclang-rt-14-dev
+# make run, make test, make build and every target built on them.
+PACKAGES               := $(BUILD_PACKAGES) $(TEST_PACKAGES) $(FUZZ_PACKAGES)
+# make bench: the Google Benchmark library.
+BENCH_PACKAGES         := libbenchmark-dev
+# make bench-callgrind: instruction counts.
+CALLGRIND_PACKAGES     := valgrind
+# scripts/compare-remind: the program timed beside ours, the timer, and jq to
+# read the timer's figures.
+COMPARE_PACKAGES       := remind hyperfine jq
+# scripts/startup-time: a private X server, yad to compare with, and the X
+# headers of its map observer (bench/window_map_timer.cpp).
+STARTUP_PACKAGES       := xvfb yad libx11-dev libxdamage-dev
+# make format: the formatter.
+FORMAT_PACKAGES        := clang-format
+# make screenshots: the X server and the tools that find, drive and capture
+# the windows.
+SCREENSHOT_PACKAGES    := xvfb xdotool imagemagick
+# make package: cpack's Debian generator.
+PACKAGE_PACKAGES       := dpkg-dev
+# make check-package: a clean Debian 12, the menu entry's check, an X server
+# and the tools that find its window.
+CHECK_PACKAGE_PACKAGES := debootstrap desktop-file-utils xvfb x11-utils
 
-.PHONY: all setup build run test sanitize clean
+.PHONY: all setup build run test sanitize clean format \
+        fuzz fuzz-build fuzz-test package check-package screenshots \
+        bench-setup bench-build bench bench-year-step bench-worst bench-callgrind \
+        compare-remind-setup startup-setup
 
 all: build
 
-setup:
+# $(call install-missing,PACKAGES): apt-get install those not installed yet,
+# non-interactive, as root or through sudo.
+define install-missing
 	@missing=""; \
-	for p in $(PACKAGES); do \
+	for p in $(1); do \
 	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed$$' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -29,12 +70,18 @@ setup:
 	  $$SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q && \
 	  $$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $$missing; \
 	fi
+endef
 
+setup:
+	$(call install-missing,$(PACKAGES))
+
+# The program and its tests in $(BUILD_DIR)/; the benchmarks are in the bench
+# build only.
 $(BUILD_DIR)/CMakeCache.txt: | setup
 	cmake -S . -B $(BUILD_DIR)
 
 build: setup $(BUILD_DIR)/CMakeCache.txt
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) $(if $(TARGETS),--target $(TARGETS))
 
 run: build
 	./$(BUILD_DIR)/perpetual-calendar
@@ -45,20 +92,19 @@ test: build
 
 # The tests built and run under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: setup
-	cmake -S . -B build-sanitize -DPC_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-	cmake --build build-sanitize -j $(JOBS)
-	cd build-sanitize && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(SANITIZE_DIR) -DPC_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR) build-sanitize $(BENCH_DIR)
-	rm -rf $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR)
 
-# Fuzzing the core with libFuzzer (clang, AddressSanitizer, UBSan) in build-fuzz/.
-FUZZ_DIR ?= build-fuzz
-FUZZ_SECONDS ?= 60
+# The style is in .clang-format.
+format:
+	$(call install-missing,$(FORMAT_PACKAGES))
+	git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format -i
 
-.PHONY: fuzz fuzz-build fuzz-test
-
+# Fuzzing the core with libFuzzer (clang, AddressSanitizer, UBSan) in $(FUZZ_DIR)/.
 $(FUZZ_DIR)/CMakeCache.txt: | setup
 	cmake -S . -B $(FUZZ_DIR) -DPC_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTING=OFF
 
@@ -73,59 +119,47 @@ fuzz-test: fuzz-build
 fuzz: fuzz-build
 	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
-# Packaging: `make package` builds the Debian package in $(BUILD_DIR);
-# `make check-package` installs it on a clean Debian 12 (debootstrap, root
-# or sudo), starts it as its menu entry does and purges it again.
-PACKAGE_TOOLS := dpkg-dev
-CHECK_PACKAGE_TOOLS := debootstrap desktop-file-utils xvfb x11-utils
-
-.PHONY: package check-package
-
+# make package builds the Debian package in $(BUILD_DIR)/; make check-package
+# installs it on a clean Debian 12 (debootstrap, root or sudo), starts it as
+# its menu entry does and purges it again.
 package: build
-	@$(MAKE) --no-print-directory setup PACKAGES="$(PACKAGE_TOOLS)"
+	$(call install-missing,$(PACKAGE_PACKAGES))
 	cd $(BUILD_DIR) && cpack
 
 check-package: package
-	@$(MAKE) --no-print-directory setup PACKAGES="$(CHECK_PACKAGE_TOOLS)"
+	$(call install-missing,$(CHECK_PACKAGE_PACKAGES))
 	scripts/check-package $$(ls -t $(BUILD_DIR)/perpetual-calendar_*.deb | head -n 1) $(BUILD_DIR)/check-package
 
-# The screenshots in docs/ taken from the running program under Xvfb. The
-# X server and the tools that find, drive and capture the windows are
-# installed only for this target.
-SCREENSHOT_PACKAGES := xvfb xdotool imagemagick
-
-.PHONY: screenshots
-
+# The screenshots in docs/, taken from the running program under Xvfb.
 screenshots: build
-	@$(MAKE) --no-print-directory setup PACKAGES="$(SCREENSHOT_PACKAGES)"
+	$(call install-missing,$(SCREENSHOT_PACKAGES))
 	scripts/screenshots $(BUILD_DIR)
 
-# make bench - the core's Google Benchmark suite, in its own Release build in
-# build-bench/; libbenchmark-dev is installed here only, when missing.
-BENCH_DIR ?= build-bench
-BENCH_PACKAGES := libbenchmark-dev
-BENCH_FLAGS ?= --benchmark_repetitions=9 --benchmark_min_time=0.2 --benchmark_report_aggregates_only=true
-
-.PHONY: bench bench-setup bench-callgrind
-
+# The bench build: Release, in $(BENCH_DIR)/, with the benchmarks and timing
+# tools of bench/ (PC_BENCH) and without the tests. It is configured on every
+# call, so that a folder made before PC_BENCH gets it too.
 bench-setup:
-	@$(MAKE) --no-print-directory setup PACKAGES="$(PACKAGES) $(BENCH_PACKAGES)"
+	$(call install-missing,$(PACKAGES) $(BENCH_PACKAGES))
 
-$(BENCH_DIR)/CMakeCache.txt: | bench-setup
-	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+bench-build: setup
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DPC_BENCH=ON >/dev/null
+	cmake --build $(BENCH_DIR) -j $(JOBS) $(if $(TARGETS),--target $(TARGETS))
 
-bench: bench-setup $(BENCH_DIR)/CMakeCache.txt
-	cmake --build $(BENCH_DIR) -j $(JOBS) --target core_benchmark
+# make bench - the year step, then the core's Google Benchmark suite.
+bench: bench-year-step
+	$(MAKE) --no-print-directory bench-build TARGETS=core_benchmark
 	cd $(BENCH_DIR) && ./bench/core_benchmark $(BENCH_FLAGS)
 
-# make bench-worst - the worst files the read bounds let in: the core steps
-# (core_benchmark's BM_Worst*) and the windows' actions with their peak RSS.
-WORST_DIR ?= $(BENCH_DIR)/worst-files
+# The main window's year step with its repaint (bench/year_step_benchmark.cpp),
+# offscreen.
+bench-year-step: bench-setup
+	$(MAKE) --no-print-directory bench-build TARGETS=year_step_benchmark
+	cd $(BENCH_DIR) && QT_QPA_PLATFORM=offscreen ./bench/year_step_benchmark $(BENCH_FLAGS)
 
-.PHONY: bench-worst
-
-bench-worst: bench-setup $(BENCH_DIR)/CMakeCache.txt
-	cmake --build $(BENCH_DIR) -j $(JOBS) --target core_benchmark make_worst window_actions
+# The worst files the read bounds let in: the core steps (core_benchmark's
+# BM_Worst*) and the windows' actions with their peak RSS.
+bench-worst: bench-setup
+	$(MAKE) --no-print-directory bench-build TARGETS="core_benchmark make_worst window_actions"
 	mkdir -p $(WORST_DIR)
 	for kind in reminded huge-name one-name; do \
 	  $(BENCH_DIR)/bench/make_worst $$kind $(WORST_DIR)/$$kind.ini && \
@@ -133,39 +167,16 @@ bench-worst: bench-setup $(BENCH_DIR)/CMakeCache.txt
 	done
 	cd $(BENCH_DIR) && ./bench/core_benchmark --benchmark_filter=Worst
 
-# make bench-callgrind - instructions per call of the core's entry points,
-# counted by callgrind (valgrind, installed here only): steady where times are not.
-CALLGRIND_PACKAGES := valgrind
-
-bench-callgrind: bench-setup $(BENCH_DIR)/CMakeCache.txt
-	@$(MAKE) --no-print-directory setup PACKAGES="$(CALLGRIND_PACKAGES)"
-	cmake --build $(BENCH_DIR) -j $(JOBS) --target core_benchmark
+# Instructions per call of the core's entry points, counted by callgrind:
+# steady where times are not.
+bench-callgrind: bench-setup
+	$(call install-missing,$(CALLGRIND_PACKAGES))
+	$(MAKE) --no-print-directory bench-build TARGETS=core_benchmark
 	bench/instructions $(BENCH_DIR)/bench/core_benchmark
 
-# scripts/compare-remind: the start-up scan timed beside remind(1), with
-# hyperfine, on the same generated events (jq reads hyperfine's figures).
-COMPARE_PACKAGES := remind hyperfine jq
-
-.PHONY: compare-remind-setup
-
+# The set-up of scripts/compare-remind and scripts/startup-time.
 compare-remind-setup:
-	@$(MAKE) --no-print-directory setup PACKAGES="$(PACKAGES) $(COMPARE_PACKAGES)"
-
-# scripts/startup-time: a private X server, yad to compare with, and the X
-# headers of its map observer (bench/window_map_timer.cpp).
-STARTUP_PACKAGES := xvfb yad libx11-dev libxdamage-dev
-
-.PHONY: startup-setup
+	$(call install-missing,$(PACKAGES) $(COMPARE_PACKAGES))
 
 startup-setup:
-	@$(MAKE) --no-print-directory setup PACKAGES="$(PACKAGES) $(STARTUP_PACKAGES)"
-
-# The main window's year step with its repaint (bench/year_step_benchmark.cpp),
-# offscreen, in the same Release build; make bench runs it too.
-.PHONY: bench-year-step
-
-bench: bench-year-step
-
-bench-year-step: bench-setup $(BENCH_DIR)/CMakeCache.txt
-	cmake --build $(BENCH_DIR) -j $(JOBS) --target year_step_benchmark
-	cd $(BENCH_DIR) && QT_QPA_PLATFORM=offscreen ./bench/year_step_benchmark $(BENCH_FLAGS)
+	$(call install-missing,$(PACKAGES) $(STARTUP_PACKAGES))
