@@ -22,7 +22,7 @@
 #include "kit/ui_font.h"
 #include "kit/user_notifier.h"
 #include "reminders/reminder_window.h"
-#include "tests/kit/fake_clock.h"
+#include "tests/support/fake_clock.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -17,8 +17,8 @@
 #include "events/event_file.h"
 #include "kit/program_style.h"
 #include "kit/ui_font.h"
-#include "tests/kit/fake_clock.h"
-#include "tests/kit/recording_notifier.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/recording_notifier.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "look_fixture.h"
+#include "support/look_fixture.h"
 
 #include "kit/app_icon.h"
 

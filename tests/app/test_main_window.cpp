@@ -1,9 +1,9 @@
 #include "app/main_window.h"
 #include "events/cp1251.h"
 #include "events/event_file.h"
-#include "../events/file_helpers.h"
-#include "../kit/fake_clock.h"
-#include "../kit/recording_notifier.h"
+#include "support/file_helpers.h"
+#include "support/fake_clock.h"
+#include "support/recording_notifier.h"
 
 #include <QAbstractButton>
 #include <QDir>

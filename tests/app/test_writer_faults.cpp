@@ -2,11 +2,11 @@
 #include "editor/editor_window.h"
 #include "reminders/reminder_window.h"
 
-#include "../events/faulty_file_ops.h"
-#include "../events/file_helpers.h"
-#include "../events/writer_changes.h"
-#include "../kit/fake_clock.h"
-#include "../kit/recording_notifier.h"
+#include "support/faulty_file_ops.h"
+#include "support/file_helpers.h"
+#include "support/writer_changes.h"
+#include "support/fake_clock.h"
+#include "support/recording_notifier.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -2,10 +2,10 @@
 
 #include "app/main_window.h"
 #include "events/cp1251.h"
-#include "../events/file_helpers.h"
-#include "../events/line_lists.h"
-#include "../kit/fake_clock.h"
-#include "../kit/recording_notifier.h"
+#include "support/file_helpers.h"
+#include "support/line_lists.h"
+#include "support/fake_clock.h"
+#include "support/recording_notifier.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

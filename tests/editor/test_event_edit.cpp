@@ -1,7 +1,7 @@
 #include "editor/event_edit.h"
 
-#include "../events/apply_change.h"
-#include "../events/file_helpers.h"
+#include "support/apply_change.h"
+#include "support/file_helpers.h"
 #include "events/event_file.h"
 
 #include <QDate>

@@ -3,8 +3,8 @@
 #include "events/event_file.h"
 #include "events/highlight_events.h"
 #include "events/section_walk.h"
-#include "file_helpers.h"
-#include "line_lists.h"
+#include "support/file_helpers.h"
+#include "support/line_lists.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
 #include "calendar/calendar.h"
 #include "events/event_file.h"
 #include "events/rewrite.h"
-#include "faulty_file_ops.h"
-#include "file_helpers.h"
+#include "support/faulty_file_ops.h"
+#include "support/file_helpers.h"
 #include "reminders/reminder_scan.h"
-#include "writer_changes.h"
+#include "support/writer_changes.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -3,8 +3,8 @@
 #include "events/event_file.h"
 #include "events/file_ops.h"
 #include "events/rewrite.h"
-#include "file_helpers.h"
-#include "writer_changes.h"
+#include "support/file_helpers.h"
+#include "support/writer_changes.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 #include "events/rewrite.h"
 #include "events/section_walk.h"
 #include "events/week_option_change.h"
-#include "file_helpers.h"
+#include "support/file_helpers.h"
 #include "reminders/reminder_scan.h"
 
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 #include "events/file_lock.h"
 #include "events/rewrite.h"
 #include "events/week_option_change.h"
-#include "file_helpers.h"
-#include "line_lists.h"
+#include "support/file_helpers.h"
+#include "support/line_lists.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

@@ -4,7 +4,7 @@
 #include "events/event_file.h"
 #include "events/file_lock.h"
 #include "events/rewrite_journal.h"
-#include "file_helpers.h"
+#include "support/file_helpers.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -6,10 +6,10 @@
 #include "events/highlight_events.h"
 #include "events/rewrite.h"
 #include "events/section_walk.h"
-#include "file_helpers.h"
-#include "line_lists.h"
+#include "support/file_helpers.h"
+#include "support/line_lists.h"
 #include "reminders/reminder_scan.h"
-#include "writer_changes.h"
+#include "support/writer_changes.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "bench/event_generator.h"
 #include "editor/event_edit.h"
 #include "events/event_file.h"
-#include "file_helpers.h"
+#include "support/file_helpers.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "events/week_option_change.h"
 
-#include "apply_change.h"
+#include "support/apply_change.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "reminders/reminder_choices.h"
 
-#include "../events/apply_change.h"
+#include "support/apply_change.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 
 #include "calendar/calendar.h"
 
-#include "../events/line_lists.h"
+#include "support/line_lists.h"
 
 #include <QDate>
 #include <QtTest>

@@ -3,9 +3,9 @@
 #include "app/main_window.h"
 #include "editor/editor_window.h"
 #include "reminders/reminder_window.h"
-#include "../events/file_helpers.h"
-#include "../kit/fake_clock.h"
-#include "../kit/recording_notifier.h"
+#include "support/file_helpers.h"
+#include "support/fake_clock.h"
+#include "support/recording_notifier.h"
 
 #include <QLabel>
 #include <QPushButton>

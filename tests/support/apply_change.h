@@ -1,7 +1,7 @@
 #pragma once
 
 #include "events/rewrite.h"
-#include "line_lists.h"
+#include "support/line_lists.h"
 
 #include <QStringList>
 
