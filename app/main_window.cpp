@@ -116,6 +116,7 @@ void MainWindow::BuildControls() {
     weekGroup->addButton(First_Full);
     First->setChecked(true);
 
+    // "Для то, чтобы…" is the hint as the window has always shown it: kept on purpose.
     Label5 = MakeLabel(this, "Label5", {8, 592, 673, 17},
                        QStringLiteral("Для то, чтобы получить информацию о дне, выделенном цветом (кроме обычных "
                                       "субботы и воскресенья) кликните по нему ;-)"));
@@ -123,6 +124,7 @@ void MainWindow::BuildControls() {
     MakeRegular(Label5);
 
     // Colour holders: they stand outside the client area and are never shown.
+    // "Прграмма…" is the holder's text as it has always been: kept on purpose.
     Label2 = MakeLabel(this, "Label2", {712, 56, 81, 57}, QStringLiteral("Прграмма расчёта календаря 1900-2099 гг."));
     Label6 = MakeLabel(this, "Label6", {712, 128, 105, 17});
     SetTextColor(Label6, QColor(192, 0, 192));

@@ -10,6 +10,7 @@ namespace pc {
 
 namespace {
 
+// "Феараль" is how the window has always spelt February: kept on purpose.
 constexpr std::array<const char *, 13> kMonthNames = {
     "",     "Январь", "Феараль",  "Март",    "Апрель", "Май",    "Июнь",
     "Июль", "Август", "Сентябрь", "Октябрь", "Ноябрь", "Декабрь",
