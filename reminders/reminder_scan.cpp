@@ -105,7 +105,7 @@ private:
     }
 
     void append(std::string text, std::string_view line, bool secondPass) {
-        lines_.push_back({std::move(text), kEveryBoot, secondPass ? 1 : 0, std::string(line)});
+        lines_.push_back({std::move(text), kEveryBoot, secondPass ? 1 : 0, line});
     }
 
     const YearGrid &grid_;
