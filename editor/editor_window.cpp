@@ -3,6 +3,7 @@
 #include "app/ui_style.h"
 #include "app/user_notifier.h"
 #include "editor/event_edit.h"
+#include "editor/name_list_model.h"
 #include "events/event_file.h"
 #include "events/rewrite.h"
 
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QStringListModel>
 
 namespace pc {
 
@@ -92,9 +92,9 @@ void EditorWindow::BuildControls() {
     // The typed text is the name as it stands: nothing completed, nothing added to the list.
     Combo1->setInsertPolicy(QComboBox::NoInsert);
     Combo1->setCompleter(nullptr);
-    // The names as a plain list, set at once; the drop-down lays out only the
+    // The names in one buffer, set at once; the drop-down lays out only the
     // rows it shows, all of one height.
-    Combo1->setModel(new QStringListModel(Combo1));
+    Combo1->setModel(new NameListModel(Combo1));
     Combo1->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     if (auto *view = qobject_cast<QListView *>(Combo1->view())) view->setUniformItemSizes(true);
     Combo1->setAccessibleName(Frame5->title());
@@ -163,12 +163,9 @@ void EditorWindow::BuildControls() {
 // loses the focus); nothing may reach this half-destroyed window then.
 EditorWindow::~EditorWindow() { Combo1->disconnect(this); }
 
-void EditorWindow::ShowNames(const std::vector<std::string> &names) {
-    QStringList texts;
-    texts.reserve(static_cast<qsizetype>(names.size()));
-    for (const std::string &name : names) texts.append(QString::fromStdString(name));
+void EditorWindow::ShowNames(std::vector<std::string> names) {
     // One reset of the model: a million names added one by one took seconds.
-    static_cast<QStringListModel *>(Combo1->model())->setStringList(texts);
+    static_cast<NameListModel *>(Combo1->model())->setNames(std::move(names));
     // Filling the list chooses nothing.
     Combo1->setCurrentIndex(-1);
 }
@@ -188,8 +185,8 @@ void EditorWindow::OpeningSteps() {
     const EventFileContent content = ReadEventFile(memoPath_);
     if (content.status != ReadStatus::Ok) return;
     format_ = content.format;
-    const SectionListing listing = ListSectionNames(content.lines, true, true);
-    ShowNames(listing.names);
+    SectionListing listing = ListSectionNames(content.lines, true, true);
+    ShowNames(std::move(listing.names));
     if (listing.lastLine) Label1->setText(QString::fromStdString(*listing.lastLine));
 }
 

@@ -66,7 +66,7 @@ private:
     void Refuse();
     void ClearFields();
     // Lists the names in Combo1, none of them chosen.
-    void ShowNames(const std::vector<std::string> &names);
+    void ShowNames(std::vector<std::string> names);
 
     UserNotifier &notifier_;
     std::filesystem::path memoPath_;

@@ -1,0 +1,53 @@
+#include "editor/name_list_model.h"
+
+#include <utility>
+
+namespace pc {
+
+void NameListModel::setNames(std::vector<std::string> names) {
+    beginResetModel();
+    std::size_t size = 0;
+    for (const std::string &name : names) size += name.size();
+    std::string().swap(text_);
+    text_.reserve(size);
+    std::vector<std::uint32_t>().swap(ends_);
+    ends_.reserve(names.size());
+    for (std::string &name : names) {
+        text_ += name;
+        ends_.push_back(static_cast<std::uint32_t>(text_.size()));
+        std::string().swap(name);
+    }
+    endResetModel();
+}
+
+int NameListModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(ends_.size());
+}
+
+QVariant NameListModel::data(const QModelIndex &index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    const auto row = static_cast<std::size_t>(index.row());
+    const std::uint32_t start = row == 0 ? 0 : ends_[row - 1];
+    return QString::fromUtf8(text_.data() + start, static_cast<qsizetype>(ends_[row] - start));
+}
+
+bool NameListModel::removeRows(int row, int count, const QModelIndex &parent) {
+    if (parent.isValid() || row < 0 || count < 0 || row + count > rowCount()) return false;
+    if (count == 0) return true;
+    beginRemoveRows(parent, row, row + count - 1);
+    const auto first = static_cast<std::size_t>(row), last = first + static_cast<std::size_t>(count);
+    const std::uint32_t start = first == 0 ? 0 : ends_[first - 1];
+    const std::uint32_t removed = ends_[last - 1] - start;
+    text_.erase(start, removed);
+    ends_.erase(ends_.begin() + static_cast<std::ptrdiff_t>(first), ends_.begin() + static_cast<std::ptrdiff_t>(last));
+    for (std::size_t i = first; i < ends_.size(); ++i) ends_[i] -= removed;
+    if (ends_.empty()) {
+        std::string().swap(text_);
+        std::vector<std::uint32_t>().swap(ends_);
+    }
+    endRemoveRows();
+    return true;
+}
+
+} // namespace pc
