@@ -163,7 +163,7 @@ void EditorWindow::BuildControls() {
 // loses the focus); nothing may reach this half-destroyed window then.
 EditorWindow::~EditorWindow() { Combo1->disconnect(this); }
 
-void EditorWindow::ShowNames(std::vector<std::string> names) {
+void EditorWindow::ShowNames(NameBuffer names) {
     // One reset of the model: a million names added one by one took seconds.
     static_cast<NameListModel *>(Combo1->model())->setNames(std::move(names));
     // Filling the list chooses nothing.
@@ -182,12 +182,14 @@ void EditorWindow::OpeningSteps() {
     YearTxt->clear();
 
     // The opening fill stops at the first line of the section beginning with "End".
-    const EventFileContent content = ReadEventFile(memoPath_);
-    if (content.status != ReadStatus::Ok) return;
-    format_ = content.format;
-    SectionListing listing = ListSectionNames(content.lines, true, true);
-    ShowNames(std::move(listing.names));
-    if (listing.lastLine) Label1->setText(QString::fromStdString(*listing.lastLine));
+    const EventFileText content(memoPath_);
+    if (content.status() != ReadStatus::Ok) return;
+    format_ = content.format();
+    NameBuffer names;
+    const auto lastLine =
+        ForEachSectionName(content.lines(), true, true, [&names](std::string_view name) { names.add(name); });
+    ShowNames(std::move(names));
+    if (lastLine) Label1->setText(QString::fromStdString(*lastLine));
 }
 
 bool EditorWindow::IsPersonal() const { return Personal->isChecked(); }
@@ -221,10 +223,13 @@ void EditorWindow::ListSection() {
     SetBase(YearTxt, personal ? DateTxt->palette().color(QPalette::Base) : Frame3->palette().color(QPalette::Window));
     YearTxt->setEnabled(personal);
 
-    const EventFileContent content = ReadEventFile(memoPath_);
-    if (content.status != ReadStatus::Ok) return;
-    format_ = content.format;
-    ShowNames(ListSectionNames(content.lines, personal, false).names);
+    // The file in one buffer and the names in another: no string per line.
+    const EventFileText content(memoPath_);
+    if (content.status() != ReadStatus::Ok) return;
+    format_ = content.format();
+    NameBuffer names;
+    ForEachSectionName(content.lines(), personal, false, [&names](std::string_view name) { names.add(name); });
+    ShowNames(std::move(names));
 }
 
 void EditorWindow::LoadChosenEvent(const QString &name) {

@@ -2,6 +2,7 @@
 
 #include "app/program_window.h"
 #include "editor/event_edit.h"
+#include "editor/name_list_model.h"
 #include "events/event_record.h"
 #include "events/text_format.h"
 
@@ -66,7 +67,7 @@ private:
     void Refuse();
     void ClearFields();
     // Lists the names in Combo1, none of them chosen.
-    void ShowNames(std::vector<std::string> names);
+    void ShowNames(NameBuffer names);
 
     UserNotifier &notifier_;
     std::filesystem::path memoPath_;

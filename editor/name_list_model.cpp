@@ -4,20 +4,19 @@
 
 namespace pc {
 
-void NameListModel::setNames(std::vector<std::string> names) {
+void NameListModel::setNames(NameBuffer names) {
     beginResetModel();
-    std::size_t size = 0;
-    for (const std::string &name : names) size += name.size();
-    std::string().swap(text_);
-    text_.reserve(size);
-    std::vector<std::uint32_t>().swap(ends_);
-    ends_.reserve(names.size());
-    for (std::string &name : names) {
-        text_ += name;
-        ends_.push_back(static_cast<std::uint32_t>(text_.size()));
-        std::string().swap(name);
-    }
+    names.text.shrink_to_fit();
+    names.ends.shrink_to_fit();
+    text_ = std::move(names.text);
+    ends_ = std::move(names.ends);
     endResetModel();
+}
+
+void NameListModel::setNames(const std::vector<std::string> &names) {
+    NameBuffer buffer;
+    for (const std::string &name : names) buffer.add(name);
+    setNames(std::move(buffer));
 }
 
 int NameListModel::rowCount(const QModelIndex &parent) const {

@@ -4,9 +4,21 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
+
+// Names in one UTF-8 buffer, each ending where ends says.
+struct NameBuffer {
+    void add(std::string_view name) {
+        text.append(name);
+        // A file's text is far below 4 GiB.
+        ends.push_back(static_cast<std::uint32_t>(text.size()));
+    }
+    std::string text;
+    std::vector<std::uint32_t> ends;
+};
 
 // The editor's names as rows: all of them in one UTF-8 buffer, a row's
 // QString made only when asked for, so that a section of a million names
@@ -18,8 +30,9 @@ class NameListModel final : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    // In one reset; each name is let go once copied.
-    void setNames(std::vector<std::string> names);
+    // In one reset.
+    void setNames(NameBuffer names);
+    void setNames(const std::vector<std::string> &names);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -28,7 +41,6 @@ public:
 
 private:
     std::string text_;
-    // Where each name ends in text_; a file's text is far below 4 GiB.
     std::vector<std::uint32_t> ends_;
 };
 

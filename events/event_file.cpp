@@ -353,6 +353,7 @@ EventFileText::EventFileText(const fs::path &memoPath, LineText text) {
     EventFileBytes raw = ReadEventFileBytes(memoPath);
     status_ = raw.status;
     if (status_ != ReadStatus::Ok) return;
+    format_ = raw.format;
     const std::size_t bomSize = raw.bytes.size() - TextBody(raw.bytes, raw.format).size();
     std::size_t start = 0;
     if (text == LineText::Undecoded) {

@@ -99,11 +99,14 @@ public:
     EventFileText &operator=(const EventFileText &) = delete;
 
     ReadStatus status() const { return status_; }
+    // The file's own format, for a writer that keeps it.
+    const TextFormat &format() const { return format_; }
     // UTF-8 (or the file's own bytes when undecoded), without line ends; empty unless the status is Ok.
     const std::vector<std::string_view> &lines() const { return lines_; }
 
 private:
     ReadStatus status_ = ReadStatus::Missing;
+    TextFormat format_;
     std::string text_;
     std::vector<std::string_view> lines_;
 };

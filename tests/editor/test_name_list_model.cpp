@@ -38,10 +38,10 @@ private slots:
         QFETCH(bool, removed);
         QFETCH(QStringList, expected);
         NameListModel model;
-        model.setNames({"Рождество", "", "Бабушка", "End"});
+        model.setNames(std::vector<std::string>{"Рождество", "", "Бабушка", "End"});
         QCOMPARE(model.removeRows(row, count), removed);
         QCOMPARE(Rows(model), expected);
-        model.setNames({"Новое"});
+        model.setNames(std::vector<std::string>{"Новое"});
         QCOMPARE(Rows(model), QStringList{"Новое"});
     }
 };
