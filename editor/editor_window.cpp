@@ -237,17 +237,19 @@ void EditorWindow::LoadChosenEvent(const QString &name) {
     if (content.status != ReadStatus::Ok) return;
     format_ = content.format;
     const bool personal = IsPersonal();
-    const ChosenEventSearch search = FindChosenEvent(content.lines, personal, name.toStdString());
+    ChosenEventSearch search = FindChosenEvent(content.lines, personal, name.toStdString());
     if (!search.headerFound) return;
     chosenName_ = name;
-    // What Save and Delete expect to find still standing.
-    chosenLoaded_ = search;
     Label1->setText(search.lastLine ? QString::fromStdString(*search.lastLine) : QString());
-    if (!search.record) return;
-    DateTxt->setText(QString::fromStdString(search.record->Day));
-    MonthTxt->setText(QString::fromStdString(search.record->Month));
-    if (personal) YearTxt->setText(QString::fromStdString(search.record->Year));
-    Remind->setText(QString::fromStdString(search.record->Lead));
+    if (search.record) {
+        DateTxt->setText(QString::fromStdString(search.record->Day));
+        MonthTxt->setText(QString::fromStdString(search.record->Month));
+        if (personal) YearTxt->setText(QString::fromStdString(search.record->Year));
+        Remind->setText(QString::fromStdString(search.record->Lead));
+    }
+    // What Save and Delete expect to find still standing; moved, not copied,
+    // as a record's name may be megabytes.
+    chosenLoaded_ = std::move(search);
 }
 
 EventRecord EditorWindow::Entry() const {

@@ -6,6 +6,8 @@ namespace pc {
 
 void NameListModel::setNames(NameBuffer names) {
     beginResetModel();
+    cachedRow_ = -1;
+    cached_.clear();
     names.text.shrink_to_fit();
     names.ends.shrink_to_fit();
     text_ = std::move(names.text);
@@ -26,15 +28,21 @@ int NameListModel::rowCount(const QModelIndex &parent) const {
 QVariant NameListModel::data(const QModelIndex &index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-    const auto row = static_cast<std::size_t>(index.row());
-    const std::uint32_t start = row == 0 ? 0 : ends_[row - 1];
-    return QString::fromUtf8(text_.data() + start, static_cast<qsizetype>(ends_[row] - start));
+    if (index.row() != cachedRow_) {
+        const auto row = static_cast<std::size_t>(index.row());
+        const std::uint32_t start = row == 0 ? 0 : ends_[row - 1];
+        cached_ = QString::fromUtf8(text_.data() + start, static_cast<qsizetype>(ends_[row] - start));
+        cachedRow_ = index.row();
+    }
+    return cached_;
 }
 
 bool NameListModel::removeRows(int row, int count, const QModelIndex &parent) {
     if (parent.isValid() || row < 0 || count < 0 || row + count > rowCount()) return false;
     if (count == 0) return true;
     beginRemoveRows(parent, row, row + count - 1);
+    cachedRow_ = -1;
+    cached_.clear();
     const auto first = static_cast<std::size_t>(row), last = first + static_cast<std::size_t>(count);
     const std::uint32_t start = first == 0 ? 0 : ends_[first - 1];
     const std::uint32_t removed = ends_[last - 1] - start;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QString>
 
 #include <cstdint>
 #include <string>
@@ -42,6 +43,12 @@ public:
 private:
     std::string text_;
     std::vector<std::uint32_t> ends_;
+    // The row asked for last, made once: the combo box, its line edit and
+    // the window each take it, and copies of one QString share its data, as
+    // with a list of QStrings (a name of megabytes made for each would be
+    // held several times over).
+    mutable int cachedRow_ = -1;
+    mutable QString cached_;
 };
 
 } // namespace pc
