@@ -61,6 +61,14 @@ QIcon EditorIcon() {
     return QIcon(pixmap);
 }
 
+// A file line as shown: fromStdString takes room for a character per byte,
+// twice a Cyrillic line's, and a line may be megabytes.
+QString ShownLine(const std::string &line) {
+    QString text = QString::fromStdString(line);
+    text.squeeze();
+    return text;
+}
+
 } // namespace
 
 EditorWindow::EditorWindow(UserNotifier &notifier, std::filesystem::path memoPath, QWidget *parent)
@@ -189,7 +197,7 @@ void EditorWindow::OpeningSteps() {
     const auto lastLine =
         ForEachSectionName(content.lines(), true, true, [&names](std::string_view name) { names.add(name); });
     ShowNames(std::move(names));
-    if (lastLine) Label1->setText(QString::fromStdString(*lastLine));
+    if (lastLine) Label1->setText(ShownLine(*lastLine));
 }
 
 bool EditorWindow::IsPersonal() const { return Personal->isChecked(); }
@@ -240,7 +248,7 @@ void EditorWindow::LoadChosenEvent(const QString &name) {
     ChosenEventSearch search = FindChosenEvent(content.lines, personal, name.toStdString());
     if (!search.headerFound) return;
     chosenName_ = name;
-    Label1->setText(search.lastLine ? QString::fromStdString(*search.lastLine) : QString());
+    Label1->setText(search.lastLine ? ShownLine(*search.lastLine) : QString());
     if (search.record) {
         DateTxt->setText(QString::fromStdString(search.record->Day));
         MonthTxt->setText(QString::fromStdString(search.record->Month));

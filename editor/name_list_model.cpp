@@ -32,6 +32,8 @@ QVariant NameListModel::data(const QModelIndex &index, int role) const {
         const auto row = static_cast<std::size_t>(index.row());
         const std::uint32_t start = row == 0 ? 0 : ends_[row - 1];
         cached_ = QString::fromUtf8(text_.data() + start, static_cast<qsizetype>(ends_[row] - start));
+        // fromUtf8 takes room for a character per byte: twice a Cyrillic name's.
+        cached_.squeeze();
         cachedRow_ = index.row();
     }
     return cached_;
