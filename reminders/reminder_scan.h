@@ -3,6 +3,7 @@
 #include "calendar/year_grid.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,13 +19,13 @@ inline constexpr int kNoReminder = 2;
 // The section of a reminder line that no scan made.
 inline constexpr int kNoSection = -1;
 
-// A 64-bit hash of an event line (FNV-1a over its UTF-8 bytes). Two different
+// A 64-bit hash of an event line (the standard library's, eight bytes a
+// step: a name of megabytes is hashed at each scan and save). Two different
 // lines share one with a chance of about 2^-64 a pair: far below any fault
 // of the disk, so lines are told apart by it alone.
-constexpr std::uint64_t EventLineHash(std::string_view line) {
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (const char c : line) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-    return hash;
+inline std::uint64_t EventLineHash(std::string_view line) {
+    static_assert(sizeof(std::size_t) == sizeof(std::uint64_t), "the hash must have 64 bits");
+    return std::hash<std::string_view>{}(line);
 }
 
 struct ReminderLine {
