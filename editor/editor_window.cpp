@@ -61,13 +61,8 @@ QIcon EditorIcon() {
     return QIcon(pixmap);
 }
 
-// A file line as shown: fromStdString takes room for a character per byte,
-// twice a Cyrillic line's, and a line may be megabytes.
-QString ShownLine(const std::string &line) {
-    QString text = QString::fromStdString(line);
-    text.squeeze();
-    return text;
-}
+// A file line as shown; a line may be megabytes.
+QString ShownLine(const std::string &line) { return Utf8AtSize(line); }
 
 } // namespace
 
@@ -256,7 +251,9 @@ void EditorWindow::LoadChosenEvent(const QString &name) {
         Remind->setText(QString::fromStdString(search.record->Lead));
     }
     // What Save and Delete expect to find still standing; moved, not copied,
-    // as a record's name may be megabytes.
+    // as a record's name may be megabytes. They compare the record alone: the
+    // last line read, shown above, need not be kept.
+    search.lastLine.reset();
     chosenLoaded_ = std::move(search);
 }
 

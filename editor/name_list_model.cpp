@@ -1,8 +1,29 @@
 #include "editor/name_list_model.h"
 
+#include "events/text_format.h"
+
+#include <QStringDecoder>
+
 #include <utility>
 
 namespace pc {
+
+// Valid UTF-8 has one UTF-16 unit for each byte that is no continuation
+// byte, and a second for each four-byte sequence.
+QString Utf8AtSize(std::string_view utf8) {
+    const QByteArrayView bytes(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    if (!IsValidUtf8(utf8)) return QString::fromUtf8(bytes);
+    qsizetype units = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        units += ((byte & 0xC0) != 0x80) + (byte >= 0xF0);
+    }
+    QString text(units, Qt::Uninitialized);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QChar *end = decoder.appendToBuffer(text.data(), bytes);
+    text.truncate(end - text.constData());
+    return text;
+}
 
 void NameListModel::setNames(NameBuffer names) {
     beginResetModel();
@@ -31,9 +52,7 @@ QVariant NameListModel::data(const QModelIndex &index, int role) const {
     if (index.row() != cachedRow_) {
         const auto row = static_cast<std::size_t>(index.row());
         const std::uint32_t start = row == 0 ? 0 : ends_[row - 1];
-        cached_ = QString::fromUtf8(text_.data() + start, static_cast<qsizetype>(ends_[row] - start));
-        // fromUtf8 takes room for a character per byte: twice a Cyrillic name's.
-        cached_.squeeze();
+        cached_ = Utf8AtSize(std::string_view(text_).substr(start, ends_[row] - start));
         cachedRow_ = index.row();
     }
     return cached_;
