@@ -44,6 +44,26 @@ private slots:
         model.setNames(std::vector<std::string>{"Новое"});
         QCOMPARE(Rows(model), QStringList{"Новое"});
     }
+
+    // Texts are decoded into a QString of the length counted beforehand:
+    // characters of one to four bytes (a four-byte one takes two units), and
+    // text that is not UTF-8, must all come out as fromUtf8 makes them.
+    void makesTextsAtTheirSize_data() {
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("ASCII") << QByteArray("End,1,1");
+        QTest::newRow("Cyrillic") << QByteArray("Рождество Христово");
+        QTest::newRow("three and four bytes") << QByteArray("\xE2\x80\xA6 \xF0\x9F\x98\x80 ё\xF0\x9F\x8E\x84");
+        QTest::newRow("not UTF-8") << QByteArray("\xC0\xE1\x80 \xF0\x9F");
+    }
+    void makesTextsAtTheirSize() {
+        QFETCH(QByteArray, utf8);
+        const QString expected = QString::fromUtf8(utf8);
+        QCOMPARE(Utf8AtSize(utf8.toStdString()), expected);
+        NameListModel model;
+        model.setNames(std::vector<std::string>{"", utf8.toStdString()});
+        QCOMPARE(Rows(model), (QStringList{QString(), expected}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestNameListModel)
