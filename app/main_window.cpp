@@ -315,10 +315,14 @@ void MainWindow::CloseMainWindow() {
 
 void MainWindow::ShowDayInfo(int index) {
     const EventFileText content(memoPath_);
-    const auto messages =
-        DayInfoMessages(content.lines(), index, grid_.days[index].text, Text1->text().toStdString(), ToDate(Today()));
-    for (const DayMessage &message : messages)
-        notifier_.tell(QString::fromStdString(message.text), QString::fromStdString(message.title));
+    // Each box is shown as its message is found; the walk's arguments are
+    // copies, taken before the first box, so nothing a box lets happen moves them.
+    const std::string caption = grid_.days[index].text;
+    ForEachDayInfoMessage(content.lines(), index, caption, Text1->text().toStdString(), ToDate(Today()),
+                          [this](const DayMessage &message) {
+                              notifier_.tell(QString::fromStdString(message.text),
+                                             QString::fromStdString(message.title));
+                          });
 }
 
 // The editor is made, and its opening steps run, when it is not open; an open

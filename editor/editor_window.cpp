@@ -1,6 +1,7 @@
 #include "editor/editor_window.h"
 
 #include "editor/event_edit.h"
+#include "editor/name_list_model.h"
 #include "events/event_file.h"
 #include "events/rewrite.h"
 #include "kit/button_caption.h"
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QStringListModel>
 
 namespace pc {
 
@@ -63,6 +63,9 @@ QIcon EditorIcon() {
     return QIcon(pixmap);
 }
 
+// A file line as shown; a line may be megabytes.
+QString ShownLine(const std::string &line) { return Utf8AtSize(line); }
+
 } // namespace
 
 EditorWindow::EditorWindow(UserNotifier &notifier, std::filesystem::path memoPath, QWidget *parent)
@@ -94,9 +97,9 @@ void EditorWindow::BuildControls() {
     // The typed text is the name as it stands: nothing completed, nothing added to the list.
     Combo1->setInsertPolicy(QComboBox::NoInsert);
     Combo1->setCompleter(nullptr);
-    // The names as a plain list, set at once; the drop-down lays out only the
+    // The names in one buffer, set at once; the drop-down lays out only the
     // rows it shows, all of one height.
-    Combo1->setModel(new QStringListModel(Combo1));
+    Combo1->setModel(new NameListModel(Combo1));
     Combo1->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     if (auto *view = qobject_cast<QListView *>(Combo1->view())) view->setUniformItemSizes(true);
     Combo1->setAccessibleName(Frame5->title());
@@ -165,12 +168,9 @@ void EditorWindow::BuildControls() {
 // loses the focus); nothing may reach this half-destroyed window then.
 EditorWindow::~EditorWindow() { Combo1->disconnect(this); }
 
-void EditorWindow::ShowNames(const std::vector<std::string> &names) {
-    QStringList texts;
-    texts.reserve(static_cast<qsizetype>(names.size()));
-    for (const std::string &name : names) texts.append(QString::fromStdString(name));
+void EditorWindow::ShowNames(NameBuffer names) {
     // One reset of the model: a million names added one by one took seconds.
-    static_cast<QStringListModel *>(Combo1->model())->setStringList(texts);
+    static_cast<NameListModel *>(Combo1->model())->setNames(std::move(names));
     // Filling the list chooses nothing.
     Combo1->setCurrentIndex(-1);
 }
@@ -187,12 +187,14 @@ void EditorWindow::OpeningSteps() {
     YearTxt->clear();
 
     // The opening fill stops at the first line of the section beginning with "End".
-    const EventFileContent content = ReadEventFile(memoPath_);
-    if (content.status != ReadStatus::Ok) return;
-    format_ = content.format;
-    const SectionListing listing = ListSectionNames(content.lines, true, true);
-    ShowNames(listing.names);
-    if (listing.lastLine) Label1->setText(QString::fromStdString(*listing.lastLine));
+    const EventFileText content(memoPath_);
+    if (content.status() != ReadStatus::Ok) return;
+    format_ = content.format();
+    NameBuffer names;
+    const auto lastLine =
+        ForEachSectionName(content.lines(), true, true, [&names](std::string_view name) { names.add(name); });
+    ShowNames(std::move(names));
+    if (lastLine) Label1->setText(ShownLine(*lastLine));
 }
 
 bool EditorWindow::IsPersonal() const { return Personal->isChecked(); }
@@ -226,10 +228,13 @@ void EditorWindow::ListSection() {
     SetBase(YearTxt, personal ? DateTxt->palette().color(QPalette::Base) : Frame3->palette().color(QPalette::Window));
     YearTxt->setEnabled(personal);
 
-    const EventFileContent content = ReadEventFile(memoPath_);
-    if (content.status != ReadStatus::Ok) return;
-    format_ = content.format;
-    ShowNames(ListSectionNames(content.lines, personal, false).names);
+    // The file in one buffer and the names in another: no string per line.
+    const EventFileText content(memoPath_);
+    if (content.status() != ReadStatus::Ok) return;
+    format_ = content.format();
+    NameBuffer names;
+    ForEachSectionName(content.lines(), personal, false, [&names](std::string_view name) { names.add(name); });
+    ShowNames(std::move(names));
 }
 
 void EditorWindow::LoadChosenEvent(const QString &name) {
@@ -237,17 +242,21 @@ void EditorWindow::LoadChosenEvent(const QString &name) {
     if (content.status != ReadStatus::Ok) return;
     format_ = content.format;
     const bool personal = IsPersonal();
-    const ChosenEventSearch search = FindChosenEvent(content.lines, personal, name.toStdString());
+    ChosenEventSearch search = FindChosenEvent(content.lines, personal, name.toStdString());
     if (!search.headerFound) return;
     chosenName_ = name;
-    // What Save and Delete expect to find still standing.
-    chosenLoaded_ = search;
-    Label1->setText(search.lastLine ? QString::fromStdString(*search.lastLine) : QString());
-    if (!search.record) return;
-    DateTxt->setText(QString::fromStdString(search.record->Day));
-    MonthTxt->setText(QString::fromStdString(search.record->Month));
-    if (personal) YearTxt->setText(QString::fromStdString(search.record->Year));
-    Remind->setText(QString::fromStdString(search.record->Lead));
+    Label1->setText(search.lastLine ? ShownLine(*search.lastLine) : QString());
+    if (search.record) {
+        DateTxt->setText(QString::fromStdString(search.record->Day));
+        MonthTxt->setText(QString::fromStdString(search.record->Month));
+        if (personal) YearTxt->setText(QString::fromStdString(search.record->Year));
+        Remind->setText(QString::fromStdString(search.record->Lead));
+    }
+    // What Save and Delete expect to find still standing; moved, not copied,
+    // as a record's name may be megabytes. They compare the record alone: the
+    // last line read, shown above, need not be kept.
+    search.lastLine.reset();
+    chosenLoaded_ = std::move(search);
 }
 
 EventRecord EditorWindow::Entry() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/event_edit.h"
+#include "editor/name_list_model.h"
 #include "events/event_record.h"
 #include "events/text_format.h"
 #include "kit/program_window.h"
@@ -66,7 +67,7 @@ private:
     void Refuse();
     void ClearFields();
     // Lists the names in Combo1, none of them chosen.
-    void ShowNames(const std::vector<std::string> &names);
+    void ShowNames(NameBuffer names);
 
     UserNotifier &notifier_;
     std::filesystem::path memoPath_;

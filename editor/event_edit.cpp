@@ -3,6 +3,7 @@
 #include "events/cp1251.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace pc {
@@ -115,22 +116,41 @@ std::optional<std::string> CheckedEventLine(const EventRecord &entry, bool isPer
     return line;
 }
 
-SectionListing ListSectionNames(const std::vector<std::string> &lines, bool isPersonal, bool stopAtAnyEnd) {
-    SectionListing listing;
+namespace {
+
+// The last line is kept as a view and copied once at the end: a line of
+// megabytes is not copied for every line after it.
+template <typename Line>
+std::optional<std::string> EachSectionName(const std::vector<Line> &lines, bool isPersonal, bool stopAtAnyEnd,
+                                           const std::function<void(std::string_view name)> &take) {
+    std::optional<std::string_view> lastLine;
     const std::string_view header = SectionHeader(isPersonal), endLine = SectionEndLine(isPersonal);
     std::size_t i = 0;
     for (; i < lines.size(); ++i) {
-        listing.lastLine = lines[i];
+        lastLine = lines[i];
         if (lines[i] == header) break;
     }
     for (++i; i < lines.size(); ++i) {
-        const std::string &line = lines[i];
-        listing.lastLine = line;
+        const std::string_view line = lines[i];
+        lastLine = line;
         if (stopAtAnyEnd ? line.starts_with("End") : line == endLine) break;
-        if (!line.starts_with('\'') && !line.starts_with("End"))
-            listing.names.emplace_back(SplitEventLine(line, isPersonal).Name);
+        if (!line.starts_with('\'') && !line.starts_with("End")) take(SplitEventLine(line, isPersonal).Name);
     }
+    return lastLine ? std::optional<std::string>(*lastLine) : std::nullopt;
+}
+
+} // namespace
+
+SectionListing ListSectionNames(const std::vector<std::string> &lines, bool isPersonal, bool stopAtAnyEnd) {
+    SectionListing listing;
+    listing.lastLine = EachSectionName(lines, isPersonal, stopAtAnyEnd,
+                                       [&listing](std::string_view name) { listing.names.emplace_back(name); });
     return listing;
+}
+
+std::optional<std::string> ForEachSectionName(const std::vector<std::string_view> &lines, bool isPersonal,
+                                              bool stopAtAnyEnd, const std::function<void(std::string_view)> &take) {
+    return EachSectionName(lines, isPersonal, stopAtAnyEnd, take);
 }
 
 ChosenEventSearch FindChosenEvent(const std::vector<std::string> &lines, bool isPersonal, std::string_view name) {

@@ -4,6 +4,7 @@
 #include "events/rewrite.h"
 #include "events/text_format.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,10 @@ struct SectionListing {
 // names stop at the first line beginning with "End" instead. A file without
 // the header or the end line gives what was found up to its last line.
 SectionListing ListSectionNames(const std::vector<std::string> &lines, bool isPersonal, bool stopAtAnyEnd);
+// The same over views of the lines, each name handed over as it is found
+// instead of kept; returns the last line read.
+std::optional<std::string> ForEachSectionName(const std::vector<std::string_view> &lines, bool isPersonal,
+                                              bool stopAtAnyEnd, const std::function<void(std::string_view name)> &take);
 
 // The search for a chosen name: from the section's header line on, the first
 // line whose name matches; it goes on past the end line.

@@ -161,9 +161,13 @@ std::optional<std::string> EncodeCp1251(std::string_view utf8) {
 }
 
 bool AppendEncodedCp1251(std::string &out, std::string_view utf8) {
-    // Never more bytes than the UTF-8 text has.
+    // One byte for each character, and a character has one byte that is not
+    // a continuation byte: room for that many, not for the UTF-8 bytes, so
+    // that a line of megabytes does not grow a writer's buffer twice as far.
+    std::size_t characters = 0;
+    for (const char c : utf8) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     const std::size_t start = out.size();
-    out.resize(start + utf8.size());
+    out.resize(start + characters);
     char *to = out.data() + start;
     const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
     const auto *end = p + utf8.size();

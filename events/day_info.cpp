@@ -21,23 +21,29 @@ std::string PersonalText(const EventFields &record, const std::string &yearText)
 
 // Fields as views into the lines: only the records of the day are copied.
 template <typename Line>
-std::vector<DayMessage> Messages(const std::vector<Line> &lines, int cellIndex, const std::string &caption,
-                                 const std::string &yearText, const Date &today) {
+void Messages(const std::vector<Line> &lines, int cellIndex, const std::string &caption, const std::string &yearText,
+              const Date &today, const DayMessageSink &sink) {
     const int month = MonthOfDayCell(cellIndex);
-    std::vector<DayMessage> messages;
     SectionFieldWalk(lines, [&](const EventFields &record, bool isPersonal) {
         if (caption != record.Day) return true;
         // A record without a numeric month says nothing about any day.
         const auto recordMonth = ParseNumber(record.Month);
         if (!recordMonth || *recordMonth != month) return true;
         if (isPersonal)
-            messages.push_back({"Знаменательная дата!", PersonalText(record, yearText)});
+            sink({"Знаменательная дата!", PersonalText(record, yearText)});
         else
-            messages.push_back({"Праздник!", std::string(record.Name)});
+            sink({"Праздник!", std::string(record.Name)});
         return true;
     });
     const auto day = ParseWholeNumber(caption);
-    if (day && *day == today.day && month == today.month) messages.push_back({"Текущий день", "Сегодняшнее число"});
+    if (day && *day == today.day && month == today.month) sink({"Текущий день", "Сегодняшнее число"});
+}
+
+template <typename Line>
+std::vector<DayMessage> AllMessages(const std::vector<Line> &lines, int cellIndex, const std::string &caption,
+                                    const std::string &yearText, const Date &today) {
+    std::vector<DayMessage> messages;
+    Messages(lines, cellIndex, caption, yearText, today, [&messages](const DayMessage &m) { messages.push_back(m); });
     return messages;
 }
 
@@ -45,12 +51,17 @@ std::vector<DayMessage> Messages(const std::vector<Line> &lines, int cellIndex, 
 
 std::vector<DayMessage> DayInfoMessages(const std::vector<std::string> &lines, int cellIndex,
                                         const std::string &caption, const std::string &yearText, const Date &today) {
-    return Messages(lines, cellIndex, caption, yearText, today);
+    return AllMessages(lines, cellIndex, caption, yearText, today);
 }
 
 std::vector<DayMessage> DayInfoMessages(const std::vector<std::string_view> &lines, int cellIndex,
                                         const std::string &caption, const std::string &yearText, const Date &today) {
-    return Messages(lines, cellIndex, caption, yearText, today);
+    return AllMessages(lines, cellIndex, caption, yearText, today);
+}
+
+void ForEachDayInfoMessage(const std::vector<std::string_view> &lines, int cellIndex, const std::string &caption,
+                           const std::string &yearText, const Date &today, const DayMessageSink &sink) {
+    Messages(lines, cellIndex, caption, yearText, today, sink);
 }
 
 } // namespace pc

@@ -2,6 +2,7 @@
 
 #include "calendar/year_grid.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,5 +21,11 @@ std::vector<DayMessage> DayInfoMessages(const std::vector<std::string> &lines, i
                                         const std::string &caption, const std::string &yearText, const Date &today);
 std::vector<DayMessage> DayInfoMessages(const std::vector<std::string_view> &lines, int cellIndex,
                                         const std::string &caption, const std::string &yearText, const Date &today);
+
+// The same messages handed over one at a time as they are found: a day of a
+// million events would otherwise hold a million messages at once.
+using DayMessageSink = std::function<void(const DayMessage &message)>;
+void ForEachDayInfoMessage(const std::vector<std::string_view> &lines, int cellIndex, const std::string &caption,
+                           const std::string &yearText, const Date &today, const DayMessageSink &sink);
 
 } // namespace pc

@@ -353,6 +353,7 @@ EventFileText::EventFileText(const fs::path &memoPath, LineText text) {
     EventFileBytes raw = ReadEventFileBytes(memoPath);
     status_ = raw.status;
     if (status_ != ReadStatus::Ok) return;
+    format_ = raw.format;
     const std::size_t bomSize = raw.bytes.size() - TextBody(raw.bytes, raw.format).size();
     std::size_t start = 0;
     if (text == LineText::Undecoded) {
@@ -376,27 +377,33 @@ EventFileText::EventFileText(const fs::path &memoPath, LineText text) {
     ForEachLine(std::string_view(text_).substr(start), [this](std::string_view line) { lines_.push_back(line); });
 }
 
-std::optional<std::string> EncodeEventLines(const std::vector<std::string> &lines, const TextFormat &format) {
-    const std::string_view end = LineEndBytes(format.lineEnd);
-    const bool utf8 = format.encoding != TextEncoding::Cp1251;
-    const bool bom = format.encoding == TextEncoding::Utf8Bom;
-    std::size_t size = bom ? kUtf8Bom.size() : 0;
-    for (const std::string &line : lines) size += line.size() + end.size();
-    std::string out;
-    out.reserve(size);
-    if (bom) out += kUtf8Bom;
-    for (const std::string &line : lines) {
-        // Two memchr scans; find_first_of would call memchr once per character.
-        if (line.find('\r') != std::string::npos || line.find('\n') != std::string::npos) return std::nullopt;
-        if (utf8) {
-            if (!IsValidUtf8(line)) return std::nullopt;
-            out += line;
-        } else if (!AppendEncodedCp1251(out, line)) {
-            return std::nullopt;
-        }
-        out += end;
+EventLineEncoder::EventLineEncoder(const TextFormat &format, std::size_t reserveBytes)
+    : end_(LineEndBytes(format.lineEnd)), utf8_(format.encoding != TextEncoding::Cp1251) {
+    out_.reserve(reserveBytes);
+    if (format.encoding == TextEncoding::Utf8Bom) out_ += kUtf8Bom;
+}
+
+bool EventLineEncoder::append(std::string_view line) {
+    // Two memchr scans; find_first_of would call memchr once per character.
+    if (line.find('\r') != std::string_view::npos || line.find('\n') != std::string_view::npos) return false;
+    if (utf8_) {
+        if (!IsValidUtf8(line)) return false;
+        out_ += line;
+    } else if (!AppendEncodedCp1251(out_, line)) {
+        return false;
     }
-    return out;
+    out_ += end_;
+    ++lines_;
+    return true;
+}
+
+std::optional<std::string> EncodeEventLines(const std::vector<std::string> &lines, const TextFormat &format) {
+    std::size_t size = format.encoding == TextEncoding::Utf8Bom ? kUtf8Bom.size() : 0;
+    for (const std::string &line : lines) size += line.size() + LineEndBytes(format.lineEnd).size();
+    EventLineEncoder encoder(format, size);
+    for (const std::string &line : lines)
+        if (!encoder.append(line)) return std::nullopt;
+    return std::move(encoder.bytes());
 }
 
 } // namespace pc

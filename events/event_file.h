@@ -99,11 +99,14 @@ public:
     EventFileText &operator=(const EventFileText &) = delete;
 
     ReadStatus status() const { return status_; }
+    // The file's own format, for a writer that keeps it.
+    const TextFormat &format() const { return format_; }
     // UTF-8 (or the file's own bytes when undecoded), without line ends; empty unless the status is Ok.
     const std::vector<std::string_view> &lines() const { return lines_; }
 
 private:
     ReadStatus status_ = ReadStatus::Missing;
+    TextFormat format_;
     std::string text_;
     std::vector<std::string_view> lines_;
 };
@@ -114,6 +117,24 @@ private:
 // encoding), or a CR or LF of its own (it would come back as more than one
 // line). The default is the program's own format: Windows-1251 with CR LF.
 std::optional<std::string> EncodeEventLines(const std::vector<std::string> &lines, const TextFormat &format = {});
+
+// EncodeEventLines a line at a time, for a writer that makes its lines as it
+// goes: only the bytes are held, not the lines.
+class EventLineEncoder {
+public:
+    explicit EventLineEncoder(const TextFormat &format = {}, std::size_t reserveBytes = 0);
+    // Appends the line and its line end; false when EncodeEventLines would
+    // refuse the line (what was appended then is no longer of use).
+    bool append(std::string_view line);
+    std::size_t lines() const { return lines_; }
+    std::string &bytes() { return out_; }
+
+private:
+    std::string_view end_;
+    bool utf8_;
+    std::size_t lines_ = 0;
+    std::string out_;
+};
 
 // POSIX steps shared by the writers. Failures return false or -1 with errno set.
 namespace file_io {

@@ -112,6 +112,30 @@ std::optional<FileError> MakeTempIni(const fs::path &tempPath, const fs::path &f
     return std::nullopt;
 }
 
+// ApplyLineChange with each new line encoded as it comes: the new lines are
+// never held, only their bytes, and each old line goes once its change has
+// run. Like the whole change, it runs to the last line even past a line that
+// cannot be encoded; false then.
+bool EncodeLineChange(std::vector<std::string> lines, const LineChange &change, EventLineEncoder &encoder) {
+    bool encoded = true;
+    std::vector<std::string> out;
+    const auto take = [&] {
+        for (const std::string &line : out) encoded = encoded && encoder.append(line);
+        out.clear();
+    };
+    for (std::string &line : lines) {
+        if (change.each)
+            change.each(line, out);
+        else
+            out.push_back(std::move(line));
+        take();
+        std::string().swap(line);
+    }
+    if (change.atEnd) change.atEnd(out);
+    take();
+    return encoded;
+}
+
 } // namespace
 
 std::vector<std::string> ApplyLineChange(std::vector<std::string> lines, const LineChange &change) {
@@ -163,12 +187,14 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     const fs::path tempPath = file_io::FolderOf(memoPath) / kTempFileName;
     if (const auto error = MakeTempIni(tempPath, target.file, old.bytes, !inPlace, leftovers)) return error;
 
-    const std::vector<std::string> lines = ApplyLineChange(std::move(oldLines), change);
-    const std::optional<std::string> bytes = EncodeEventLines(lines, old.format);
-    if (!bytes) return FileError{"encode", 0};
+    // Room for the old bytes and a little more: the usual change keeps the
+    // size, and a buffer grown by doubling would hold twice the file.
+    EventLineEncoder encoder(old.format, old.bytes.size() + old.bytes.size() / 16 + 4096);
+    if (!EncodeLineChange(std::move(oldLines), change, encoder)) return FileError{"encode", 0};
+    const std::string *const bytes = &encoder.bytes();
     // Line ends of one byte become two and writers add lines: a file near a
     // bound could grow past it, and the next read would refuse the whole calendar.
-    if (bytes->size() > kMaxEventFileBytes || lines.size() > kMaxEventFileLines)
+    if (bytes->size() > kMaxEventFileBytes || encoder.lines() > kMaxEventFileLines)
         return FileError{"new memo.ini too large", EFBIG};
 
     // The new content goes to a sibling in the target's folder (rename only

@@ -11,6 +11,7 @@ namespace pc {
 // A writer's change. `each` gets every old line in order and appends what is
 // to stand in its place (nothing, the line itself, a replacement, or the line
 // and added lines); `atEnd`, when set, may append lines after the last one.
+// Both only append: a rewrite encodes and clears `out` after each call.
 struct LineChange {
     std::function<void(const std::string &line, std::vector<std::string> &out)> each;
     std::function<void(std::vector<std::string> &out)> atEnd;

@@ -146,11 +146,38 @@ void ForEachRecord(const std::vector<std::string> &lines, Step step) {
     }
 }
 
+// The records of the file by section and line hash, in one flat table of
+// keys: a zero slot is free, and a key that would be zero is taken as one
+// (one more of the negligible collisions of EventLineHash).
+class RecordSet {
+public:
+    explicit RecordSet(std::size_t count) : slots_(std::bit_ceil(count + count / 2 + 2), 0) {}
+
+    void put(int section, std::uint64_t lineHash) { slots_[slot(KeyOf(section, lineHash))] = KeyOf(section, lineHash); }
+    bool holds(int section, std::uint64_t lineHash) const { return slots_[slot(KeyOf(section, lineHash))] != 0; }
+
+private:
+    static std::uint64_t KeyOf(int section, std::uint64_t lineHash) {
+        const std::uint64_t key = section == 1 ? lineHash ^ 0x9E3779B97F4A7C15ULL : lineHash;
+        return key == 0 ? 1 : key;
+    }
+
+    // The key's slot, or the free one where it would go.
+    std::size_t slot(std::uint64_t key) const {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t s = static_cast<std::size_t>(key ^ (key >> 29)) & mask;
+        while (slots_[s] != 0 && slots_[s] != key) s = (s + 1) & mask;
+        return s;
+    }
+
+    std::vector<std::uint64_t> slots_;
+};
+
 // True when every record the list was made from stands in its section as the
-// scan read it. A scan lists in file order, so the list's records are first
-// looked for in that order, in one pass side by side with the file; only a
-// list in another order (lines moved meanwhile, or a list made otherwise)
-// needs the table of what the file holds.
+// scan read it, lines compared by their hashes. A scan lists in file order,
+// so the list's records are first looked for in that order, in one pass side
+// by side with the file; only a list in another order (lines moved meanwhile,
+// or a list made otherwise) needs the table of what the file holds.
 bool RecordsStand(const SaveState &state, const std::vector<std::string> &lines) {
     const std::vector<ReminderLine> &list = *state.list;
     std::size_t next = 0;
@@ -159,19 +186,21 @@ bool RecordsStand(const SaveState &state, const std::vector<std::string> &lines)
     };
     skipUnscanned();
     ForEachRecord(lines, [&](int section, std::string_view line) {
-        while (next < state.used && list[next].section == section && list[next].eventLine == line) {
+        if (next == state.used || list[next].section != section) return;
+        const std::uint64_t hash = EventLineHash(line);
+        while (next < state.used && list[next].section == section && list[next].eventLineHash == hash) {
             ++next;
             skipUnscanned();
         }
     });
     if (next == state.used) return true;
 
-    std::vector<std::pair<int, std::string_view>> records;
-    ForEachRecord(lines, [&](int section, std::string_view line) { records.emplace_back(section, line); });
-    ListIndex held(records.size(), [&records](std::size_t i) { return records[i]; });
-    for (std::size_t i = 0; i < records.size(); ++i) held.put(i);
+    std::size_t records = 0;
+    ForEachRecord(lines, [&records](int, std::string_view) { ++records; });
+    RecordSet held(records);
+    ForEachRecord(lines, [&held](int section, std::string_view line) { held.put(section, EventLineHash(line)); });
     for (std::size_t i = next; i < state.used; ++i)
-        if (list[i].section != kNoSection && !held.find({list[i].section, list[i].eventLine})) return false;
+        if (list[i].section != kNoSection && !held.holds(list[i].section, list[i].eventLineHash)) return false;
     return true;
 }
 

@@ -75,7 +75,7 @@ public:
             // Also in the step that reached the lead: an event exactly Lead days ahead is listed.
             // An empty cell holds no date, although its text "00" could equal a malformed Day.
             if (number != 0 && number == day && *month == MonthOfDayCell(cell)) {
-                append(std::to_string(count) + " дней до: " + std::string(event.Name) + (secondPass ? "!" : "."), line,
+                append(ListLine(std::to_string(count) + " дней до: ", event.Name, secondPass ? "!" : "."), line,
                        secondPass);
                 stop = true;
             }
@@ -85,7 +85,7 @@ public:
         // Today's text as found in the displayed year; a walk into the
         // following year must not change what today is.
         if (todayText_ == event.Day && *month == MonthOfDayCell(todayCell_))
-            append("Сегодня: " + std::string(event.Name) + ".", line, secondPass);
+            append(ListLine("Сегодня: ", event.Name, "."), line, secondPass);
     }
 
     std::vector<ReminderLine> take() { return std::move(lines_); }
@@ -104,8 +104,17 @@ private:
         return *following_;
     }
 
+    // Made at its final size: appended piece by piece, a name of megabytes
+    // would leave the line holding twice its room.
+    static std::string ListLine(std::string_view head, std::string_view name, std::string_view tail) {
+        std::string text;
+        text.reserve(head.size() + name.size() + tail.size());
+        text.append(head).append(name).append(tail);
+        return text;
+    }
+
     void append(std::string text, std::string_view line, bool secondPass) {
-        lines_.push_back({std::move(text), kEveryBoot, secondPass ? 1 : 0, std::string(line)});
+        lines_.push_back({std::move(text), kEveryBoot, secondPass ? 1 : 0, line});
     }
 
     const YearGrid &grid_;

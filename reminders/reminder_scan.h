@@ -2,6 +2,8 @@
 
 #include "calendar/year_grid.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,19 +19,29 @@ inline constexpr int kNoReminder = 2;
 // The section of a reminder line that no scan made.
 inline constexpr int kNoSection = -1;
 
+// A 64-bit hash of an event line (the standard library's, eight bytes a
+// step: a name of megabytes is hashed at each scan and save). Two different
+// lines share one with a chance of about 2^-64 a pair: far below any fault
+// of the disk, so lines are told apart by it alone.
+inline std::uint64_t EventLineHash(std::string_view line) {
+    static_assert(sizeof(std::size_t) == sizeof(std::uint64_t), "the hash must have 64 bits");
+    return std::hash<std::string_view>{}(line);
+}
+
 struct ReminderLine {
     ReminderLine() = default;
     // A line with its choice, and the record it came from when a scan made it.
-    ReminderLine(std::string text_, int choice_, int section_ = kNoSection, std::string eventLine_ = {})
-        : text(std::move(text_)), choice(choice_), section(section_), eventLine(std::move(eventLine_)) {}
+    ReminderLine(std::string text_, int choice_, int section_ = kNoSection, std::string_view eventLine_ = {})
+        : text(std::move(text_)), choice(choice_), section(section_), eventLineHash(EventLineHash(eventLine_)) {}
 
     std::string text;
     int choice = kEveryBoot;
     // Where the scan found the event, so that a save can tell whether another
     // program changed or removed it since: 0 for the first section read, 1
-    // for the second, and the record's line exactly as read.
+    // for the second, and the hash of the record's line exactly as read (the
+    // line itself would double the list's weight).
     int section = kNoSection;
-    std::string eventLine;
+    std::uint64_t eventLineHash = EventLineHash({});
 };
 
 // Scans the event file's lines (UTF-8, as read) for events whose lead covers
@@ -37,7 +49,7 @@ struct ReminderLine {
 // returns their lines in file order:
 //   "<days> дней до: <Name>." from the first section, "...!" from the second,
 //   "Сегодня: <Name>." for an event that falls today.
-// Each line keeps the section and the line of its record.
+// Each line keeps the section and the hash of the line of its record.
 // Records without a lead, or whose Lead or Month is not a number, are passed over.
 // Walks reach into the year after displayedYear (the year in the year box).
 // The grid is left freshly laid out with displayedYear: no event colours, no

@@ -195,7 +195,7 @@ private slots:
             {0, "Встреча,1,1,7"}, {0, "Встреча,5,1,7"}, {1, "Встреча,3,1,1990,7"}};
         for (std::size_t i = 0; i < lines.size(); ++i) {
             QCOMPARE(lines[i].section, expected[i].first);
-            QCOMPARE(lines[i].eventLine, expected[i].second);
+            QCOMPARE(lines[i].eventLineHash, EventLineHash(expected[i].second));
         }
     }
 

@@ -1,0 +1,81 @@
+#include "editor/name_list_model.h"
+
+#include "events/text_format.h"
+
+#include <QStringDecoder>
+
+#include <utility>
+
+namespace pc {
+
+// Valid UTF-8 has one UTF-16 unit for each byte that is no continuation
+// byte, and a second for each four-byte sequence.
+QString Utf8AtSize(std::string_view utf8) {
+    const QByteArrayView bytes(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    if (!IsValidUtf8(utf8)) return QString::fromUtf8(bytes);
+    qsizetype units = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        units += ((byte & 0xC0) != 0x80) + (byte >= 0xF0);
+    }
+    QString text(units, Qt::Uninitialized);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QChar *end = decoder.appendToBuffer(text.data(), bytes);
+    text.truncate(end - text.constData());
+    return text;
+}
+
+void NameListModel::setNames(NameBuffer names) {
+    beginResetModel();
+    cachedRow_ = -1;
+    cached_.clear();
+    names.text.shrink_to_fit();
+    names.ends.shrink_to_fit();
+    text_ = std::move(names.text);
+    ends_ = std::move(names.ends);
+    endResetModel();
+}
+
+void NameListModel::setNames(const std::vector<std::string> &names) {
+    NameBuffer buffer;
+    for (const std::string &name : names) buffer.add(name);
+    setNames(std::move(buffer));
+}
+
+int NameListModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(ends_.size());
+}
+
+QVariant NameListModel::data(const QModelIndex &index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    if (index.row() != cachedRow_) {
+        const auto row = static_cast<std::size_t>(index.row());
+        const std::uint32_t start = row == 0 ? 0 : ends_[row - 1];
+        cached_ = Utf8AtSize(std::string_view(text_).substr(start, ends_[row] - start));
+        cachedRow_ = index.row();
+    }
+    return cached_;
+}
+
+bool NameListModel::removeRows(int row, int count, const QModelIndex &parent) {
+    if (parent.isValid() || row < 0 || count < 0 || row + count > rowCount()) return false;
+    if (count == 0) return true;
+    beginRemoveRows(parent, row, row + count - 1);
+    cachedRow_ = -1;
+    cached_.clear();
+    const auto first = static_cast<std::size_t>(row), last = first + static_cast<std::size_t>(count);
+    const std::uint32_t start = first == 0 ? 0 : ends_[first - 1];
+    const std::uint32_t removed = ends_[last - 1] - start;
+    text_.erase(start, removed);
+    ends_.erase(ends_.begin() + static_cast<std::ptrdiff_t>(first), ends_.begin() + static_cast<std::ptrdiff_t>(last));
+    for (std::size_t i = first; i < ends_.size(); ++i) ends_[i] -= removed;
+    if (ends_.empty()) {
+        std::string().swap(text_);
+        std::vector<std::uint32_t>().swap(ends_);
+    }
+    endRemoveRows();
+    return true;
+}
+
+} // namespace pc
