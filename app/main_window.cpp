@@ -149,8 +149,8 @@ void MainWindow::BuildControls() {
         Week[i] = label;
     }
     for (int i = 0; i < YearGrid::kDayCells; ++i) {
-        const int p = i % 42;
-        auto *label = Named(new ClickableLabel(MonthName1[i / 42]), QStringLiteral("Num_%1").arg(i));
+        const int p = i % YearGrid::kCellsPerMonth;
+        auto *label = Named(new ClickableLabel(MonthName1[i / YearGrid::kCellsPerMonth]), QStringLiteral("Num_%1").arg(i));
         label->setGeometry(8 + 16 * (p / 7), 40 + 16 * (p % 7), 17, 17);
         label->setAlignment(Qt::AlignCenter);
         MakeRegular(label);
@@ -438,7 +438,7 @@ void MainWindow::Render() {
                 SetText(Week[w], grid_.weeks[w].text, &batch);
                 SetShown(Week[w], grid_.weeks[w].visible, &batch);
             }
-            for (int k = 42 * m; k < 42 * m + 42; ++k) {
+            for (int k = YearGrid::kCellsPerMonth * m; k < YearGrid::kCellsPerMonth * (m + 1); ++k) {
                 const DayCell &cell = grid_.days[k];
                 ClickableLabel *label = Num[k];
                 SetText(label, cell.text, &batch);

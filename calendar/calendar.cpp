@@ -92,7 +92,7 @@ void Calendar(YearGrid &grid, int j) {
         const int s = static_cast<int>(FMOD(v, 7)) + 1;
         static constexpr int kLength[12] = {31, 0, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
         const int length = m == 2 ? (leapCorr == 1 ? 29 : 28) : kLength[m - 1];
-        for (int d = 1; d <= length; ++d) dayOf[42 * (m - 1) + (s - 1) + (d - 1)] = static_cast<std::uint8_t>(d);
+        for (int d = 1; d <= length; ++d) dayOf[YearGrid::kCellsPerMonth * (m - 1) + (s - 1) + (d - 1)] = static_cast<std::uint8_t>(d);
     }
     for (int k = 0; k < YearGrid::kDayCells; ++k) {
         DayCell &cell = grid.days[k];
@@ -153,7 +153,7 @@ std::optional<std::string> ShowYear(YearGrid &grid, std::string_view yearText, W
 
     if (text == std::to_string(today.year)) {
         const std::string day = std::to_string(today.day);
-        for (int k = 42 * (today.month - 1); k < 42 * today.month && k >= 0 && k < YearGrid::kDayCells; ++k) {
+        for (int k = YearGrid::kCellsPerMonth * (today.month - 1); k < YearGrid::kCellsPerMonth * today.month && k >= 0 && k < YearGrid::kDayCells; ++k) {
             if (grid.days[k].text == day) {
                 grid.days[k].bold = true;
                 grid.days[k].color = ColorRole::Today;

@@ -84,7 +84,7 @@ void CheckHighlight(const YearGrid &before, const YearGrid &after, bool result, 
             complete = false;
             break;
         }
-        for (int k = 42 * (*month - 1); k < 42 * *month; ++k)
+        for (int k = YearGrid::kCellsPerMonth * (*month - 1); k < YearGrid::kCellsPerMonth * *month; ++k)
             if (expected.days[k].text == walked.record.Day)
                 expected.days[k].color = walked.isPersonal ? ColorRole::Personal : ColorRole::National;
     }

@@ -44,8 +44,8 @@ public:
     bool findToday(const Date &today) {
         if (today.month < 1 || today.month > YearGrid::kMonths) return false;
         todayText_ = std::to_string(today.day);
-        const int last = std::min(42 * today.month, YearGrid::kDayCells - 1);
-        for (int k = 42 * (today.month - 1); k <= last; ++k) {
+        const int last = std::min(YearGrid::kCellsPerMonth * today.month, YearGrid::kDayCells - 1);
+        for (int k = YearGrid::kCellsPerMonth * (today.month - 1); k <= last; ++k) {
             if (grid_.days[k].text == todayText_) {
                 todayCell_ = k;
                 return true;

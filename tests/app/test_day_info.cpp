@@ -22,7 +22,7 @@ Messages Click(int year, int month, int day, const QString &yearText, const Date
     YearGrid grid;
     FillNameTables(grid);
     Calendar(grid, year);
-    for (int k = 42 * (month - 1); k < 42 * month; ++k) {
+    for (int k = YearGrid::kCellsPerMonth * (month - 1); k < YearGrid::kCellsPerMonth * month; ++k) {
         if (grid.days[k].text != std::to_string(day)) continue;
         Messages out;
         for (const DayMessage &m : DayInfoMessages(kFile, k, grid.days[k].text, yearText.toStdString(), today))

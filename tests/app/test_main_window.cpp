@@ -89,7 +89,7 @@ class TestMainWindow : public QObject {
     }
 
     QLabel *dayLabel(int month, int day) {
-        for (int k = 42 * (month - 1); k < 42 * month; ++k) {
+        for (int k = YearGrid::kCellsPerMonth * (month - 1); k < YearGrid::kCellsPerMonth * month; ++k) {
             QLabel *label = find<QLabel>(QStringLiteral("Num_%1").arg(k));
             if (label->text() == QString::number(day)) return label;
         }

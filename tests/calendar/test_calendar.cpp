@@ -34,7 +34,7 @@ YearGrid Shown(int year, WeekOption option, Date today = {1990, 6, 15}) {
 }
 
 int CellOf(const YearGrid &grid, int month, int day) {
-    for (int k = 42 * (month - 1); k < 42 * month; ++k)
+    for (int k = YearGrid::kCellsPerMonth * (month - 1); k < YearGrid::kCellsPerMonth * month; ++k)
         if (grid.days[k].text == std::to_string(day)) return k;
     return -1;
 }
@@ -93,8 +93,8 @@ private slots:
                 const year_month_day first{year{y}, month{unsigned(m)}, day{1}};
                 const int row = int(weekday{sys_days{first}}.iso_encoding()) - 1;
                 const int length = int(unsigned((year{y} / month{unsigned(m)} / last).day()));
-                for (int p = 0; p < 42; ++p) {
-                    const DayCell &cell = grid.days[42 * (m - 1) + p];
+                for (int p = 0; p < YearGrid::kCellsPerMonth; ++p) {
+                    const DayCell &cell = grid.days[YearGrid::kCellsPerMonth * (m - 1) + p];
                     const int d = p - row + 1;
                     const bool holds = d >= 1 && d <= length;
                     if (cell.text != (holds ? std::to_string(d) : std::string(kEmptyCell)) || cell.visible != holds)

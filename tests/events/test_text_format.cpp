@@ -47,7 +47,7 @@ bool IsAscii(std::string_view text) {
 }
 
 int CellOf(const YearGrid &grid, int month, int day) {
-    for (int k = 42 * (month - 1); k < 42 * month; ++k)
+    for (int k = YearGrid::kCellsPerMonth * (month - 1); k < YearGrid::kCellsPerMonth * month; ++k)
         if (grid.days[k].visible && grid.days[k].text == std::to_string(day)) return k;
     return -1;
 }
