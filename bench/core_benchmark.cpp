@@ -85,15 +85,15 @@ void SizeArgs(benchmark::internal::Benchmark *b) {
 }
 
 // One year laid out, as the redraw does three times.
-void BM_Calendar(benchmark::State &state) {
+void BM_LayOutYear(benchmark::State &state) {
     pc::YearGrid grid = NamedGrid();
     grid.weekLimit = 54;
     for (auto _ : state) {
-        pc::Calendar(grid, 2024);
+        pc::LayOutYear(grid, 2024);
         benchmark::DoNotOptimize(grid);
     }
 }
-BENCHMARK(BM_Calendar);
+BENCHMARK(BM_LayOutYear);
 
 // The redraw as the window runs it: three layouts, then the file read,
 // decoded, split and parsed, and the event days coloured.

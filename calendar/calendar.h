@@ -9,14 +9,14 @@
 
 namespace pc {
 
-// Floored remainder: A - Int(A / B) * B.
-double FMOD(double A, double B);
+// The remainder of a floored division, a - floor(a / b) * b: never negative for b > 0.
+double FlooredRemainder(double a, double b);
 
 // Fills the month and weekday name tables of the grid.
 void FillNameTables(YearGrid &grid);
 
-// Lays out year j (a four-digit year from 1000 up) and advances the week counter.
-void Calendar(YearGrid &grid, int j);
+// Lays out a year (four digits, from 1000 up to 2999) and advances the week counter.
+void LayOutYear(YearGrid &grid, int year);
 
 // The day a cell's text stands for as the layout writes it, "1".."31"
 // without a leading zero; 0 for any other text, the empty cell's "00" included.

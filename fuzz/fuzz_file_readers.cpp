@@ -270,7 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (displayedYear < 1000 || displayedYear > 2998) {
         FUZZ_CHECK(listed.empty());
     } else {
-        Calendar(expected, displayedYear);
+        LayOutYear(expected, displayedYear);
     }
     FUZZ_CHECK(SameGrid(grid, expected));
     CheckReminders(listed, model, today);

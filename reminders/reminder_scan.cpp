@@ -98,7 +98,7 @@ private:
     const DayNumbers &followingYear() {
         if (!following_) {
             YearGrid next;
-            Calendar(next, year_ + 1);
+            LayOutYear(next, year_ + 1);
             following_ = DayNumbersOf(next);
         }
         return *following_;
@@ -123,7 +123,7 @@ std::vector<ReminderLine> Scan(YearGrid &grid, const std::vector<Line> &lines, i
     // 2, and the walk lays out the year after too.
     if (displayedYear < 1000 || displayedYear > 2998) return {};
 
-    Calendar(grid, displayedYear);
+    LayOutYear(grid, displayedYear);
     ReminderScan scan(grid, displayedYear);
     if (!scan.findToday(today)) return {};
 

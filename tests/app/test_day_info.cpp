@@ -21,7 +21,7 @@ using Messages = QList<QPair<QString, QString>>;
 Messages Click(int year, int month, int day, const QString &yearText, const Date &today) {
     YearGrid grid;
     FillNameTables(grid);
-    Calendar(grid, year);
+    LayOutYear(grid, year);
     for (int k = YearGrid::kCellsPerMonth * (month - 1); k < YearGrid::kCellsPerMonth * month; ++k) {
         if (grid.days[k].text != std::to_string(day)) continue;
         Messages out;

@@ -74,11 +74,11 @@ class TestCalendar : public QObject {
     Q_OBJECT
 
 private slots:
-    void fmodIsFloored() {
-        QCOMPARE(FMOD(7, 7), 0.0);
-        QCOMPARE(FMOD(-1, 7), 6.0);
-        QCOMPARE(FMOD(2024, 100), 24.0);
-        QCOMPARE(FMOD(-15, 4), 1.0);
+    void remainderIsFloored() {
+        QCOMPARE(FlooredRemainder(7, 7), 0.0);
+        QCOMPARE(FlooredRemainder(-1, 7), 6.0);
+        QCOMPARE(FlooredRemainder(2024, 100), 24.0);
+        QCOMPARE(FlooredRemainder(-15, 4), 1.0);
     }
 
     // Every month of the range against the standard library's calendar:
@@ -87,7 +87,7 @@ private slots:
         using namespace std::chrono;
         YearGrid grid = NamedGrid();
         for (int y = 1900; y <= 2099; ++y) {
-            Calendar(grid, y);
+            LayOutYear(grid, y);
             QCOMPARE(grid.days[503].text, std::string(kEmptyCell));
             for (int m = 1; m <= 12; ++m) {
                 const year_month_day first{year{y}, month{unsigned(m)}, day{1}};
@@ -109,7 +109,7 @@ private slots:
 
     void rowsKeepWeekendColoursAndHeadings() {
         YearGrid grid = NamedGrid();
-        Calendar(grid, 2025);
+        LayOutYear(grid, 2025);
         for (int k = 0; k < YearGrid::kDayCells; ++k) {
             const ColorRole expected = k % 7 == 5 ? ColorRole::Saturday
                                        : k % 7 == 6 ? ColorRole::Sunday
@@ -136,7 +136,7 @@ private slots:
         QFETCH(int, month);
         QFETCH(int, columns);
         YearGrid grid = NamedGrid();
-        Calendar(grid, year);
+        LayOutYear(grid, year);
         for (int c = 0; c < 6; ++c) QCOMPARE(grid.weeks[6 * (month - 1) + c].visible, c < columns);
     }
 
@@ -152,7 +152,7 @@ private slots:
         QFETCH(int, year);
         QFETCH(bool, has29);
         YearGrid grid = NamedGrid();
-        Calendar(grid, year);
+        LayOutYear(grid, year);
         QCOMPARE(CellOf(grid, 2, 29) >= 0, has29);
         QVERIFY(CellOf(grid, 2, 28) >= 0);
     }

@@ -44,7 +44,7 @@ QStringList Walked(const std::vector<std::string> &lines, WalkEnd &end) {
 YearGrid LaidOut(int year) {
     YearGrid grid;
     FillNameTables(grid);
-    Calendar(grid, year);
+    LayOutYear(grid, year);
     return grid;
 }
 

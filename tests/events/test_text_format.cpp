@@ -182,7 +182,7 @@ private slots:
         // The redraw's reader, on the undecoded bytes.
         const EventFileText undecoded(f.memo, LineText::Undecoded);
         QCOMPARE(ReadWeekOption(undecoded.lines()), std::optional<WeekOption>(WeekOption::Full));
-        Calendar(grid, 2025);
+        LayOutYear(grid, 2025);
         QVERIFY(FileHighlighter(f.memo)(grid));
         QCOMPARE(grid.days[CellOf(grid, 1, 1)].color, ColorRole::National);
     }

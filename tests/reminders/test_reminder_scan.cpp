@@ -293,7 +293,7 @@ private slots:
 
         YearGrid fresh;
         FillNameTables(fresh);
-        Calendar(fresh, today.year());
+        LayOutYear(fresh, today.year());
         CompareLayout(grid, fresh);
     }
 
