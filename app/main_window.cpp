@@ -265,7 +265,7 @@ void MainWindow::StartUp() {
     // first thing, which clears every colour, and only the state after the
     // second redraw is ever shown.
     Text1->setText(QString::number(today.year()));
-    LayOutYear({});
+    RedrawGrid({});
 
     // The reminder window is made, hidden, the first time a scan finds lines;
     // once made, every scan refills it, an empty one included.
@@ -274,15 +274,15 @@ void MainWindow::StartUp() {
     if (reminder_) reminder_->SetLines(std::move(lines));
 
     Text1->setText(QString::number(today.year()));
-    if (LayOutYear(highlight)) Render();
+    if (RedrawGrid(highlight)) Render();
 }
 
 void MainWindow::ShowYear() {
-    if (LayOutYear(FileHighlighter(memoPath_))) Render();
+    if (RedrawGrid(FileHighlighter(memoPath_))) Render();
 }
 
-bool MainWindow::LayOutYear(const Highlighter &highlight) {
-    const auto text = pc::ShowYear(grid_, Text1->text().toStdString(), weekOption(), ToDate(Today()), highlight);
+bool MainWindow::RedrawGrid(const Highlighter &highlight) {
+    const auto text = pc::RedrawYear(grid_, Text1->text().toStdString(), weekOption(), ToDate(Today()), highlight);
     if (!text) return false;
     const QString shown = QString::fromStdString(*text);
     if (shown != Text1->text()) Text1->setText(shown);

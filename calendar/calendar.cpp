@@ -132,8 +132,8 @@ void LayOutYear(YearGrid &grid, int year) {
     }
 }
 
-std::optional<std::string> ShowYear(YearGrid &grid, std::string_view yearText, WeekOption option,
-                                    const Date &today, const Highlighter &highlight) {
+std::optional<std::string> RedrawYear(YearGrid &grid, std::string_view yearText, WeekOption option,
+                                      const Date &today, const Highlighter &highlight) {
     const std::optional<long long> typed = ParseWholeNumber(yearText);
     if (!typed) return std::nullopt;
     std::string text(yearText);

@@ -25,9 +25,11 @@ int LaidOutDay(std::string_view text);
 // Colours event days; returns false when the event file is faulty, which ends the redraw.
 using Highlighter = std::function<bool(YearGrid &)>;
 
-// The full redraw. Returns the year text after the clamp to 1900..2099, or
-// nothing when the text is not a whole number (grid and text left as they are).
-std::optional<std::string> ShowYear(YearGrid &grid, std::string_view yearText, WeekOption option,
-                                    const Date &today, const Highlighter &highlight = {});
+// The full redraw: clamps the year text to 1900..2099, lays the year out
+// (after the year before, for the week count), colours the event days and
+// marks today. Returns the year text after the clamp, or nothing when the
+// text is not a whole number (grid and text left as they are).
+std::optional<std::string> RedrawYear(YearGrid &grid, std::string_view yearText, WeekOption option,
+                                      const Date &today, const Highlighter &highlight = {});
 
 } // namespace pc

@@ -244,7 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     bool highlighted = false;
     const std::string yearText = std::to_string(displayedYear);
     const std::optional<std::string> shown =
-        ShowYear(grid, yearText, option.value_or(WeekOption::First), today, [&](YearGrid &laidOut) {
+        RedrawYear(grid, yearText, option.value_or(WeekOption::First), today, [&](YearGrid &laidOut) {
             const YearGrid before = laidOut;
             YearGrid fromViews = laidOut;
             const bool result = HighlightEvents(laidOut, lines);

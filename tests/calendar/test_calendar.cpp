@@ -28,7 +28,7 @@ QList<int> MonthWeeks(const YearGrid &grid, int month) {
 
 YearGrid Shown(int year, WeekOption option, Date today = {1990, 6, 15}) {
     YearGrid grid = NamedGrid();
-    const auto text = ShowYear(grid, std::to_string(year), option, today);
+    const auto text = RedrawYear(grid, std::to_string(year), option, today);
     Q_ASSERT(text && *text == std::to_string(year));
     return grid;
 }
@@ -230,7 +230,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         YearGrid grid = NamedGrid();
-        const auto text = ShowYear(grid, typed.toStdString(), WeekOption::First, {2024, 3, 5});
+        const auto text = RedrawYear(grid, typed.toStdString(), WeekOption::First, {2024, 3, 5});
         QVERIFY(text);
         QCOMPARE(QString::fromStdString(*text), shown);
         QVERIFY(grid.months[0].visible);
@@ -247,7 +247,7 @@ private slots:
         QFETCH(QString, typed);
         YearGrid grid = Shown(2024, WeekOption::First, {2024, 3, 5});
         const YearGrid before = grid;
-        QVERIFY(!ShowYear(grid, typed.toStdString(), WeekOption::First, {2024, 3, 5}));
+        QVERIFY(!RedrawYear(grid, typed.toStdString(), WeekOption::First, {2024, 3, 5}));
         for (int k = 0; k < YearGrid::kDayCells; ++k) {
             QCOMPARE(grid.days[k].text, before.days[k].text);
             QCOMPARE(grid.days[k].color, before.days[k].color);
@@ -266,7 +266,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(int, marked);
         YearGrid grid = NamedGrid();
-        QVERIFY(ShowYear(grid, typed.toStdString(), WeekOption::First, {2024, 12, 21}));
+        QVERIFY(RedrawYear(grid, typed.toStdString(), WeekOption::First, {2024, 12, 21}));
         QCOMPARE(MarkedCells(grid), marked);
         if (marked) {
             const DayCell &cell = grid.days[CellOf(grid, 12, 21)];
@@ -283,7 +283,7 @@ private slots:
         for (const WeekOption option : {WeekOption::First, WeekOption::Full}) {
             YearGrid grid = NamedGrid();
             for (int year = 1900; year <= 2099; ++year) {
-                ShowYear(grid, std::to_string(year), option, Date{2024, 2, 29});
+                RedrawYear(grid, std::to_string(year), option, Date{2024, 2, 29});
                 digest.add(grid);
             }
         }
@@ -293,13 +293,13 @@ private slots:
     void todayMarkCoversEventColourAndSkipsOnFault() {
         YearGrid grid = NamedGrid();
         const Date today{2024, 1, 7};
-        ShowYear(grid, "2024", WeekOption::First, today, [](YearGrid &g) {
+        RedrawYear(grid, "2024", WeekOption::First, today, [](YearGrid &g) {
             g.days[CellOf(g, 1, 7)].color = ColorRole::National;
             return true;
         });
         QCOMPARE(grid.days[CellOf(grid, 1, 7)].color, ColorRole::Today);
 
-        ShowYear(grid, "2024", WeekOption::First, today, [](YearGrid &g) {
+        RedrawYear(grid, "2024", WeekOption::First, today, [](YearGrid &g) {
             g.days[CellOf(g, 1, 1)].color = ColorRole::National;
             return false; // a fault of the file ends the redraw
         });
