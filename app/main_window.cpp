@@ -150,7 +150,8 @@ void MainWindow::BuildControls() {
     }
     for (int i = 0; i < YearGrid::kDayCells; ++i) {
         const int p = i % YearGrid::kCellsPerMonth;
-        auto *label = Named(new ClickableLabel(MonthName1[i / YearGrid::kCellsPerMonth]), QStringLiteral("Num_%1").arg(i));
+        auto *label =
+            Named(new ClickableLabel(MonthName1[i / YearGrid::kCellsPerMonth]), QStringLiteral("Num_%1").arg(i));
         label->setGeometry(8 + 16 * (p / 7), 40 + 16 * (p % 7), 17, 17);
         label->setAlignment(Qt::AlignCenter);
         MakeRegular(label);

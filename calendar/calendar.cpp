@@ -157,7 +157,8 @@ std::optional<std::string> RedrawYear(YearGrid &grid, std::string_view yearText,
 
     if (text == std::to_string(today.year)) {
         const std::string day = std::to_string(today.day);
-        for (int k = YearGrid::kCellsPerMonth * (today.month - 1); k < YearGrid::kCellsPerMonth * today.month && k >= 0 && k < YearGrid::kDayCells; ++k) {
+        const int first = YearGrid::kCellsPerMonth * (today.month - 1);
+        for (int k = first; k < first + YearGrid::kCellsPerMonth && k >= 0 && k < YearGrid::kDayCells; ++k) {
             if (grid.days[k].text == day) {
                 grid.days[k].bold = true;
                 grid.days[k].color = ColorRole::Today;
