@@ -269,8 +269,10 @@ void MainWindow::StartUp() {
     RedrawGrid({});
 
     // The reminder window is made, hidden, the first time a scan finds lines;
-    // once made, every scan refills it, an empty one included.
-    std::vector<ReminderLine> lines = ScanReminders(grid_, content.lines(), today.year(), ToDate(today));
+    // once made, every scan refills it, an empty one included. The scan walks
+    // the year the box shows after the clamp, which a clock outside
+    // 1900..2099 does not give.
+    std::vector<ReminderLine> lines = ScanReminders(grid_, content.lines(), shownYear_, ToDate(today));
     if (!reminder_ && !lines.empty()) reminder_ = new ReminderWindow(notifier_, memoPath_, this);
     if (reminder_) reminder_->SetLines(std::move(lines));
 

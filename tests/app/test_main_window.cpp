@@ -5,6 +5,7 @@
 #include "../events/file_helpers.h"
 #include "fake_clock.h"
 #include "recording_notifier.h"
+#include "reminders/reminder_window.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -150,6 +151,39 @@ private slots:
         start("Full");
         QVERIFY(find<QRadioButton>("First_Full")->isChecked());
         QCOMPARE(find<QLabel>("Week_0")->text(), QStringLiteral("53")); // 2025 counted from its first full week
+    }
+
+    // The start-up scan counts days in the grid of the year the box shows,
+    // which a system clock outside 1900..2099 does not name: 1 March is 9
+    // days after 20 February in 1900 and 2099, 10 in a leap year.
+    void startUpScansTheYearTheBoxShows_data() {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QByteArray>("event");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("a leap year in the range") << QDate(2024, 2, 20) << QByteArray("Весна,1,3,30") << "2024"
+                                                  << "10 дней до: Весна.";
+        QTest::newRow("a leap year before 1900") << QDate(1896, 2, 20) << QByteArray("Весна,1,3,30") << "1900"
+                                                 << "9 дней до: Весна.";
+        QTest::newRow("a leap year after 2099") << QDate(2148, 2, 20) << QByteArray("Весна,1,3,30") << "2099"
+                                                << "9 дней до: Весна.";
+        QTest::newRow("past the years a layout takes") << QDate(3000, 3, 5) << QByteArray("Праздник,10,3,7") << "2099"
+                                                       << "5 дней до: Праздник.";
+    }
+    void startUpScansTheYearTheBoxShows() {
+        QFETCH(QDate, today);
+        QFETCH(QByteArray, event);
+        QFETCH(QString, shown);
+        QFETCH(QString, line);
+        clock_.set(QDateTime(today, QTime(10, 0, 0)));
+        writeMemo("Заголовок\r\n \r\n[national]\r\n" + event +
+                  "\r\nEnd [national]\r\n \r\n[personal]\r\nEnd [personal]\r\n \r\n[week]\r\nFirst\r\nEnd [week]\r\n");
+        start(nullptr);
+        QCOMPARE(yearText(), shown);
+        QVERIFY(window_->reminderWindow());
+        const std::vector<ReminderLine> lines = window_->reminderWindow()->Lines();
+        QCOMPARE(lines.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(lines[0].text), line);
     }
 
     void missingFileIsCreatedWithTheDefaults() {
