@@ -294,8 +294,9 @@ bool MainWindow::RedrawGrid(const Highlighter &highlight) {
 }
 
 void MainWindow::StepYear(int delta) {
-    // A year box that does not hold a whole number gives no year to step from.
-    const auto year = ParseWholeNumber(Text1->text().toStdString());
+    // The step starts from the year the box stands for after the clamp; a
+    // box that does not hold a whole number gives no year to step from.
+    const std::optional<int> year = ClampedYear(Text1->text().toStdString());
     if (!year) return;
     Text1->setText(QString::number(*year + delta));
     ShowYear();

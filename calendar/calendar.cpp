@@ -132,14 +132,20 @@ void LayOutYear(YearGrid &grid, int year) {
     }
 }
 
+std::optional<int> ClampedYear(std::string_view yearText) {
+    const std::optional<long long> year = ParseClampedWholeNumber(yearText, kFirstYear, kLastYear);
+    if (!year) return std::nullopt;
+    return static_cast<int>(*year);
+}
+
 std::optional<std::string> RedrawYear(YearGrid &grid, std::string_view yearText, WeekOption option,
                                       const Date &today, const Highlighter &highlight) {
-    const std::optional<long long> typed = ParseWholeNumber(yearText);
-    if (!typed) return std::nullopt;
-    std::string text(yearText);
-    if (*typed < 1900) text = "1900";
-    if (*ParseWholeNumber(text) > 2099) text = "2099";
-    const int year = static_cast<int>(*ParseWholeNumber(text));
+    const std::optional<int> clamped = ClampedYear(yearText);
+    if (!clamped) return std::nullopt;
+    const int year = *clamped;
+    // A year within the range keeps its text as typed, blanks and leading
+    // zeros included; any other is written as the year it was clamped to.
+    const std::string text = ParseWholeNumber(yearText) == year ? std::string(yearText) : std::to_string(year);
 
     LayOutYear(grid, year - 1);
     grid.weekCounter = IsEmpty(grid.days[0].text) ? 1 : 0;

@@ -12,6 +12,10 @@ namespace pc {
 // The remainder of a floored division, a - floor(a / b) * b: never negative for b > 0.
 double FlooredRemainder(double a, double b);
 
+// The years the calendar shows.
+inline constexpr int kFirstYear = 1900;
+inline constexpr int kLastYear = 2099;
+
 // Fills the month and weekday name tables of the grid.
 void FillNameTables(YearGrid &grid);
 
@@ -22,10 +26,14 @@ void LayOutYear(YearGrid &grid, int year);
 // without a leading zero; 0 for any other text, the empty cell's "00" included.
 int LaidOutDay(std::string_view text);
 
+// The year a year text stands for after the clamp to kFirstYear..kLastYear;
+// nothing when the text is not a whole number.
+std::optional<int> ClampedYear(std::string_view yearText);
+
 // Colours event days; returns false when the event file is faulty, which ends the redraw.
 using Highlighter = std::function<bool(YearGrid &)>;
 
-// The full redraw: clamps the year text to 1900..2099, lays the year out
+// The full redraw: clamps the year text to kFirstYear..kLastYear, lays the year out
 // (after the year before, for the week count), colours the event days and
 // marks today. Returns the year text after the clamp, or nothing when the
 // text is not a whole number (grid and text left as they are).

@@ -1,5 +1,6 @@
 #include "calendar/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -84,6 +85,12 @@ std::optional<long long> ParseWholeNumber(std::string_view text) {
     long long value = 0;
     for (char c : s.whole) value = value * 10 + (c - '0');
     return s.negative ? -value : value;
+}
+
+std::optional<long long> ParseClampedWholeNumber(std::string_view text, long long low, long long high) {
+    const std::optional<long long> value = ParseWholeNumber(text);
+    if (!value) return std::nullopt;
+    return std::clamp(*value, low, high);
 }
 
 } // namespace pc

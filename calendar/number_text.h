@@ -12,4 +12,7 @@ std::optional<double> ParseNumber(std::string_view text);
 // As ParseNumber, but only whole numbers without a fractional part.
 std::optional<long long> ParseWholeNumber(std::string_view text);
 
+// As ParseWholeNumber, with the value clamped to low..high.
+std::optional<long long> ParseClampedWholeNumber(std::string_view text, long long low, long long high);
+
 } // namespace pc

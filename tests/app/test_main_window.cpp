@@ -304,6 +304,10 @@ private slots:
         QTest::newRow("back at the first year") << "1900" << "Back" << "1900";
         QTest::newRow("forward at the last year") << "2099" << "Forward" << "2099";
         QTest::newRow("typed year is the base") << "1999" << "Forward" << "2000";
+        QTest::newRow("back from above the range") << "5000" << "Back" << "2098";
+        QTest::newRow("forward from below the range") << "1899" << "Forward" << "1901";
+        QTest::newRow("up key from a negative year") << "-7" << "Up" << "1901";
+        QTest::newRow("down key from above the range") << "2100" << "Down" << "2098";
         QTest::newRow("not a number") << "abc" << "Back" << "abc";
         QTest::newRow("today line") << "1990" << "Label1" << "2025";
     }
