@@ -88,9 +88,11 @@ std::optional<long long> ParseWholeNumber(std::string_view text) {
 }
 
 std::optional<long long> ParseClampedWholeNumber(std::string_view text, long long low, long long high) {
-    const std::optional<long long> value = ParseWholeNumber(text);
-    if (!value) return std::nullopt;
-    return std::clamp(*value, low, high);
+    const Scanned s = Scan(text);
+    if (!s.ok || s.hasPoint || s.whole.empty()) return std::nullopt;
+    if (const std::optional<long long> value = ParseWholeNumber(text)) return std::clamp(*value, low, high);
+    // More digits than ParseWholeNumber reads: beyond any range it is clamped to.
+    return s.negative ? low : high;
 }
 
 } // namespace pc

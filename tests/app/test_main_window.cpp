@@ -308,6 +308,9 @@ private slots:
         QTest::newRow("forward from below the range") << "1899" << "Forward" << "1901";
         QTest::newRow("up key from a negative year") << "-7" << "Up" << "1901";
         QTest::newRow("down key from above the range") << "2100" << "Down" << "2098";
+        QTest::newRow("back from a year of many digits") << "123456789012345678901234567890" << "Back" << "2098";
+        QTest::newRow("forward from a negative year of many digits") << "-99999999999999999999" << "Forward"
+                                                                     << "1901";
         QTest::newRow("not a number") << "abc" << "Back" << "abc";
         QTest::newRow("today line") << "1990" << "Label1" << "2025";
     }

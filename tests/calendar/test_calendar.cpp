@@ -225,6 +225,11 @@ private slots:
         QTest::newRow("last year") << "2099" << "2099";
         QTest::newRow("leading blank kept") << " 2024" << " 2024";
         QTest::newRow("leading zero kept") << "02024" << "02024";
+        QTest::newRow("many leading zeros kept") << "00000000000000002024" << "00000000000000002024";
+        QTest::newRow("sixteen digits") << "1234567890123456" << "2099";
+        QTest::newRow("more digits than a long long holds") << "123456789012345678901234567890" << "2099";
+        QTest::newRow("negative with many digits") << "-123456789012345678901234567890" << "1900";
+        QTest::newRow("many digits with blanks and sign") << " +99999999999999999999 " << "2099";
     }
     void clamp() {
         QFETCH(QString, typed);
@@ -242,6 +247,8 @@ private slots:
         QTest::newRow("empty") << "";
         QTest::newRow("fraction") << "2025.5";
         QTest::newRow("comma") << "2025,5";
+        QTest::newRow("fraction with many digits") << "12345678901234567890.5";
+        QTest::newRow("many digits and a letter") << "12345678901234567890x";
     }
     void textThatIsNotAWholeYearChangesNothing() {
         QFETCH(QString, typed);
@@ -261,6 +268,7 @@ private slots:
         QTest::newRow("another year") << "2023" << 0;
         QTest::newRow("leading blank") << " 2024" << 0;
         QTest::newRow("leading zero") << "02024" << 0;
+        QTest::newRow("many digits") << "20240000000000000000" << 0;
     }
     void todayMark() {
         QFETCH(QString, typed);
