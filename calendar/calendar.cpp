@@ -32,13 +32,13 @@ void SetShortText(std::string &text, char first, char second, std::size_t length
 void SetEmpty(std::string &text) { SetShortText(text, '0', '0', 2); }
 
 // The text std::to_string would give.
-void SetNumber(std::string &text, int n) {
-    if (n >= 0 && n < 10)
-        SetShortText(text, static_cast<char>('0' + n), '\0', 1);
-    else if (n >= 10 && n < 100)
-        SetShortText(text, static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10), 2);
+void SetNumber(std::string &text, int number) {
+    if (number >= 0 && number < 10)
+        SetShortText(text, static_cast<char>('0' + number), '\0', 1);
+    else if (number >= 10 && number < 100)
+        SetShortText(text, static_cast<char>('0' + number / 10), static_cast<char>('0' + number % 10), 2);
     else
-        text = std::to_string(n);
+        text = std::to_string(number);
 }
 
 // Names are copied only when they differ, which after the first redraw they never do.
@@ -49,7 +49,9 @@ void SetName(std::string &text, const std::string &name) {
 // The last column of December that holds days: December always fills at least five.
 int LastDecemberColumn(const YearGrid &grid) { return IsEmpty(grid.weeks[71].text) ? 70 : 71; }
 
-int WeekNumber(const YearGrid &grid, int w) { return static_cast<int>(*ParseWholeNumber(grid.weeks[w].text)); }
+int WeekNumber(const YearGrid &grid, int weekCell) {
+    return static_cast<int>(*ParseWholeNumber(grid.weeks[weekCell].text));
+}
 
 } // namespace
 
