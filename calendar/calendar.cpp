@@ -64,7 +64,9 @@ int LaidOutDay(std::string_view text) {
     return 0;
 }
 
-double FlooredRemainder(double a, double b) { return a - std::floor(a / b) * b; }
+double FlooredRemainder(double dividend, double divisor) {
+    return dividend - std::floor(dividend / divisor) * divisor;
+}
 
 void FillNameTables(YearGrid &grid) {
     for (int m = 1; m <= 12; ++m) grid.monthNames[m] = kMonthNames[m];

@@ -9,8 +9,9 @@
 
 namespace pc {
 
-// The remainder of a floored division, a - floor(a / b) * b: never negative for b > 0.
-double FlooredRemainder(double a, double b);
+// The remainder of a floored division, dividend - floor(dividend / divisor) * divisor:
+// never negative for a positive divisor.
+double FlooredRemainder(double dividend, double divisor);
 
 // The years the calendar shows.
 inline constexpr int kFirstYear = 1900;

@@ -68,7 +68,7 @@ struct YearGrid {
     std::int16_t weekLimit = 0;
 };
 
-constexpr int MonthOfDayCell(int k) { return k / YearGrid::kCellsPerMonth + 1; }
-constexpr int RowOfDayCell(int k) { return k % 7; }
+constexpr int MonthOfDayCell(int cell) { return cell / YearGrid::kCellsPerMonth + 1; }
+constexpr int RowOfDayCell(int cell) { return cell % 7; }
 
 } // namespace pc
