@@ -93,7 +93,8 @@ void LayOutYear(YearGrid &grid, int year) {
         // The weekday row of the 1st of month m, 0 = Monday: the days counted
         // from a fixed Monday, modulo 7, the years as Int(yearInCentury * 365.25)
         // and the months as Int(m * 30.56), in whole numbers, set right for
-        // January and February of a leap year or not and for 19xx or 20xx.
+        // January and February (a leap year or not) and by centuryShift, 2
+        // before 2000 and 1 from then on.
         const int janFebShift = m <= 2 ? (leap ? 1 : 2) : 0;
         const int days = yearInCentury * 36525 / 100 + m * 3056 / 100 + janFebShift + 1 + centuryShift;
         const int firstRow = static_cast<int>(FlooredRemainder(days, 7));
