@@ -147,8 +147,9 @@ void MainWindow::BuildControls() {
         Week[i] = label;
     }
     for (int i = 0; i < YearGrid::kDayCells; ++i) {
-        const int p = i % 42;
-        auto *label = Named(new ClickableLabel(MonthName1[i / 42]), QStringLiteral("Num_%1").arg(i));
+        const int p = i % YearGrid::kCellsPerMonth;
+        auto *label =
+            Named(new ClickableLabel(MonthName1[i / YearGrid::kCellsPerMonth]), QStringLiteral("Num_%1").arg(i));
         label->setGeometry(8 + 16 * (p / 7), 40 + 16 * (p % 7), 17, 17);
         label->setAlignment(Qt::AlignCenter);
         MakeRegular(label);
@@ -243,24 +244,26 @@ void MainWindow::StartUp() {
     // first thing, which clears every colour, and only the state after the
     // second redraw is ever shown.
     Text1->setText(QString::number(today.year()));
-    LayOutYear({});
+    RedrawGrid({});
 
     // The reminder window is made, hidden, the first time a scan finds lines;
-    // once made, every scan refills it, an empty one included.
-    std::vector<ReminderLine> lines = ScanReminders(grid_, content.lines(), today.year(), ToDate(today));
+    // once made, every scan refills it, an empty one included. The scan walks
+    // the year the box shows after the clamp, which a clock outside
+    // 1900..2099 does not give.
+    std::vector<ReminderLine> lines = ScanReminders(grid_, content.lines(), shownYear_, ToDate(today));
     if (!reminder_ && !lines.empty()) reminder_ = new ReminderWindow(notifier_, memoPath_, this);
     if (reminder_) reminder_->SetLines(std::move(lines));
 
     Text1->setText(QString::number(today.year()));
-    if (LayOutYear(highlight)) Render();
+    if (RedrawGrid(highlight)) Render();
 }
 
 void MainWindow::ShowYear() {
-    if (LayOutYear(FileHighlighter(memoPath_))) Render();
+    if (RedrawGrid(FileHighlighter(memoPath_))) Render();
 }
 
-bool MainWindow::LayOutYear(const Highlighter &highlight) {
-    const auto text = pc::ShowYear(grid_, Text1->text().toStdString(), weekOption(), ToDate(Today()), highlight);
+bool MainWindow::RedrawGrid(const Highlighter &highlight) {
+    const auto text = pc::RedrawYear(grid_, Text1->text().toStdString(), weekOption(), ToDate(Today()), highlight);
     if (!text) return false;
     const QString shown = QString::fromStdString(*text);
     if (shown != Text1->text()) Text1->setText(shown);
@@ -269,8 +272,9 @@ bool MainWindow::LayOutYear(const Highlighter &highlight) {
 }
 
 void MainWindow::StepYear(int delta) {
-    // A year box that does not hold a whole number gives no year to step from.
-    const auto year = ParseWholeNumber(Text1->text().toStdString());
+    // The step starts from the year the box stands for after the clamp; a
+    // box that does not hold a whole number gives no year to step from.
+    const std::optional<int> year = ClampedYear(Text1->text().toStdString());
     if (!year) return;
     Text1->setText(QString::number(*year + delta));
     ShowYear();
@@ -420,7 +424,7 @@ void MainWindow::Render() {
                 SetText(Week[w], grid_.weeks[w].text, &batch);
                 SetShown(Week[w], grid_.weeks[w].visible, &batch);
             }
-            for (int k = 42 * m; k < 42 * m + 42; ++k) {
+            for (int k = YearGrid::kCellsPerMonth * m; k < YearGrid::kCellsPerMonth * (m + 1); ++k) {
                 const DayCell &cell = grid_.days[k];
                 ClickableLabel *label = Num[k];
                 SetText(label, cell.text, &batch);

@@ -66,9 +66,9 @@ protected:
 
 private:
     void BuildControls();
-    // ShowYear's layout of the grid, without showing it; false when the year
-    // box holds no year.
-    bool LayOutYear(const Highlighter &highlight);
+    // ShowYear without showing: the grid redrawn for the year box, which
+    // takes back the clamped year; false when the box holds no year.
+    bool RedrawGrid(const Highlighter &highlight);
     void Render();
     QColor RoleColor(ColorRole role) const;
     QDate Today() const;

@@ -1,6 +1,6 @@
 // In-process timings of the core over generated memo.ini files.
 // Run through `make bench`; any Google Benchmark flag can be given, e.g.
-//   build-bench/bench/core_benchmark --benchmark_filter=ShowYear
+//   build-bench/bench/core_benchmark --benchmark_filter=RedrawYear
 // The files are written to a folder made in the working directory (or in
 // $PC_BENCH_DIR), on the same disk as a user's memo.ini would be.
 
@@ -85,38 +85,38 @@ void SizeArgs(benchmark::internal::Benchmark *b) {
 }
 
 // One year laid out, as the redraw does three times.
-void BM_Calendar(benchmark::State &state) {
+void BM_LayOutYear(benchmark::State &state) {
     pc::YearGrid grid = NamedGrid();
     grid.weekLimit = 54;
     for (auto _ : state) {
-        pc::Calendar(grid, 2024);
+        pc::LayOutYear(grid, 2024);
         benchmark::DoNotOptimize(grid);
     }
 }
-BENCHMARK(BM_Calendar);
+BENCHMARK(BM_LayOutYear);
 
 // The redraw as the window runs it: three layouts, then the file read,
 // decoded, split and parsed, and the event days coloured.
-void ShowYearBenchmark(benchmark::State &state, const pc::TextFormat &format) {
+void RedrawYearBenchmark(benchmark::State &state, const pc::TextFormat &format) {
     const fs::path memo = MemoFile(state.range(0), "read", format);
     pc::YearGrid grid = NamedGrid();
     const pc::Highlighter highlight = pc::FileHighlighter(memo);
     for (auto _ : state) {
-        const auto shown = pc::ShowYear(grid, "2024", pc::WeekOption::First, kSummerDay, highlight);
-        if (!shown) state.SkipWithError("ShowYear refused the year");
+        const auto shown = pc::RedrawYear(grid, "2024", pc::WeekOption::First, kSummerDay, highlight);
+        if (!shown) state.SkipWithError("RedrawYear refused the year");
         benchmark::DoNotOptimize(grid);
     }
 }
-void BM_ShowYear(benchmark::State &state) { ShowYearBenchmark(state, {}); }
-void BM_ShowYearUtf8(benchmark::State &state) { ShowYearBenchmark(state, kUtf8); }
-BENCHMARK(BM_ShowYear)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ShowYearUtf8)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
+void BM_RedrawYear(benchmark::State &state) { RedrawYearBenchmark(state, {}); }
+void BM_RedrawYearUtf8(benchmark::State &state) { RedrawYearBenchmark(state, kUtf8); }
+BENCHMARK(BM_RedrawYear)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RedrawYearUtf8)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
 
 // The start-up scan: the file read and decoded, then every record's walk.
 void ScanBenchmark(benchmark::State &state, const pc::Date &today, const pc::TextFormat &format = {}) {
     const fs::path memo = MemoFile(state.range(0), "read", format);
     pc::YearGrid shown = NamedGrid();
-    pc::ShowYear(shown, std::to_string(today.year), pc::WeekOption::First, today);
+    pc::RedrawYear(shown, std::to_string(today.year), pc::WeekOption::First, today);
     std::size_t found = 0;
     for (auto _ : state) {
         pc::YearGrid grid = shown;
@@ -206,21 +206,21 @@ void WorstArgs(benchmark::internal::Benchmark *b) {
 
 void Label(benchmark::State &state) { state.SetLabel(kWorstNames[state.range(0)]); }
 
-void BM_WorstShowYear(benchmark::State &state) {
+void BM_WorstRedrawYear(benchmark::State &state) {
     Label(state);
     const fs::path memo = WorstFile(state.range(0));
     pc::YearGrid grid = NamedGrid();
     const pc::Highlighter highlight = pc::FileHighlighter(memo);
     for (auto _ : state) {
-        pc::ShowYear(grid, "2024", pc::WeekOption::First, kSummerDay, highlight);
+        pc::RedrawYear(grid, "2024", pc::WeekOption::First, kSummerDay, highlight);
         benchmark::DoNotOptimize(grid);
     }
 }
-BENCHMARK(BM_WorstShowYear)->Apply(WorstArgs);
+BENCHMARK(BM_WorstRedrawYear)->Apply(WorstArgs);
 
 std::vector<pc::ReminderLine> WorstScan(const fs::path &memo) {
     pc::YearGrid grid = NamedGrid();
-    pc::ShowYear(grid, "2024", pc::WeekOption::First, kSummerDay);
+    pc::RedrawYear(grid, "2024", pc::WeekOption::First, kSummerDay);
     const pc::EventFileText content(memo);
     return pc::ScanReminders(grid, content.lines(), kSummerDay.year, kSummerDay);
 }

@@ -31,7 +31,7 @@ int main(int argc, char **argv) {
     for (const pc::Date &today : days) {
         pc::YearGrid shown;
         pc::FillNameTables(shown);
-        pc::ShowYear(shown, std::to_string(today.year), pc::WeekOption::First, today);
+        pc::RedrawYear(shown, std::to_string(today.year), pc::WeekOption::First, today);
         for (const int events : {1000, 10000, 100000}) {
             const std::vector<std::string> file = pc::bench::GenerateEvents(events).lines;
             std::vector<double> ms;

@@ -59,7 +59,7 @@ int main(int argc, char **argv) {
     pc::YearGrid grid;
     pc::FillNameTables(grid);
     const std::string year = std::to_string(today->year);
-    pc::ShowYear(grid, year, pc::ReadWeekOption(content.lines()).value_or(pc::WeekOption::First), *today);
+    pc::RedrawYear(grid, year, pc::ReadWeekOption(content.lines()).value_or(pc::WeekOption::First), *today);
 
     std::string out;
     for (const pc::ReminderLine &line : pc::ScanReminders(grid, content.lines(), today->year, *today)) {

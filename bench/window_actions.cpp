@@ -127,7 +127,7 @@ int main(int argc, char **argv) {
     if (notifier.count) return Fail("the start-up told something");
 
     int cell = -1;
-    for (int k = 42 * 5; k < 42 * 6; ++k)
+    for (int k = pc::YearGrid::kCellsPerMonth * 5; k < pc::YearGrid::kCellsPerMonth * 6; ++k)
         if (window->grid().days[k].text == "16") cell = k;
     for (int run = 0; run < runs; ++run) {
         Time("year step", [&] { window->StepYear(+1); });

@@ -33,13 +33,13 @@ void SetShortText(std::string &text, char first, char second, std::size_t length
 void SetEmpty(std::string &text) { SetShortText(text, '0', '0', 2); }
 
 // The text std::to_string would give.
-void SetNumber(std::string &text, int n) {
-    if (n >= 0 && n < 10)
-        SetShortText(text, static_cast<char>('0' + n), '\0', 1);
-    else if (n >= 10 && n < 100)
-        SetShortText(text, static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10), 2);
+void SetNumber(std::string &text, int number) {
+    if (number >= 0 && number < 10)
+        SetShortText(text, static_cast<char>('0' + number), '\0', 1);
+    else if (number >= 10 && number < 100)
+        SetShortText(text, static_cast<char>('0' + number / 10), static_cast<char>('0' + number % 10), 2);
     else
-        text = std::to_string(n);
+        text = std::to_string(number);
 }
 
 // Names are copied only when they differ, which after the first redraw they never do.
@@ -50,7 +50,9 @@ void SetName(std::string &text, const std::string &name) {
 // The last column of December that holds days: December always fills at least five.
 int LastDecemberColumn(const YearGrid &grid) { return IsEmpty(grid.weeks[71].text) ? 70 : 71; }
 
-int WeekNumber(const YearGrid &grid, int w) { return static_cast<int>(*ParseWholeNumber(grid.weeks[w].text)); }
+int WeekNumber(const YearGrid &grid, int weekCell) {
+    return static_cast<int>(*ParseWholeNumber(grid.weeks[weekCell].text));
+}
 
 } // namespace
 
@@ -63,14 +65,16 @@ int LaidOutDay(std::string_view text) {
     return 0;
 }
 
-double FMOD(double A, double B) { return A - std::floor(A / B) * B; }
+double FlooredRemainder(double dividend, double divisor) {
+    return dividend - std::floor(dividend / divisor) * divisor;
+}
 
 void FillNameTables(YearGrid &grid) {
     for (int m = 1; m <= 12; ++m) grid.monthNames[m] = kMonthNames[m];
     for (int d = 1; d <= 7; ++d) grid.weekdayNames[d] = kWeekdayNames[d];
 }
 
-void Calendar(YearGrid &grid, int j) {
+void LayOutYear(YearGrid &grid, int year) {
     for (int k = 0; k < YearGrid::kHeaderCells; ++k) {
         SetName(grid.headers[k].text, grid.weekdayNames[k % 7 + 1]);
         grid.headers[k].visible = true;
@@ -80,20 +84,25 @@ void Calendar(YearGrid &grid, int j) {
     // The day each cell shows, 0 for none, found first and then written to
     // the cells in one pass.
     std::array<std::uint8_t, YearGrid::kDayCells> dayOf{};
-    const int century = static_cast<int>(std::floor(j / 100.0));
-    const int yy = static_cast<int>(FMOD(j, 100));
-    const int leapCorr = (yy == 0 ? FMOD(century, 4) == 0 : FMOD(yy, 4) == 0) ? 1 : 2;
-    const int t = 2 / (j / 1000);
+    const int century = static_cast<int>(std::floor(year / 100.0));
+    const int yearInCentury = static_cast<int>(FlooredRemainder(year, 100));
+    const bool leap = yearInCentury == 0 ? FlooredRemainder(century, 4) == 0 : FlooredRemainder(yearInCentury, 4) == 0;
+    const int centuryShift = 2 / (year / 1000);
     for (int m = 1; m <= 12; ++m) {
         SetName(grid.months[m - 1].caption, grid.monthNames[m]);
         grid.months[m - 1].visible = true;
-        const int corr = m <= 2 ? leapCorr : 0;
-        // Int(yy * 365.25) and Int(m * 30.56), in whole numbers.
-        const int v = yy * 36525 / 100 + m * 3056 / 100 + corr + 1 + t;
-        const int s = static_cast<int>(FMOD(v, 7)) + 1;
+        // The weekday row of the 1st of month m, 0 = Monday: the days counted
+        // from a fixed Monday, modulo 7, the years as Int(yearInCentury * 365.25)
+        // and the months as Int(m * 30.56), in whole numbers, set right for
+        // January and February (a leap year or not) and by centuryShift, 2
+        // before 2000 and 1 from then on.
+        const int janFebShift = m <= 2 ? (leap ? 1 : 2) : 0;
+        const int days = yearInCentury * 36525 / 100 + m * 3056 / 100 + janFebShift + 1 + centuryShift;
+        const int firstRow = static_cast<int>(FlooredRemainder(days, 7));
         static constexpr int kLength[12] = {31, 0, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        const int length = m == 2 ? (leapCorr == 1 ? 29 : 28) : kLength[m - 1];
-        for (int d = 1; d <= length; ++d) dayOf[42 * (m - 1) + (s - 1) + (d - 1)] = static_cast<std::uint8_t>(d);
+        const int length = m == 2 ? (leap ? 29 : 28) : kLength[m - 1];
+        for (int d = 1; d <= length; ++d)
+            dayOf[YearGrid::kCellsPerMonth * (m - 1) + firstRow + (d - 1)] = static_cast<std::uint8_t>(d);
     }
     for (int k = 0; k < YearGrid::kDayCells; ++k) {
         DayCell &cell = grid.days[k];
@@ -129,32 +138,39 @@ void Calendar(YearGrid &grid, int j) {
     }
 }
 
-std::optional<std::string> ShowYear(YearGrid &grid, std::string_view yearText, WeekOption option,
-                                    const Date &today, const Highlighter &highlight) {
-    const std::optional<long long> typed = ParseWholeNumber(yearText);
-    if (!typed) return std::nullopt;
-    std::string text(yearText);
-    if (*typed < 1900) text = "1900";
-    if (*ParseWholeNumber(text) > 2099) text = "2099";
-    const int year = static_cast<int>(*ParseWholeNumber(text));
+std::optional<int> ClampedYear(std::string_view yearText) {
+    const std::optional<long long> year = ParseClampedWholeNumber(yearText, kFirstYear, kLastYear);
+    if (!year) return std::nullopt;
+    return static_cast<int>(*year);
+}
 
-    Calendar(grid, year - 1);
+std::optional<std::string> RedrawYear(YearGrid &grid, std::string_view yearText, WeekOption option,
+                                      const Date &today, const Highlighter &highlight) {
+    const std::optional<int> clamped = ClampedYear(yearText);
+    if (!clamped) return std::nullopt;
+    const int year = *clamped;
+    // A year within the range keeps its text as typed, blanks and leading
+    // zeros included; any other is written as the year it was clamped to.
+    const std::string text = ParseWholeNumber(yearText) == year ? std::string(yearText) : std::to_string(year);
+
+    LayOutYear(grid, year - 1);
     grid.weekCounter = IsEmpty(grid.days[0].text) ? 1 : 0;
     grid.weekLimit = 54;
-    Calendar(grid, year - 1);
+    LayOutYear(grid, year - 1);
     const int lastWeek = WeekNumber(grid, LastDecemberColumn(grid));
     grid.weekLimit = static_cast<std::int16_t>(IsEmpty(grid.days[0].text) ? lastWeek - 1 : lastWeek);
     if (option == WeekOption::First)
         ++grid.weekCounter;
     else
         grid.weekCounter = grid.weekLimit;
-    Calendar(grid, year);
+    LayOutYear(grid, year);
 
     if (highlight && !highlight(grid)) return text;
 
     if (text == std::to_string(today.year)) {
         const std::string day = std::to_string(today.day);
-        for (int k = 42 * (today.month - 1); k < 42 * today.month && k >= 0 && k < YearGrid::kDayCells; ++k) {
+        const int first = YearGrid::kCellsPerMonth * (today.month - 1);
+        for (int k = first; k < first + YearGrid::kCellsPerMonth && k >= 0 && k < YearGrid::kDayCells; ++k) {
             if (grid.days[k].text == day) {
                 grid.days[k].bold = true;
                 grid.days[k].color = ColorRole::Today;

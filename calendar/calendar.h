@@ -9,25 +9,36 @@
 
 namespace pc {
 
-// Floored remainder: A - Int(A / B) * B.
-double FMOD(double A, double B);
+// The remainder of a floored division, dividend - floor(dividend / divisor) * divisor:
+// never negative for a positive divisor.
+double FlooredRemainder(double dividend, double divisor);
+
+// The years the calendar shows.
+inline constexpr int kFirstYear = 1900;
+inline constexpr int kLastYear = 2099;
 
 // Fills the month and weekday name tables of the grid.
 void FillNameTables(YearGrid &grid);
 
-// Lays out year j (a four-digit year from 1000 up) and advances the week counter.
-void Calendar(YearGrid &grid, int j);
+// Lays out a year (four digits, from 1000 up to 2999) and advances the week counter.
+void LayOutYear(YearGrid &grid, int year);
 
 // The day a cell's text stands for as the layout writes it, "1".."31"
 // without a leading zero; 0 for any other text, the empty cell's "00" included.
 int LaidOutDay(std::string_view text);
 
+// The year a year text stands for after the clamp to kFirstYear..kLastYear;
+// nothing when the text is not a whole number.
+std::optional<int> ClampedYear(std::string_view yearText);
+
 // Colours event days; returns false when the event file is faulty, which ends the redraw.
 using Highlighter = std::function<bool(YearGrid &)>;
 
-// The full redraw. Returns the year text after the clamp to 1900..2099, or
-// nothing when the text is not a whole number (grid and text left as they are).
-std::optional<std::string> ShowYear(YearGrid &grid, std::string_view yearText, WeekOption option,
-                                    const Date &today, const Highlighter &highlight = {});
+// The full redraw: clamps the year text to kFirstYear..kLastYear, lays the year out
+// (after the year before, for the week count), colours the event days and
+// marks today. Returns the year text after the clamp, or nothing when the
+// text is not a whole number (grid and text left as they are).
+std::optional<std::string> RedrawYear(YearGrid &grid, std::string_view yearText, WeekOption option,
+                                      const Date &today, const Highlighter &highlight = {});
 
 } // namespace pc

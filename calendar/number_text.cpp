@@ -1,5 +1,6 @@
 #include "calendar/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -18,26 +19,26 @@ struct Scanned {
     bool hasPoint = false;
 };
 
-Scanned Scan(std::string_view t) {
-    Scanned s;
+Scanned Scan(std::string_view text) {
+    Scanned scanned;
     std::size_t i = 0;
-    while (i < t.size() && t[i] == ' ') ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
-        s.negative = t[i] == '-';
+    while (i < text.size() && text[i] == ' ') ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        scanned.negative = text[i] == '-';
         ++i;
     }
     std::size_t start = i;
-    while (i < t.size() && IsDigit(t[i])) ++i;
-    s.whole = t.substr(start, i - start);
-    if (i < t.size() && t[i] == '.') {
-        s.hasPoint = true;
-        std::size_t f = ++i;
-        while (i < t.size() && IsDigit(t[i])) ++i;
-        s.fraction = t.substr(f, i - f);
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    scanned.whole = text.substr(start, i - start);
+    if (i < text.size() && text[i] == '.') {
+        scanned.hasPoint = true;
+        std::size_t fractionStart = ++i;
+        while (i < text.size() && IsDigit(text[i])) ++i;
+        scanned.fraction = text.substr(fractionStart, i - fractionStart);
     }
-    while (i < t.size() && t[i] == ' ') ++i;
-    s.ok = i == t.size() && (!s.whole.empty() || !s.fraction.empty());
-    return s;
+    while (i < text.size() && text[i] == ' ') ++i;
+    scanned.ok = i == text.size() && (!scanned.whole.empty() || !scanned.fraction.empty());
+    return scanned;
 }
 
 } // namespace
@@ -53,37 +54,45 @@ std::optional<double> ParseNumber(std::string_view text) {
         }
         if (digits) return static_cast<double>(value);
     }
-    Scanned s = Scan(text);
-    if (!s.ok) return std::nullopt;
+    const Scanned scanned = Scan(text);
+    if (!scanned.ok) return std::nullopt;
     // Up to 15 digits a whole number is exact as a double, the value
     // from_chars would give; days, months and leads all take this way.
-    if (!s.hasPoint && s.whole.size() <= 15) {
+    if (!scanned.hasPoint && scanned.whole.size() <= 15) {
         long long whole = 0;
-        for (const char c : s.whole) whole = whole * 10 + (c - '0');
+        for (const char c : scanned.whole) whole = whole * 10 + (c - '0');
         const double value = static_cast<double>(whole);
-        return s.negative ? -value : value;
+        return scanned.negative ? -value : value;
     }
-    std::string digits(s.whole.empty() ? "0" : s.whole);
-    if (s.hasPoint) {
+    std::string digits(scanned.whole.empty() ? "0" : scanned.whole);
+    if (scanned.hasPoint) {
         digits += '.';
-        digits += s.fraction;
+        digits += scanned.fraction;
     }
     // from_chars ignores the C locale, which the GUI sets from the environment.
     double value = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) return std::nullopt;
-    return s.negative ? -value : value;
+    return scanned.negative ? -value : value;
 }
 
 std::optional<long long> ParseWholeNumber(std::string_view text) {
-    Scanned s = Scan(text);
-    if (!s.ok || s.hasPoint || s.whole.empty()) return std::nullopt;
+    const Scanned scanned = Scan(text);
+    if (!scanned.ok || scanned.hasPoint || scanned.whole.empty()) return std::nullopt;
     // Anything longer cannot be a year, a day or a lead; keep clear of overflow.
-    std::size_t first = s.whole.find_first_not_of('0');
-    if (first != std::string_view::npos && s.whole.size() - first > 15) return std::nullopt;
+    std::size_t first = scanned.whole.find_first_not_of('0');
+    if (first != std::string_view::npos && scanned.whole.size() - first > 15) return std::nullopt;
     long long value = 0;
-    for (char c : s.whole) value = value * 10 + (c - '0');
-    return s.negative ? -value : value;
+    for (char c : scanned.whole) value = value * 10 + (c - '0');
+    return scanned.negative ? -value : value;
+}
+
+std::optional<long long> ParseClampedWholeNumber(std::string_view text, long long low, long long high) {
+    const Scanned scanned = Scan(text);
+    if (!scanned.ok || scanned.hasPoint || scanned.whole.empty()) return std::nullopt;
+    if (const std::optional<long long> value = ParseWholeNumber(text)) return std::clamp(*value, low, high);
+    // More digits than ParseWholeNumber reads: beyond any range it is clamped to.
+    return scanned.negative ? low : high;
 }
 
 } // namespace pc

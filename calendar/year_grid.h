@@ -41,15 +41,18 @@ struct MonthFrame {
     bool visible = false;
 };
 
-// The displayed year as plain state. Day cell k belongs to month k / 42 + 1,
-// week column (k % 42) / 7 and weekday row k % 7 (0 = Monday); week cell
+// The displayed year as plain state. Each month has kCellsPerMonth day
+// cells; day cell k belongs to month k / kCellsPerMonth + 1, week column
+// (k % kCellsPerMonth) / 7 and weekday row k % 7 (0 = Monday); week cell
 // w = 6 * (month - 1) + column covers day cells 7w .. 7w + 6.
 struct YearGrid {
-    static constexpr int kDayCells = 504;
+    static constexpr int kMonths = 12;
+    // 6 week columns of 7 weekdays.
+    static constexpr int kCellsPerMonth = 42;
+    static constexpr int kDayCells = kMonths * kCellsPerMonth;
     static constexpr int kWeekCells = 72;
     static constexpr int kHeaderCells = 42;
     static constexpr int kWeekHeadings = 6;
-    static constexpr int kMonths = 12;
 
     std::array<DayCell, kDayCells> days{};
     std::array<WeekCell, kWeekCells> weeks{};
@@ -65,9 +68,7 @@ struct YearGrid {
     std::int16_t weekLimit = 0;
 };
 
-constexpr int DayCellIndex(int month, int column, int row) { return 42 * (month - 1) + 7 * column + row; }
-constexpr int MonthOfDayCell(int k) { return k / 42 + 1; }
-constexpr int ColumnOfDayCell(int k) { return (k % 42) / 7; }
-constexpr int RowOfDayCell(int k) { return k % 7; }
+constexpr int MonthOfDayCell(int cell) { return cell / YearGrid::kCellsPerMonth + 1; }
+constexpr int RowOfDayCell(int cell) { return cell % 7; }
 
 } // namespace pc

@@ -199,10 +199,9 @@ void EditorWindow::OpeningSteps() {
 
 bool EditorWindow::IsPersonal() const { return Personal->isChecked(); }
 
-bool EditorWindow::DateCheck(const QString &Input_Date, const QString &Input_Month, const QString &Input_Year,
-                             const QString &Input_Remind) const {
-    return pc::DateCheck(Input_Date.toStdString(), Input_Month.toStdString(), Input_Year.toStdString(),
-                         Input_Remind.toStdString(), IsPersonal());
+bool EditorWindow::DateCheck(const QString &day, const QString &month, const QString &year,
+                             const QString &lead) const {
+    return pc::DateCheck(day.toStdString(), month.toStdString(), year.toStdString(), lead.toStdString(), IsPersonal());
 }
 
 // A switch of section forgets the chosen event, so that a save afterwards

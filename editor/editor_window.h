@@ -35,8 +35,7 @@ public:
     ~EditorWindow() override;
 
     // The entry check of Save and Add, for the section selected now.
-    bool DateCheck(const QString &Input_Date, const QString &Input_Month, const QString &Input_Year,
-                   const QString &Input_Remind) const;
+    bool DateCheck(const QString &day, const QString &month, const QString &year, const QString &lead) const;
 
     // The name of the event last chosen from the list; empty when none is.
     const QString &ChosenName() const { return chosenName_; }

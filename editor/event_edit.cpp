@@ -89,14 +89,14 @@ void ApplyLeadingZeroRule(EventRecord &entry) {
         if (field->starts_with('0')) field->erase(0, 1);
 }
 
-bool DateCheck(std::string_view Input_Date, std::string_view Input_Month, std::string_view Input_Year,
-               std::string_view Input_Remind, bool isPersonal) {
+bool DateCheck(std::string_view day, std::string_view month, std::string_view year, std::string_view lead,
+               bool isPersonal) {
     static constexpr std::array<int, 12> kMonthLength{31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const auto month = PlainNumber(Input_Month);
-    if (!month || *month < 1 || *month > 12) return false;
-    if (!InRange(Input_Date, 1, kMonthLength[*month - 1])) return false;
-    if (isPersonal && !InRange(Input_Year, 1900, 2099)) return false;
-    return Input_Remind.empty() || InRange(Input_Remind, 1, 365);
+    const auto monthNumber = PlainNumber(month);
+    if (!monthNumber || *monthNumber < 1 || *monthNumber > 12) return false;
+    if (!InRange(day, 1, kMonthLength[*monthNumber - 1])) return false;
+    if (isPersonal && !InRange(year, 1900, 2099)) return false;
+    return lead.empty() || InRange(lead, 1, 365);
 }
 
 std::optional<std::string> CheckedEventLine(const EventRecord &entry, bool isPersonal, const TextFormat &format) {

@@ -23,8 +23,8 @@ void ApplyLeadingZeroRule(EventRecord &entry);
 // True when the month is 1 to 12, the day 1 to the month's length (February
 // always has 29), in the personal section the year 1900 to 2099, and the lead
 // empty or 1 to 365. Numbers are plain decimal digits: no sign, blank or point.
-bool DateCheck(std::string_view Input_Date, std::string_view Input_Month, std::string_view Input_Year,
-               std::string_view Input_Remind, bool isPersonal);
+bool DateCheck(std::string_view day, std::string_view month, std::string_view year, std::string_view lead,
+               bool isPersonal);
 
 // The line to write for an entry into a file of the format, or nothing when
 // it is refused: DateCheck fails, or the line would not read back as this

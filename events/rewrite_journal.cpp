@@ -135,9 +135,10 @@ std::optional<RewriteJournal> RewriteJournal::Parse(std::string_view text) {
         return true;
     };
     auto keyed = [&](std::string_view key) -> std::optional<std::string_view> {
-        auto l = line();
-        if (!l || !l->starts_with(key) || l->size() <= key.size() || (*l)[key.size()] != ' ') return std::nullopt;
-        return l->substr(key.size() + 1);
+        auto read = line();
+        if (!read || !read->starts_with(key) || read->size() <= key.size() || (*read)[key.size()] != ' ')
+            return std::nullopt;
+        return read->substr(key.size() + 1);
     };
     if (line() != kJournalTitle) return std::nullopt;
     auto file = keyed("file");

@@ -84,7 +84,7 @@ void CheckHighlight(const YearGrid &before, const YearGrid &after, bool result, 
             complete = false;
             break;
         }
-        for (int k = 42 * (*month - 1); k < 42 * *month; ++k)
+        for (int k = YearGrid::kCellsPerMonth * (*month - 1); k < YearGrid::kCellsPerMonth * *month; ++k)
             if (expected.days[k].text == walked.record.Day)
                 expected.days[k].color = walked.isPersonal ? ColorRole::Personal : ColorRole::National;
     }
@@ -244,7 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     bool highlighted = false;
     const std::string yearText = std::to_string(displayedYear);
     const std::optional<std::string> shown =
-        ShowYear(grid, yearText, option.value_or(WeekOption::First), today, [&](YearGrid &laidOut) {
+        RedrawYear(grid, yearText, option.value_or(WeekOption::First), today, [&](YearGrid &laidOut) {
             const YearGrid before = laidOut;
             YearGrid fromViews = laidOut;
             const bool result = HighlightEvents(laidOut, lines);
@@ -270,7 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (displayedYear < 1000 || displayedYear > 2998) {
         FUZZ_CHECK(listed.empty());
     } else {
-        Calendar(expected, displayedYear);
+        LayOutYear(expected, displayedYear);
     }
     FUZZ_CHECK(SameGrid(grid, expected));
     CheckReminders(listed, model, today);

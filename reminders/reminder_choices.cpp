@@ -59,17 +59,18 @@ private:
     };
 
     static std::uint32_t HashOf(const Key &key) {
-        const std::size_t h = std::hash<std::string_view>{}(key.second) * 31 + static_cast<std::size_t>(key.first);
-        return static_cast<std::uint32_t>(h ^ (h >> 32));
+        const std::size_t hash = std::hash<std::string_view>{}(key.second) * 31 + static_cast<std::size_t>(key.first);
+        return static_cast<std::uint32_t>(hash ^ (hash >> 32));
     }
 
     // The key's slot, or the free one where it would go.
     std::size_t slot(const Key &key, std::uint32_t hash) const {
         const std::size_t mask = slots_.size() - 1;
-        std::size_t s = hash & mask;
-        while (slots_[s].position != kFree && (slots_[s].hash != hash || keyOf_(slots_[s].position) != key))
-            s = (s + 1) & mask;
-        return s;
+        std::size_t found = hash & mask;
+        while (slots_[found].position != kFree &&
+               (slots_[found].hash != hash || keyOf_(slots_[found].position) != key))
+            found = (found + 1) & mask;
+        return found;
     }
 
     KeyOf keyOf_;

@@ -44,8 +44,8 @@ public:
     bool findToday(const Date &today) {
         if (today.month < 1 || today.month > YearGrid::kMonths) return false;
         todayText_ = std::to_string(today.day);
-        const int last = std::min(42 * today.month, YearGrid::kDayCells - 1);
-        for (int k = 42 * (today.month - 1); k <= last; ++k) {
+        const int last = std::min(YearGrid::kCellsPerMonth * today.month, YearGrid::kDayCells - 1);
+        for (int k = YearGrid::kCellsPerMonth * (today.month - 1); k <= last; ++k) {
             if (grid_.days[k].text == todayText_) {
                 todayCell_ = k;
                 return true;
@@ -98,7 +98,7 @@ private:
     const DayNumbers &followingYear() {
         if (!following_) {
             YearGrid next;
-            Calendar(next, year_ + 1);
+            LayOutYear(next, year_ + 1);
             following_ = DayNumbersOf(next);
         }
         return *following_;
@@ -132,7 +132,7 @@ std::vector<ReminderLine> Scan(YearGrid &grid, const std::vector<Line> &lines, i
     // 2, and the walk lays out the year after too.
     if (displayedYear < 1000 || displayedYear > 2998) return {};
 
-    Calendar(grid, displayedYear);
+    LayOutYear(grid, displayedYear);
     ReminderScan scan(grid, displayedYear);
     if (!scan.findToday(today)) return {};
 

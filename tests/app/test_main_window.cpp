@@ -1,8 +1,9 @@
 #include "app/main_window.h"
 #include "events/cp1251.h"
 #include "events/event_file.h"
-#include "support/file_helpers.h"
+#include "reminders/reminder_window.h"
 #include "support/fake_clock.h"
+#include "support/file_helpers.h"
 #include "support/recording_notifier.h"
 
 #include <QAbstractButton>
@@ -88,7 +89,7 @@ class TestMainWindow : public QObject {
     }
 
     QLabel *dayLabel(int month, int day) {
-        for (int k = 42 * (month - 1); k < 42 * month; ++k) {
+        for (int k = YearGrid::kCellsPerMonth * (month - 1); k < YearGrid::kCellsPerMonth * month; ++k) {
             QLabel *label = find<QLabel>(QStringLiteral("Num_%1").arg(k));
             if (label->text() == QString::number(day)) return label;
         }
@@ -149,6 +150,39 @@ private slots:
         start("Full");
         QVERIFY(find<QRadioButton>("First_Full")->isChecked());
         QCOMPARE(find<QLabel>("Week_0")->text(), QStringLiteral("53")); // 2025 counted from its first full week
+    }
+
+    // The start-up scan counts days in the grid of the year the box shows,
+    // which a system clock outside 1900..2099 does not name: 1 March is 9
+    // days after 20 February in 1900 and 2099, 10 in a leap year.
+    void startUpScansTheYearTheBoxShows_data() {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QByteArray>("event");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("a leap year in the range") << QDate(2024, 2, 20) << QByteArray("Весна,1,3,30") << "2024"
+                                                  << "10 дней до: Весна.";
+        QTest::newRow("a leap year before 1900") << QDate(1896, 2, 20) << QByteArray("Весна,1,3,30") << "1900"
+                                                 << "9 дней до: Весна.";
+        QTest::newRow("a leap year after 2099") << QDate(2148, 2, 20) << QByteArray("Весна,1,3,30") << "2099"
+                                                << "9 дней до: Весна.";
+        QTest::newRow("past the years a layout takes") << QDate(3000, 3, 5) << QByteArray("Праздник,10,3,7") << "2099"
+                                                       << "5 дней до: Праздник.";
+    }
+    void startUpScansTheYearTheBoxShows() {
+        QFETCH(QDate, today);
+        QFETCH(QByteArray, event);
+        QFETCH(QString, shown);
+        QFETCH(QString, line);
+        clock_.set(QDateTime(today, QTime(10, 0, 0)));
+        writeMemo("Заголовок\r\n \r\n[national]\r\n" + event +
+                  "\r\nEnd [national]\r\n \r\n[personal]\r\nEnd [personal]\r\n \r\n[week]\r\nFirst\r\nEnd [week]\r\n");
+        start(nullptr);
+        QCOMPARE(yearText(), shown);
+        QVERIFY(window_->reminderWindow());
+        const std::vector<ReminderLine> lines = window_->reminderWindow()->Lines();
+        QCOMPARE(lines.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(lines[0].text), line);
     }
 
     void missingFileIsCreatedWithTheDefaults() {
@@ -269,6 +303,13 @@ private slots:
         QTest::newRow("back at the first year") << "1900" << "Back" << "1900";
         QTest::newRow("forward at the last year") << "2099" << "Forward" << "2099";
         QTest::newRow("typed year is the base") << "1999" << "Forward" << "2000";
+        QTest::newRow("back from above the range") << "5000" << "Back" << "2098";
+        QTest::newRow("forward from below the range") << "1899" << "Forward" << "1901";
+        QTest::newRow("up key from a negative year") << "-7" << "Up" << "1901";
+        QTest::newRow("down key from above the range") << "2100" << "Down" << "2098";
+        QTest::newRow("back from a year of many digits") << "123456789012345678901234567890" << "Back" << "2098";
+        QTest::newRow("forward from a negative year of many digits") << "-99999999999999999999" << "Forward"
+                                                                     << "1901";
         QTest::newRow("not a number") << "abc" << "Back" << "abc";
         QTest::newRow("today line") << "1990" << "Label1" << "2025";
     }

@@ -28,13 +28,13 @@ QList<int> MonthWeeks(const YearGrid &grid, int month) {
 
 YearGrid Shown(int year, WeekOption option, Date today = {1990, 6, 15}) {
     YearGrid grid = NamedGrid();
-    const auto text = ShowYear(grid, std::to_string(year), option, today);
+    const auto text = RedrawYear(grid, std::to_string(year), option, today);
     Q_ASSERT(text && *text == std::to_string(year));
     return grid;
 }
 
 int CellOf(const YearGrid &grid, int month, int day) {
-    for (int k = 42 * (month - 1); k < 42 * month; ++k)
+    for (int k = YearGrid::kCellsPerMonth * (month - 1); k < YearGrid::kCellsPerMonth * month; ++k)
         if (grid.days[k].text == std::to_string(day)) return k;
     return -1;
 }
@@ -74,11 +74,11 @@ class TestCalendar : public QObject {
     Q_OBJECT
 
 private slots:
-    void fmodIsFloored() {
-        QCOMPARE(FMOD(7, 7), 0.0);
-        QCOMPARE(FMOD(-1, 7), 6.0);
-        QCOMPARE(FMOD(2024, 100), 24.0);
-        QCOMPARE(FMOD(-15, 4), 1.0);
+    void remainderIsFloored() {
+        QCOMPARE(FlooredRemainder(7, 7), 0.0);
+        QCOMPARE(FlooredRemainder(-1, 7), 6.0);
+        QCOMPARE(FlooredRemainder(2024, 100), 24.0);
+        QCOMPARE(FlooredRemainder(-15, 4), 1.0);
     }
 
     // Every month of the range against the standard library's calendar:
@@ -87,14 +87,14 @@ private slots:
         using namespace std::chrono;
         YearGrid grid = NamedGrid();
         for (int y = 1900; y <= 2099; ++y) {
-            Calendar(grid, y);
+            LayOutYear(grid, y);
             QCOMPARE(grid.days[503].text, std::string(kEmptyCell));
             for (int m = 1; m <= 12; ++m) {
                 const year_month_day first{year{y}, month{unsigned(m)}, day{1}};
                 const int row = int(weekday{sys_days{first}}.iso_encoding()) - 1;
                 const int length = int(unsigned((year{y} / month{unsigned(m)} / last).day()));
-                for (int p = 0; p < 42; ++p) {
-                    const DayCell &cell = grid.days[42 * (m - 1) + p];
+                for (int p = 0; p < YearGrid::kCellsPerMonth; ++p) {
+                    const DayCell &cell = grid.days[YearGrid::kCellsPerMonth * (m - 1) + p];
                     const int d = p - row + 1;
                     const bool holds = d >= 1 && d <= length;
                     if (cell.text != (holds ? std::to_string(d) : std::string(kEmptyCell)) || cell.visible != holds)
@@ -109,7 +109,7 @@ private slots:
 
     void rowsKeepWeekendColoursAndHeadings() {
         YearGrid grid = NamedGrid();
-        Calendar(grid, 2025);
+        LayOutYear(grid, 2025);
         for (int k = 0; k < YearGrid::kDayCells; ++k) {
             const ColorRole expected = k % 7 == 5 ? ColorRole::Saturday
                                        : k % 7 == 6 ? ColorRole::Sunday
@@ -136,7 +136,7 @@ private slots:
         QFETCH(int, month);
         QFETCH(int, columns);
         YearGrid grid = NamedGrid();
-        Calendar(grid, year);
+        LayOutYear(grid, year);
         for (int c = 0; c < 6; ++c) QCOMPARE(grid.weeks[6 * (month - 1) + c].visible, c < columns);
     }
 
@@ -152,7 +152,7 @@ private slots:
         QFETCH(int, year);
         QFETCH(bool, has29);
         YearGrid grid = NamedGrid();
-        Calendar(grid, year);
+        LayOutYear(grid, year);
         QCOMPARE(CellOf(grid, 2, 29) >= 0, has29);
         QVERIFY(CellOf(grid, 2, 28) >= 0);
     }
@@ -225,12 +225,17 @@ private slots:
         QTest::newRow("last year") << "2099" << "2099";
         QTest::newRow("leading blank kept") << " 2024" << " 2024";
         QTest::newRow("leading zero kept") << "02024" << "02024";
+        QTest::newRow("many leading zeros kept") << "00000000000000002024" << "00000000000000002024";
+        QTest::newRow("sixteen digits") << "1234567890123456" << "2099";
+        QTest::newRow("more digits than a long long holds") << "123456789012345678901234567890" << "2099";
+        QTest::newRow("negative with many digits") << "-123456789012345678901234567890" << "1900";
+        QTest::newRow("many digits with blanks and sign") << " +99999999999999999999 " << "2099";
     }
     void clamp() {
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         YearGrid grid = NamedGrid();
-        const auto text = ShowYear(grid, typed.toStdString(), WeekOption::First, {2024, 3, 5});
+        const auto text = RedrawYear(grid, typed.toStdString(), WeekOption::First, {2024, 3, 5});
         QVERIFY(text);
         QCOMPARE(QString::fromStdString(*text), shown);
         QVERIFY(grid.months[0].visible);
@@ -242,12 +247,14 @@ private slots:
         QTest::newRow("empty") << "";
         QTest::newRow("fraction") << "2025.5";
         QTest::newRow("comma") << "2025,5";
+        QTest::newRow("fraction with many digits") << "12345678901234567890.5";
+        QTest::newRow("many digits and a letter") << "12345678901234567890x";
     }
     void textThatIsNotAWholeYearChangesNothing() {
         QFETCH(QString, typed);
         YearGrid grid = Shown(2024, WeekOption::First, {2024, 3, 5});
         const YearGrid before = grid;
-        QVERIFY(!ShowYear(grid, typed.toStdString(), WeekOption::First, {2024, 3, 5}));
+        QVERIFY(!RedrawYear(grid, typed.toStdString(), WeekOption::First, {2024, 3, 5}));
         for (int k = 0; k < YearGrid::kDayCells; ++k) {
             QCOMPARE(grid.days[k].text, before.days[k].text);
             QCOMPARE(grid.days[k].color, before.days[k].color);
@@ -261,12 +268,13 @@ private slots:
         QTest::newRow("another year") << "2023" << 0;
         QTest::newRow("leading blank") << " 2024" << 0;
         QTest::newRow("leading zero") << "02024" << 0;
+        QTest::newRow("many digits") << "20240000000000000000" << 0;
     }
     void todayMark() {
         QFETCH(QString, typed);
         QFETCH(int, marked);
         YearGrid grid = NamedGrid();
-        QVERIFY(ShowYear(grid, typed.toStdString(), WeekOption::First, {2024, 12, 21}));
+        QVERIFY(RedrawYear(grid, typed.toStdString(), WeekOption::First, {2024, 12, 21}));
         QCOMPARE(MarkedCells(grid), marked);
         if (marked) {
             const DayCell &cell = grid.days[CellOf(grid, 12, 21)];
@@ -283,7 +291,7 @@ private slots:
         for (const WeekOption option : {WeekOption::First, WeekOption::Full}) {
             YearGrid grid = NamedGrid();
             for (int year = 1900; year <= 2099; ++year) {
-                ShowYear(grid, std::to_string(year), option, Date{2024, 2, 29});
+                RedrawYear(grid, std::to_string(year), option, Date{2024, 2, 29});
                 digest.add(grid);
             }
         }
@@ -293,13 +301,13 @@ private slots:
     void todayMarkCoversEventColourAndSkipsOnFault() {
         YearGrid grid = NamedGrid();
         const Date today{2024, 1, 7};
-        ShowYear(grid, "2024", WeekOption::First, today, [](YearGrid &g) {
+        RedrawYear(grid, "2024", WeekOption::First, today, [](YearGrid &g) {
             g.days[CellOf(g, 1, 7)].color = ColorRole::National;
             return true;
         });
         QCOMPARE(grid.days[CellOf(grid, 1, 7)].color, ColorRole::Today);
 
-        ShowYear(grid, "2024", WeekOption::First, today, [](YearGrid &g) {
+        RedrawYear(grid, "2024", WeekOption::First, today, [](YearGrid &g) {
             g.days[CellOf(g, 1, 1)].color = ColorRole::National;
             return false; // a fault of the file ends the redraw
         });

@@ -163,7 +163,7 @@ class TestEditorWindow : public QObject {
 
     // The colour of a day of the year shown in the main window.
     QColor dayColour(int month, int day) const {
-        for (int k = 42 * (month - 1); k < 42 * month; ++k) {
+        for (int k = YearGrid::kCellsPerMonth * (month - 1); k < YearGrid::kCellsPerMonth * month; ++k) {
             auto *label = main_->findChild<QLabel *>(QStringLiteral("Num_%1").arg(k));
             if (label->isVisible() && label->text() == QString::number(day))
                 return label->palette().color(QPalette::WindowText);
@@ -606,7 +606,7 @@ private slots:
         openWritten();
 
         QCOMPARE(dayColour(3, 8), QColor(255, 0, 0));
-        for (int k = 42 * 2; k < 42 * 3; ++k) {
+        for (int k = YearGrid::kCellsPerMonth * 2; k < YearGrid::kCellsPerMonth * 3; ++k) {
             auto *label = main_->findChild<QLabel *>(QStringLiteral("Num_%1").arg(k));
             if (label->isVisible() && label->text() == "8") QTest::mouseClick(label, Qt::LeftButton);
         }

@@ -21,8 +21,8 @@ using Messages = QList<QPair<QString, QString>>;
 Messages Click(int year, int month, int day, const QString &yearText, const Date &today) {
     YearGrid grid;
     FillNameTables(grid);
-    Calendar(grid, year);
-    for (int k = 42 * (month - 1); k < 42 * month; ++k) {
+    LayOutYear(grid, year);
+    for (int k = YearGrid::kCellsPerMonth * (month - 1); k < YearGrid::kCellsPerMonth * month; ++k) {
         if (grid.days[k].text != std::to_string(day)) continue;
         Messages out;
         for (const DayMessage &m : DayInfoMessages(kFile, k, grid.days[k].text, yearText.toStdString(), today))

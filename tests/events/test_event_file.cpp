@@ -44,12 +44,12 @@ QStringList Walked(const std::vector<std::string> &lines, WalkEnd &end) {
 YearGrid LaidOut(int year) {
     YearGrid grid;
     FillNameTables(grid);
-    Calendar(grid, year);
+    LayOutYear(grid, year);
     return grid;
 }
 
 int CellOf(const YearGrid &grid, int month, int day) {
-    for (int k = 42 * (month - 1); k < 42 * month; ++k)
+    for (int k = YearGrid::kCellsPerMonth * (month - 1); k < YearGrid::kCellsPerMonth * month; ++k)
         if (grid.days[k].text == std::to_string(day)) return k;
     return -1;
 }

@@ -124,7 +124,7 @@ private slots:
     void reminderListIsTheScans() {
         YearGrid grid;
         FillNameTables(grid);
-        Calendar(grid, kFixtureToday.year);
+        LayOutYear(grid, kFixtureToday.year);
         std::vector<std::string> texts;
         for (const ReminderLine &line : ScanReminders(grid, WriterFixture(), kFixtureToday.year, kFixtureToday))
             texts.push_back(line.text);

@@ -246,7 +246,7 @@ std::string Exercise(const fs::path &root, Hostile kind, ReadStatus status, Rewr
     (void)SectionWalk(content.lines, [&records](const EventRecord &, bool) { return ++records, true; });
     YearGrid grid;
     FillNameTables(grid);
-    Calendar(grid, 2025);
+    LayOutYear(grid, 2025);
     (void)HighlightEvents(grid, content.lines);
     (void)ScanReminders(grid, content.lines, 2025, Date{2025, 1, 1});
     {

@@ -47,7 +47,7 @@ bool IsAscii(std::string_view text) {
 }
 
 int CellOf(const YearGrid &grid, int month, int day) {
-    for (int k = 42 * (month - 1); k < 42 * month; ++k)
+    for (int k = YearGrid::kCellsPerMonth * (month - 1); k < YearGrid::kCellsPerMonth * month; ++k)
         if (grid.days[k].visible && grid.days[k].text == std::to_string(day)) return k;
     return -1;
 }
@@ -182,7 +182,7 @@ private slots:
         // The redraw's reader, on the undecoded bytes.
         const EventFileText undecoded(f.memo, LineText::Undecoded);
         QCOMPARE(ReadWeekOption(undecoded.lines()), std::optional<WeekOption>(WeekOption::Full));
-        Calendar(grid, 2025);
+        LayOutYear(grid, 2025);
         QVERIFY(FileHighlighter(f.memo)(grid));
         QCOMPARE(grid.days[CellOf(grid, 1, 1)].color, ColorRole::National);
     }

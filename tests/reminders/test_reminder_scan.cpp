@@ -20,7 +20,7 @@ Date ToDate(QDate d) { return {d.year(), d.month(), d.day()}; }
 YearGrid Shown(int year, QDate today) {
     YearGrid grid;
     FillNameTables(grid);
-    const auto text = ShowYear(grid, std::to_string(year), WeekOption::First, ToDate(today));
+    const auto text = RedrawYear(grid, std::to_string(year), WeekOption::First, ToDate(today));
     Q_ASSERT(text && *text == std::to_string(year));
     return grid;
 }
@@ -293,7 +293,7 @@ private slots:
 
         YearGrid fresh;
         FillNameTables(fresh);
-        Calendar(fresh, today.year());
+        LayOutYear(fresh, today.year());
         CompareLayout(grid, fresh);
     }
 

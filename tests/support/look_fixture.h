@@ -62,7 +62,7 @@ struct ThreeWindows {
 
     // The main window's cell of a day of the year shown.
     QLabel *dayLabel(int month, int day) const {
-        for (int k = 42 * (month - 1); k < 42 * month; ++k) {
+        for (int k = pc::YearGrid::kCellsPerMonth * (month - 1); k < pc::YearGrid::kCellsPerMonth * month; ++k) {
             auto *label = main->findChild<QLabel *>(QStringLiteral("Num_%1").arg(k));
             if (label->text() == QString::number(day)) return label;
         }
