@@ -209,13 +209,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(CountLines(body) == lines.size());
 
     // Reading loses no line and tears none: written back in the file's format,
-    // the lines give the file with its line ends made one kind (LF for a file
-    // of LF only, CR LF for any other). Lines of a UTF-8 file with a mark that
+    // the lines give the file (its mark, then its body) with its line ends
+    // made one kind (LF for a file of LF only, CR LF for any other). Lines of a UTF-8 file with a mark that
     // are not valid UTF-8 were read as the code page: they go back as UTF-8.
     const std::optional<std::string> written = EncodeEventLines(lines, format);
     FUZZ_CHECK(written);
     if (format.encoding == TextEncoding::Cp1251 || wholeUtf8)
-        FUZZ_CHECK(*written == WithLineEnds(file, LineEndBytes(format.lineEnd)));
+        FUZZ_CHECK(*written == std::string(file.substr(0, file.size() - body.size())) +
+                                   WithLineEnds(body, LineEndBytes(format.lineEnd)));
     else
         FUZZ_CHECK(IsValidUtf8(TextBody(*written, format)) && DecodeLines(*written, format) == lines);
     // A rewrite keeps the format: the next read finds the same.
