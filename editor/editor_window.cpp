@@ -205,9 +205,11 @@ bool EditorWindow::DateCheck(const QString &day, const QString &month, const QSt
 }
 
 // A switch of section forgets the chosen event, so that a save afterwards
-// never acts on a same-named line of the other section.
+// never acts on a same-named line of the other section. A click on the
+// section already shown only lists it again: the chosen event stays, or the
+// next Save would add a copy of it instead of replacing it.
 void EditorWindow::SelectSection() {
-    chosenName_.clear();
+    if (chosenPersonal_ != IsPersonal()) chosenName_.clear();
     ListSection();
 }
 
@@ -244,6 +246,7 @@ void EditorWindow::LoadChosenEvent(const QString &name) {
     ChosenEventSearch search = FindChosenEvent(content.lines, personal, name.toStdString());
     if (!search.headerFound) return;
     chosenName_ = name;
+    chosenPersonal_ = personal;
     Label1->setText(search.lastLine ? ShownLine(*search.lastLine) : QString());
     if (search.record) {
         DateTxt->setText(QString::fromStdString(search.record->Day));

@@ -292,6 +292,21 @@ private slots:
         QVERIFY(notifier_.messages.isEmpty());
     }
 
+    // A click on the section already shown lists it again and keeps the
+    // chosen event: Save then replaces it, as without the click.
+    void clickOnTheShownSectionKeepsTheChosenEvent() {
+        open();
+        choose("Папа");
+        QTest::mouseClick(find<QRadioButton>("Personal"), Qt::LeftButton);
+        QVERIFY(find<QRadioButton>("Personal")->isChecked());
+        QCOMPARE(listed(), (QStringList{"Мама", "Папа", "Рождество"}));
+        QCOMPARE(editor_->ChosenName(), QStringLiteral("Папа"));
+        // The other section and back: forgotten, as before.
+        QTest::mouseClick(find<QRadioButton>("National"), Qt::LeftButton);
+        QTest::mouseClick(find<QRadioButton>("Personal"), Qt::LeftButton);
+        QVERIFY(editor_->ChosenName().isEmpty());
+    }
+
     // Opening stops the list at a record beginning with "End"; listing the
     // section again passes over it.
     void openingStopsAtAnEndRecord() {
