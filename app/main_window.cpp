@@ -139,8 +139,9 @@ void MainWindow::BuildControls() {
         MonthName1[i] = frame;
     }
     for (int i = 0; i < YearGrid::kWeekCells; ++i) {
+        // Week, day and heading cells keep the toolkit's left alignment: only
+        // the today line, the clock, the hint and the year box are centred.
         QLabel *label = MakeLabel(MonthName1[i / 6], QStringLiteral("Week_%1").arg(i), {8 + 16 * (i % 6), 16, 17, 17});
-        label->setAlignment(Qt::AlignCenter);
         MakeRegular(label);
         SetTextColor(label, green);
         label->hide();
@@ -151,7 +152,6 @@ void MainWindow::BuildControls() {
         auto *label =
             Named(new ClickableLabel(MonthName1[i / YearGrid::kCellsPerMonth]), QStringLiteral("Num_%1").arg(i));
         label->setGeometry(8 + 16 * (p / 7), 40 + 16 * (p % 7), 17, 17);
-        label->setAlignment(Qt::AlignCenter);
         MakeRegular(label);
         label->hide();
         label->setDescriber([this, i] { return DescribeDay(i); });

@@ -113,6 +113,27 @@ class TestMainWindow : public QObject {
     }
 
 private slots:
+    // Only the today line, the clock, the hint and the year box are centred;
+    // week numbers, day numbers and weekday headings keep the left alignment.
+    void alignmentOfTheTextsAsDescribed_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("centred");
+        for (const char *name : {"Label1", "Label4", "Label5", "Text1"}) QTest::newRow(name) << QString(name) << true;
+        for (const char *name : {"Week_0", "Week_71", "Num_0", "Num_503", "DenNed_0", "DenNed_41", "Label3_0"})
+            QTest::newRow(name) << QString(name) << false;
+    }
+
+    void alignmentOfTheTextsAsDescribed() {
+        QFETCH(QString, name);
+        QFETCH(bool, centred);
+        start("First");
+        QWidget *widget = find<QWidget>(name);
+        const Qt::Alignment alignment = qobject_cast<QLineEdit *>(widget) ? qobject_cast<QLineEdit *>(widget)->alignment()
+                                                                          : qobject_cast<QLabel *>(widget)->alignment();
+        QCOMPARE(bool(alignment & Qt::AlignHCenter), centred);
+        if (!centred) QVERIFY(alignment & Qt::AlignLeft);
+    }
+
     void init() {
         notifier_.messages.clear();
         clock_.set(QDateTime(QDate(2025, 3, 5), QTime(10, 0, 0)));
