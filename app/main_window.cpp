@@ -64,23 +64,23 @@ MainWindow::MainWindow(const Clock &clock, UserNotifier &notifier, std::filesyst
 void MainWindow::BuildControls() {
     const QColor yellow(255, 255, 0), green(0, 128, 0), blue(0, 0, 192), red(192, 0, 0);
 
-    Label1 = Named(new ClickableLabel(this), "Label1");
-    Label1->setGeometry(8, 16, 129, 17);
-    Label1->setAlignment(Qt::AlignCenter);
-    SetTextColor(Label1, yellow);
+    todayLine_ = Named(new ClickableLabel(this), "Label1");
+    todayLine_->setGeometry(8, 16, 129, 17);
+    todayLine_->setAlignment(Qt::AlignCenter);
+    SetTextColor(todayLine_, yellow);
 
-    Label4 = MakeLabel(this, "Label4", {8, 32, 129, 17}, QStringLiteral("Текущее время"));
-    Label4->setAlignment(Qt::AlignCenter);
-    SetTextColor(Label4, yellow);
+    clockLabel_ = MakeLabel(this, "Label4", {8, 32, 129, 17}, QStringLiteral("Текущее время"));
+    clockLabel_->setAlignment(Qt::AlignCenter);
+    SetTextColor(clockLabel_, yellow);
 
-    Frame1 = Named(new QGroupBox(QStringLiteral("Введите год:"), this), "Frame1");
-    Frame1->setGeometry(144, 8, 81, 41);
-    MakeRegular(Frame1);
-    Text1 = Named(new QLineEdit(Frame1), "Text1");
-    Text1->setGeometry(8, 16, 65, 19);
-    Text1->setFont(UiFont(true));
-    Text1->setAlignment(Qt::AlignCenter);
-    Text1->setAccessibleName(QStringLiteral("Год"));
+    yearFrame_ = Named(new QGroupBox(QStringLiteral("Введите год:"), this), "Frame1");
+    yearFrame_->setGeometry(144, 8, 81, 41);
+    MakeRegular(yearFrame_);
+    yearBox_ = Named(new QLineEdit(yearFrame_), "Text1");
+    yearBox_->setGeometry(8, 16, 65, 19);
+    yearBox_->setFont(UiFont(true));
+    yearBox_->setAlignment(Qt::AlignCenter);
+    yearBox_->setAccessibleName(QStringLiteral("Год"));
 
     auto button = [this](const QString &name, const QRect &geometry, bool bold) {
         QPushButton *b = Named(new QPushButton(this), name);
@@ -89,73 +89,76 @@ void MainWindow::BuildControls() {
         if (!bold) MakeRegular(b);
         return b;
     };
-    Back = button("Back", {232, 8, 57, 41}, true);
-    Back->setText(QStringLiteral("←"));
-    Back->setAccessibleName(QStringLiteral("Предыдущий год"));
-    Forward = button("Forward", {296, 8, 57, 41}, true);
-    Forward->setText(QStringLiteral("→"));
-    Forward->setAccessibleName(QStringLiteral("Следующий год"));
-    Command1 = button("Command1", {360, 8, 105, 41}, false);
-    SetButtonCaption(Command1, QStringLiteral("Показать календарь"));
-    Command1->setDefault(true);
-    Database = button("Database", {472, 8, 97, 41}, false);
-    SetButtonCaption(Database, QStringLiteral("Праздники и памятные даты"));
-    Close_Buttn = button("Close_Buttn", {576, 8, 97, 17}, false);
-    SetButtonCaption(Close_Buttn, QStringLiteral("Закрыть"));
-    Command2 = button("Command2", {576, 32, 97, 17}, false);
-    SetButtonCaption(Command2, QStringLiteral("Свернуть"));
+    backButton_ = button("Back", {232, 8, 57, 41}, true);
+    backButton_->setText(QStringLiteral("←"));
+    backButton_->setAccessibleName(QStringLiteral("Предыдущий год"));
+    forwardButton_ = button("Forward", {296, 8, 57, 41}, true);
+    forwardButton_->setText(QStringLiteral("→"));
+    forwardButton_->setAccessibleName(QStringLiteral("Следующий год"));
+    showYearButton_ = button("Command1", {360, 8, 105, 41}, false);
+    SetButtonCaption(showYearButton_, QStringLiteral("Показать календарь"));
+    showYearButton_->setDefault(true);
+    editorButton_ = button("Database", {472, 8, 97, 41}, false);
+    SetButtonCaption(editorButton_, QStringLiteral("Праздники и памятные даты"));
+    closeButton_ = button("Close_Buttn", {576, 8, 97, 17}, false);
+    SetButtonCaption(closeButton_, QStringLiteral("Закрыть"));
+    minimiseButton_ = button("Command2", {576, 32, 97, 17}, false);
+    SetButtonCaption(minimiseButton_, QStringLiteral("Свернуть"));
 
-    First = Named(new QRadioButton(QStringLiteral("Недели считаются с первой"), this), "First");
-    First->setGeometry(104, 64, 233, 17);
-    MakeRegular(First);
-    First_Full = Named(new QRadioButton(QStringLiteral("Недели считаются с первой целой "), this), "First_Full");
-    First_Full->setGeometry(376, 64, 233, 17);
-    MakeRegular(First_Full);
+    countFromFirstWeek_ = Named(new QRadioButton(QStringLiteral("Недели считаются с первой"), this), "First");
+    countFromFirstWeek_->setGeometry(104, 64, 233, 17);
+    MakeRegular(countFromFirstWeek_);
+    countFromFirstFullWeek_ =
+        Named(new QRadioButton(QStringLiteral("Недели считаются с первой целой "), this), "First_Full");
+    countFromFirstFullWeek_->setGeometry(376, 64, 233, 17);
+    MakeRegular(countFromFirstFullWeek_);
     auto *weekGroup = new QButtonGroup(this);
-    weekGroup->addButton(First);
-    weekGroup->addButton(First_Full);
-    First->setChecked(true);
+    weekGroup->addButton(countFromFirstWeek_);
+    weekGroup->addButton(countFromFirstFullWeek_);
+    countFromFirstWeek_->setChecked(true);
 
     // "Для то, чтобы…" is the hint as the window has always shown it: kept on purpose.
-    Label5 = MakeLabel(this, "Label5", {8, 592, 673, 17},
-                       QStringLiteral("Для то, чтобы получить информацию о дне, выделенном цветом (кроме обычных "
-                                      "субботы и воскресенья) кликните по нему ;-)"));
-    Label5->setAlignment(Qt::AlignCenter);
-    MakeRegular(Label5);
+    hintLabel_ = MakeLabel(this, "Label5", {8, 592, 673, 17},
+                           QStringLiteral("Для то, чтобы получить информацию о дне, выделенном цветом (кроме обычных "
+                                          "субботы и воскресенья) кликните по нему ;-)"));
+    hintLabel_->setAlignment(Qt::AlignCenter);
+    MakeRegular(hintLabel_);
 
     // Colour holders: they stand outside the client area and are never shown.
     // "Прграмма…" is the holder's text as it has always been: kept on purpose.
-    Label2 = MakeLabel(this, "Label2", {712, 56, 81, 57}, QStringLiteral("Прграмма расчёта календаря 1900-2099 гг."));
-    Label6 = MakeLabel(this, "Label6", {712, 128, 105, 17});
-    SetTextColor(Label6, QColor(192, 0, 192));
-    Label7 = MakeLabel(this, "Label7", {712, 160, 113, 17});
-    SetTextColor(Label7, QColor(255, 0, 0));
-    for (QLabel *holder : {Label2, Label6, Label7}) holder->hide();
+    normalColorHolder_ =
+        MakeLabel(this, "Label2", {712, 56, 81, 57}, QStringLiteral("Прграмма расчёта календаря 1900-2099 гг."));
+    personalColorHolder_ = MakeLabel(this, "Label6", {712, 128, 105, 17});
+    SetTextColor(personalColorHolder_, QColor(192, 0, 192));
+    nationalColorHolder_ = MakeLabel(this, "Label7", {712, 160, 113, 17});
+    SetTextColor(nationalColorHolder_, QColor(255, 0, 0));
+    for (QLabel *holder : {normalColorHolder_, personalColorHolder_, nationalColorHolder_}) holder->hide();
 
     for (int i = 0; i < YearGrid::kMonths; ++i) {
         QGroupBox *frame = Named(new QGroupBox(this), QStringLiteral("MonthName1_%1").arg(i));
         frame->setGeometry(104 + 120 * (i % 4), 88 + 168 * (i / 4), 113, 161);
         frame->hide();
-        MonthName1[i] = frame;
+        monthFrames_[i] = frame;
     }
     for (int i = 0; i < YearGrid::kWeekCells; ++i) {
         // Week, day and heading cells keep the toolkit's left alignment: only
         // the today line, the clock, the hint and the year box are centred.
-        QLabel *label = MakeLabel(MonthName1[i / 6], QStringLiteral("Week_%1").arg(i), {8 + 16 * (i % 6), 16, 17, 17});
+        QLabel *label =
+            MakeLabel(monthFrames_[i / 6], QStringLiteral("Week_%1").arg(i), {8 + 16 * (i % 6), 16, 17, 17});
         MakeRegular(label);
         SetTextColor(label, green);
         label->hide();
-        Week[i] = label;
+        weekCells_[i] = label;
     }
     for (int i = 0; i < YearGrid::kDayCells; ++i) {
         const int p = i % YearGrid::kCellsPerMonth;
         auto *label =
-            Named(new ClickableLabel(MonthName1[i / YearGrid::kCellsPerMonth]), QStringLiteral("Num_%1").arg(i));
+            Named(new ClickableLabel(monthFrames_[i / YearGrid::kCellsPerMonth]), QStringLiteral("Num_%1").arg(i));
         label->setGeometry(8 + 16 * (p / 7), 40 + 16 * (p % 7), 17, 17);
         MakeRegular(label);
         label->hide();
         label->setDescriber([this, i] { return DescribeDay(i); });
-        Num[i] = label;
+        dayCells_[i] = label;
     }
     for (int i = 0; i < YearGrid::kHeaderCells; ++i) {
         const int g = i / 7, r = i % 7;
@@ -164,7 +167,7 @@ void MainWindow::BuildControls() {
         if (r == 5) SetTextColor(label, blue);
         if (r == 6) SetTextColor(label, red);
         label->hide();
-        DenNed[i] = label;
+        weekdayHeadings_[i] = label;
     }
     for (int i = 0; i < YearGrid::kWeekHeadings; ++i) {
         QLabel *label = MakeLabel(this, QStringLiteral("Label3_%1").arg(i), {i % 2 == 0 ? 16 : 592, 104 + 168 * (i / 2), 81, 17},
@@ -172,34 +175,34 @@ void MainWindow::BuildControls() {
         MakeRegular(label);
         SetTextColor(label, green);
         label->hide();
-        Label3[i] = label;
+        weekHeadings_[i] = label;
     }
 
-    Timer1 = Named(new QTimer(this), "Timer1");
-    Timer2 = Named(new QTimer(this), "Timer2");
+    clockTimer_ = Named(new QTimer(this), "Timer1");
+    todayLineTimer_ = Named(new QTimer(this), "Timer2");
 
-    connect(Command1, &QPushButton::clicked, this, &MainWindow::ShowYear);
-    connect(Back, &QPushButton::clicked, this, [this] { StepYear(-1); });
-    connect(Forward, &QPushButton::clicked, this, [this] { StepYear(+1); });
-    Label1->setClickHandler([this] { ShowCurrentYear(); });
-    connect(Command2, &QPushButton::clicked, this, &QWidget::showMinimized);
-    connect(Database, &QPushButton::clicked, this, &MainWindow::ShowEditor);
-    connect(Close_Buttn, &QPushButton::clicked, this, &MainWindow::CloseMainWindow);
-    connect(Timer1, &QTimer::timeout, this, &MainWindow::ClockTick);
-    connect(Timer2, &QTimer::timeout, this, &MainWindow::TodayLineTick);
+    connect(showYearButton_, &QPushButton::clicked, this, &MainWindow::ShowYear);
+    connect(backButton_, &QPushButton::clicked, this, [this] { StepYear(-1); });
+    connect(forwardButton_, &QPushButton::clicked, this, [this] { StepYear(+1); });
+    todayLine_->setClickHandler([this] { ShowCurrentYear(); });
+    connect(minimiseButton_, &QPushButton::clicked, this, &QWidget::showMinimized);
+    connect(editorButton_, &QPushButton::clicked, this, &MainWindow::ShowEditor);
+    connect(closeButton_, &QPushButton::clicked, this, &MainWindow::CloseMainWindow);
+    connect(clockTimer_, &QTimer::timeout, this, &MainWindow::ClockTick);
+    connect(todayLineTimer_, &QTimer::timeout, this, &MainWindow::TodayLineTick);
     for (int i = 0; i < YearGrid::kDayCells; ++i)
-        Num[i]->setClickHandler([this, i] { ShowDayInfo(i); });
-    Text1->installEventFilter(this);
+        dayCells_[i]->setClickHandler([this, i] { ShowDayInfo(i); });
+    yearBox_->installEventFilter(this);
 
-    setTabOrder(Text1, Command1);
-    setTabOrder(Command1, Back);
-    setTabOrder(Back, Forward);
-    setTabOrder(Forward, Database);
-    setTabOrder(Database, Close_Buttn);
-    setTabOrder(Close_Buttn, Command2);
-    setTabOrder(Command2, First);
-    setTabOrder(First, First_Full);
-    Text1->setFocus();
+    setTabOrder(yearBox_, showYearButton_);
+    setTabOrder(showYearButton_, backButton_);
+    setTabOrder(backButton_, forwardButton_);
+    setTabOrder(forwardButton_, editorButton_);
+    setTabOrder(editorButton_, closeButton_);
+    setTabOrder(closeButton_, minimiseButton_);
+    setTabOrder(minimiseButton_, countFromFirstWeek_);
+    setTabOrder(countFromFirstWeek_, countFromFirstFullWeek_);
+    yearBox_->setFocus();
 }
 
 QDate MainWindow::Today() const { return clock_.now().date(); }
@@ -211,7 +214,9 @@ ReminderWindow *MainWindow::reminderWindow() const { return reminder_; }
 
 EditorWindow *MainWindow::editorWindow() const { return editor_; }
 
-WeekOption MainWindow::weekOption() const { return First->isChecked() ? WeekOption::First : WeekOption::Full; }
+WeekOption MainWindow::weekOption() const {
+    return countFromFirstWeek_->isChecked() ? WeekOption::First : WeekOption::Full;
+}
 
 void MainWindow::StartUp() {
     EnsureEventFile(memoPath_);
@@ -221,7 +226,8 @@ void MainWindow::StartUp() {
     readOption_.reset();
     if (content.status() == ReadStatus::Ok) {
         readOption_ = ReadWeekOption(content.lines());
-        if (readOption_) (*readOption_ == WeekOption::First ? First : First_Full)->setChecked(true);
+        if (readOption_)
+            (*readOption_ == WeekOption::First ? countFromFirstWeek_ : countFromFirstFullWeek_)->setChecked(true);
     } else {
         // Nothing is ever written over a file that could not be read.
         notifier_.tell(QString::fromStdString(ReadFailureText(content.status(), memoPath_.filename().string())),
@@ -231,19 +237,19 @@ void MainWindow::StartUp() {
         return content.status() == ReadStatus::Ok && HighlightEvents(grid, content.lines());
     };
 
-    Timer1->start(1000);
-    Timer2->start(60000);
+    clockTimer_->start(1000);
+    todayLineTimer_->start(60000);
 
     const QDate today = Today();
     startUpDay_ = today;
-    Label1->setText(QStringLiteral("Сегодня: ") + TodayText());
+    todayLine_->setText(QStringLiteral("Сегодня: ") + TodayText());
 
     FillNameTables(grid_);
 
     // Neither coloured nor rendered: the scan lays the year out afresh
     // first thing, which clears every colour, and only the state after the
     // second redraw is ever shown.
-    Text1->setText(QString::number(today.year()));
+    yearBox_->setText(QString::number(today.year()));
     RedrawGrid({});
 
     // The reminder window is made, hidden, the first time a scan finds lines;
@@ -254,7 +260,7 @@ void MainWindow::StartUp() {
     if (!reminder_ && !lines.empty()) reminder_ = new ReminderWindow(notifier_, memoPath_, this);
     if (reminder_) reminder_->SetLines(std::move(lines));
 
-    Text1->setText(QString::number(today.year()));
+    yearBox_->setText(QString::number(today.year()));
     if (RedrawGrid(highlight)) Render();
 }
 
@@ -263,10 +269,10 @@ void MainWindow::ShowYear() {
 }
 
 bool MainWindow::RedrawGrid(const Highlighter &highlight) {
-    const auto text = pc::RedrawYear(grid_, Text1->text().toStdString(), weekOption(), ToDate(Today()), highlight);
+    const auto text = pc::RedrawYear(grid_, yearBox_->text().toStdString(), weekOption(), ToDate(Today()), highlight);
     if (!text) return false;
     const QString shown = QString::fromStdString(*text);
-    if (shown != Text1->text()) Text1->setText(shown);
+    if (shown != yearBox_->text()) yearBox_->setText(shown);
     shownYear_ = static_cast<int>(ParseWholeNumber(*text).value_or(0));
     return true;
 }
@@ -274,14 +280,14 @@ bool MainWindow::RedrawGrid(const Highlighter &highlight) {
 void MainWindow::StepYear(int delta) {
     // The step starts from the year the box stands for after the clamp; a
     // box that does not hold a whole number gives no year to step from.
-    const std::optional<int> year = ClampedYear(Text1->text().toStdString());
+    const std::optional<int> year = ClampedYear(yearBox_->text().toStdString());
     if (!year) return;
-    Text1->setText(QString::number(*year + delta));
+    yearBox_->setText(QString::number(*year + delta));
     ShowYear();
 }
 
 void MainWindow::ShowCurrentYear() {
-    Text1->setText(QString::number(Today().year()));
+    yearBox_->setText(QString::number(Today().year()));
     ShowYear();
 }
 
@@ -289,7 +295,7 @@ void MainWindow::ClockTick() {
     if (reminder_) reminder_->ReminderPopUp();
 
     const QDateTime now = clock_.now();
-    Label4->setText(now.time().toString(QStringLiteral("H:mm:ss")));
+    clockLabel_->setText(now.time().toString(QStringLiteral("H:mm:ss")));
 
     // The new day starts at one second past midnight; when that tick was
     // missed (a late timer, a machine asleep), the first later tick of the day.
@@ -303,8 +309,8 @@ void MainWindow::ClockTick() {
 }
 
 void MainWindow::TodayLineTick() {
-    Label1->setText(QStringLiteral("Сегодня: ") + TodayText());
-    if (Text1->text() == QString::number(Today().year())) ShowCurrentYear();
+    todayLine_->setText(QStringLiteral("Сегодня: ") + TodayText());
+    if (yearBox_->text() == QString::number(Today().year())) ShowCurrentYear();
 }
 
 // Only a choice made here is stored: a window left as it was read would put
@@ -322,7 +328,7 @@ void MainWindow::ShowDayInfo(int index) {
     // Each box is shown as its message is found; the walk's arguments are
     // copies, taken before the first box, so nothing a box lets happen moves them.
     const std::string caption = grid_.days[index].text;
-    ForEachDayInfoMessage(content.lines(), index, caption, Text1->text().toStdString(), ToDate(Today()),
+    ForEachDayInfoMessage(content.lines(), index, caption, yearBox_->text().toStdString(), ToDate(Today()),
                           [this](const DayMessage &message) {
                               notifier_.tell(QString::fromStdString(message.text),
                                              QString::fromStdString(message.title));
@@ -344,12 +350,12 @@ void MainWindow::ShowEditor() {
 QColor MainWindow::RoleColor(ColorRole role) const {
     const QLabel *holder = nullptr;
     switch (role) {
-    case ColorRole::NormalDay: holder = Label2; break;
-    case ColorRole::Saturday: holder = DenNed[5]; break;
-    case ColorRole::Sunday: holder = DenNed[6]; break;
-    case ColorRole::National: holder = Label7; break;
-    case ColorRole::Personal: holder = Label6; break;
-    case ColorRole::Today: holder = Label1; break;
+    case ColorRole::NormalDay: holder = normalColorHolder_; break;
+    case ColorRole::Saturday: holder = weekdayHeadings_[5]; break;
+    case ColorRole::Sunday: holder = weekdayHeadings_[6]; break;
+    case ColorRole::National: holder = nationalColorHolder_; break;
+    case ColorRole::Personal: holder = personalColorHolder_; break;
+    case ColorRole::Today: holder = todayLine_; break;
     }
     return holder->palette().color(QPalette::WindowText);
 }
@@ -412,7 +418,7 @@ void SetShown(QWidget *widget, bool visible, FrameBatch *batch = nullptr) {
 // control twice.
 void MainWindow::Render() {
     for (int m = 0; m < YearGrid::kMonths; ++m) {
-        QGroupBox *frame = MonthName1[m];
+        QGroupBox *frame = monthFrames_[m];
         {
             FrameBatch batch(frame);
             const QString &caption = CellText(grid_.months[m].caption);
@@ -421,12 +427,12 @@ void MainWindow::Render() {
                 frame->setTitle(caption);
             }
             for (int w = 6 * m; w < 6 * m + 6; ++w) {
-                SetText(Week[w], grid_.weeks[w].text, &batch);
-                SetShown(Week[w], grid_.weeks[w].visible, &batch);
+                SetText(weekCells_[w], grid_.weeks[w].text, &batch);
+                SetShown(weekCells_[w], grid_.weeks[w].visible, &batch);
             }
             for (int k = YearGrid::kCellsPerMonth * m; k < YearGrid::kCellsPerMonth * (m + 1); ++k) {
                 const DayCell &cell = grid_.days[k];
-                ClickableLabel *label = Num[k];
+                ClickableLabel *label = dayCells_[k];
                 SetText(label, cell.text, &batch);
                 if (label->font().bold() != cell.bold) {
                     batch.hold();
@@ -443,10 +449,10 @@ void MainWindow::Render() {
         SetShown(frame, grid_.months[m].visible);
     }
     for (int i = 0; i < YearGrid::kHeaderCells; ++i) {
-        SetText(DenNed[i], grid_.headers[i].text);
-        SetShown(DenNed[i], grid_.headers[i].visible);
+        SetText(weekdayHeadings_[i], grid_.headers[i].text);
+        SetShown(weekdayHeadings_[i], grid_.headers[i].visible);
     }
-    for (int i = 0; i < YearGrid::kWeekHeadings; ++i) SetShown(Label3[i], grid_.weekHeadingVisible[i]);
+    for (int i = 0; i < YearGrid::kWeekHeadings; ++i) SetShown(weekHeadings_[i], grid_.weekHeadingVisible[i]);
 }
 
 // Asked for by screen readers only, so the year step pays nothing for it.
@@ -460,7 +466,7 @@ QString MainWindow::DescribeDay(int index) const {
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == Text1 && event->type() == QEvent::KeyPress) {
+    if (watched == yearBox_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Down || key == Qt::Key_Up) {
             StepYear(key == Qt::Key_Up ? +1 : -1);

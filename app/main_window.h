@@ -86,30 +86,32 @@ private:
     QPointer<ReminderWindow> reminder_;
     QPointer<EditorWindow> editor_;
 
-    ClickableLabel *Label1 = nullptr;
-    QLabel *Label4 = nullptr;
-    QGroupBox *Frame1 = nullptr;
-    QLineEdit *Text1 = nullptr;
-    QPushButton *Back = nullptr;
-    QPushButton *Forward = nullptr;
-    QPushButton *Command1 = nullptr;
-    QPushButton *Database = nullptr;
-    QPushButton *Close_Buttn = nullptr;
-    QPushButton *Command2 = nullptr;
-    QRadioButton *First = nullptr;
-    QRadioButton *First_Full = nullptr;
-    QLabel *Label5 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *Label6 = nullptr;
-    QLabel *Label7 = nullptr;
-    QTimer *Timer1 = nullptr;
-    QTimer *Timer2 = nullptr;
+    // The controls keep their old objectNames (Label1, Text1, …): tests and
+    // screen readers find them by those.
+    ClickableLabel *todayLine_ = nullptr;
+    QLabel *clockLabel_ = nullptr;
+    QGroupBox *yearFrame_ = nullptr;
+    QLineEdit *yearBox_ = nullptr;
+    QPushButton *backButton_ = nullptr;
+    QPushButton *forwardButton_ = nullptr;
+    QPushButton *showYearButton_ = nullptr;
+    QPushButton *editorButton_ = nullptr;
+    QPushButton *closeButton_ = nullptr;
+    QPushButton *minimiseButton_ = nullptr;
+    QRadioButton *countFromFirstWeek_ = nullptr;
+    QRadioButton *countFromFirstFullWeek_ = nullptr;
+    QLabel *hintLabel_ = nullptr;
+    QLabel *normalColorHolder_ = nullptr;
+    QLabel *personalColorHolder_ = nullptr;
+    QLabel *nationalColorHolder_ = nullptr;
+    QTimer *clockTimer_ = nullptr;
+    QTimer *todayLineTimer_ = nullptr;
 
-    std::array<QGroupBox *, YearGrid::kMonths> MonthName1{};
-    std::array<QLabel *, YearGrid::kWeekCells> Week{};
-    std::array<ClickableLabel *, YearGrid::kDayCells> Num{};
-    std::array<QLabel *, YearGrid::kHeaderCells> DenNed{};
-    std::array<QLabel *, YearGrid::kWeekHeadings> Label3{};
+    std::array<QGroupBox *, YearGrid::kMonths> monthFrames_{};
+    std::array<QLabel *, YearGrid::kWeekCells> weekCells_{};
+    std::array<ClickableLabel *, YearGrid::kDayCells> dayCells_{};
+    std::array<QLabel *, YearGrid::kHeaderCells> weekdayHeadings_{};
+    std::array<QLabel *, YearGrid::kWeekHeadings> weekHeadings_{};
 };
 
 } // namespace pc
