@@ -38,55 +38,55 @@ ReminderWindow::ReminderWindow(UserNotifier &notifier, std::filesystem::path mem
     label->setFont(UiFont(true));
 
     model_ = new ReminderListModel(this);
-    List1 = Named(new QListView(this), "List1");
-    List1->setModel(model_);
+    reminderList_ = Named(new QListView(this), "List1");
+    reminderList_->setModel(model_);
     // Rows of one height, sized by the longest line: no row is measured but that one.
-    List1->setUniformItemSizes(true);
-    List1->setItemDelegate(new LongestRowDelegate(List1));
-    List1->setGeometry(16, 32, 337, 95);
-    List1->setFont(UiFont(true));
-    List1->setSelectionMode(QAbstractItemView::SingleSelection);
-    List1->setAccessibleName(QStringLiteral("Осталось:"));
-    QPalette palette = List1->palette();
+    reminderList_->setUniformItemSizes(true);
+    reminderList_->setItemDelegate(new LongestRowDelegate(reminderList_));
+    reminderList_->setGeometry(16, 32, 337, 95);
+    reminderList_->setFont(UiFont(true));
+    reminderList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    reminderList_->setAccessibleName(QStringLiteral("Осталось:"));
+    QPalette palette = reminderList_->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-    List1->setPalette(palette);
+    reminderList_->setPalette(palette);
 
     auto option = [this](const char *name, const QString &text, int top) {
         auto *button = Named(new QRadioButton(text, this), name);
         button->setGeometry(16, top, 329, 25);
         return button;
     };
-    EveryBoot = option("EveryBoot", QStringLiteral("Напоминать при запуске"), 128);
-    NextDay = option("NextDay", QStringLiteral("Напомнить завтра"), 152);
-    NoReminder = option("NoReminder", QStringLiteral("Не доставать меня больше этой ерундой"), 176);
+    everyBootOption_ = option("EveryBoot", QStringLiteral("Напоминать при запуске"), 128);
+    nextDayOption_ = option("NextDay", QStringLiteral("Напомнить завтра"), 152);
+    noReminderOption_ = option("NoReminder", QStringLiteral("Не доставать меня больше этой ерундой"), 176);
     auto *group = new QButtonGroup(this);
-    group->addButton(EveryBoot, kEveryBoot);
-    group->addButton(NextDay, kNextDay);
-    group->addButton(NoReminder, kNoReminder);
-    EveryBoot->setChecked(true);
+    group->addButton(everyBootOption_, kEveryBoot);
+    group->addButton(nextDayOption_, kNextDay);
+    group->addButton(noReminderOption_, kNoReminder);
+    everyBootOption_->setChecked(true);
 
-    Ok_Button = Named(new QPushButton(this), "Ok_Button");
-    Ok_Button->setGeometry(48, 208, 97, 33);
-    SetButtonCaption(Ok_Button, QStringLiteral("Сохранить"));
-    Close = Named(new QPushButton(this), "Close");
-    Close->setGeometry(224, 208, 97, 33);
-    SetButtonCaption(Close, QStringLiteral("Закрыть"));
+    saveButton_ = Named(new QPushButton(this), "Ok_Button");
+    saveButton_->setGeometry(48, 208, 97, 33);
+    SetButtonCaption(saveButton_, QStringLiteral("Сохранить"));
+    closeButton_ = Named(new QPushButton(this), "Close");
+    closeButton_->setGeometry(224, 208, 97, 33);
+    SetButtonCaption(closeButton_, QStringLiteral("Закрыть"));
 
-    setTabOrder(Ok_Button, EveryBoot);
-    setTabOrder(EveryBoot, NextDay);
-    setTabOrder(NextDay, NoReminder);
-    setTabOrder(NoReminder, List1);
-    setTabOrder(List1, Close);
+    setTabOrder(saveButton_, everyBootOption_);
+    setTabOrder(everyBootOption_, nextDayOption_);
+    setTabOrder(nextDayOption_, noReminderOption_);
+    setTabOrder(noReminderOption_, reminderList_);
+    setTabOrder(reminderList_, closeButton_);
 
-    connect(List1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(reminderList_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (current.isValid() && !filling_) SelectReminderLine();
             });
     connect(group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (checked) SetReminderChoice(id);
     });
-    connect(Ok_Button, &QPushButton::clicked, this, &ReminderWindow::SaveReminderChoices);
-    connect(Close, &QPushButton::clicked, this, &QWidget::hide);
+    connect(saveButton_, &QPushButton::clicked, this, &ReminderWindow::SaveReminderChoices);
+    connect(closeButton_, &QPushButton::clicked, this, &QWidget::hide);
 }
 
 void ReminderWindow::SetLines(const std::vector<ReminderLine> &lines) { SetLines(std::vector<ReminderLine>(lines)); }
@@ -95,33 +95,36 @@ void ReminderWindow::SetLines(std::vector<ReminderLine> &&lines) {
     // Filling the list is not a selection by the user.
     filling_ = true;
     model_->setLines(std::move(lines));
-    List1->setCurrentIndex({});
+    reminderList_->setCurrentIndex({});
     filling_ = false;
 }
 
 std::vector<ReminderLine> ReminderWindow::Lines() const { return *model_->lines(); }
 
 void ReminderWindow::ReminderPopUp() {
-    if (model_->rowCount() == 0 || model_->line(0).text.empty() || ClickYet) return;
-    if (List1->currentIndex().row() == 0)
+    if (model_->rowCount() == 0 || model_->line(0).text.empty() || clickedSinceCleared_) return;
+    if (reminderList_->currentIndex().row() == 0)
         SelectReminderLine();
     else
-        List1->setCurrentIndex(model_->index(0));
-    if (model_->line(0).text.starts_with(kToday)) NextDay->setEnabled(false);
+        reminderList_->setCurrentIndex(model_->index(0));
+    if (model_->line(0).text.starts_with(kToday)) nextDayOption_->setEnabled(false);
     show();
 }
 
 void ReminderWindow::SelectReminderLine() {
-    ClickYet = true;
-    const QModelIndex current = List1->currentIndex();
+    clickedSinceCleared_ = true;
+    const QModelIndex current = reminderList_->currentIndex();
     if (!current.isValid()) return;
     const ReminderLine &line = model_->line(current.row());
-    (line.choice == kNextDay ? NextDay : line.choice == kNoReminder ? NoReminder : EveryBoot)->setChecked(true);
-    NextDay->setEnabled(!line.text.starts_with(kToday));
+    QRadioButton *option = line.choice == kNextDay      ? nextDayOption_
+                           : line.choice == kNoReminder ? noReminderOption_
+                                                        : everyBootOption_;
+    option->setChecked(true);
+    nextDayOption_->setEnabled(!line.text.starts_with(kToday));
 }
 
 void ReminderWindow::SetReminderChoice(int choice) {
-    const QModelIndex current = List1->currentIndex();
+    const QModelIndex current = reminderList_->currentIndex();
     if (current.isValid()) model_->setData(current, choice, Qt::UserRole);
 }
 

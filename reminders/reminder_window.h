@@ -23,9 +23,11 @@ class ReminderWindow : public ProgramWindow {
 public:
     ReminderWindow(UserNotifier &notifier, std::filesystem::path memoPath, QWidget *parent = nullptr);
 
-    // Set once a line has been selected since it was last cleared; the window
-    // pops up only while it is clear.
-    bool ClickYet = false;
+    // Whether a line has been selected since the mark was last cleared; the
+    // window pops up only while it is clear.
+    bool lineClickedSinceCleared() const { return clickedSinceCleared_; }
+    // Clears the mark, as the midnight restart does, so the window pops up again.
+    void clearLineClicked() { clickedSinceCleared_ = false; }
 
     // Empties the list and fills it with the lines of a scan, each with its choice.
     void SetLines(const std::vector<ReminderLine> &lines);
@@ -41,16 +43,19 @@ private:
     UserNotifier &notifier_;
     std::filesystem::path memoPath_;
 
-    // The rows of List1, made only as it shows them.
+    // The rows of reminderList_, made only as it shows them.
     ReminderListModel *model_ = nullptr;
     bool filling_ = false;
+    bool clickedSinceCleared_ = false;
 
-    QListView *List1 = nullptr;
-    QRadioButton *EveryBoot = nullptr;
-    QRadioButton *NextDay = nullptr;
-    QRadioButton *NoReminder = nullptr;
-    QPushButton *Ok_Button = nullptr;
-    QPushButton *Close = nullptr;
+    // The controls keep their old objectNames (List1, EveryBoot, …): tests
+    // and screen readers find them by those.
+    QListView *reminderList_ = nullptr;
+    QRadioButton *everyBootOption_ = nullptr;
+    QRadioButton *nextDayOption_ = nullptr;
+    QRadioButton *noReminderOption_ = nullptr;
+    QPushButton *saveButton_ = nullptr;
+    QPushButton *closeButton_ = nullptr;
 };
 
 } // namespace pc
