@@ -82,46 +82,46 @@ EditorWindow::EditorWindow(UserNotifier &notifier, std::filesystem::path memoPat
 }
 
 void EditorWindow::BuildControls() {
-    Personal = Named(new QRadioButton(QStringLiteral("Личные памятные даты"), this), "Personal");
-    Personal->setGeometry(16, 16, 177, 17);
-    National = Named(new QRadioButton(QStringLiteral("Национальные праздники"), this), "National");
-    National->setGeometry(208, 16, 177, 17);
+    personalOption_ = Named(new QRadioButton(QStringLiteral("Личные памятные даты"), this), "Personal");
+    personalOption_->setGeometry(16, 16, 177, 17);
+    nationalOption_ = Named(new QRadioButton(QStringLiteral("Национальные праздники"), this), "National");
+    nationalOption_->setGeometry(208, 16, 177, 17);
     auto *sections = new QButtonGroup(this);
-    sections->addButton(Personal);
-    sections->addButton(National);
+    sections->addButton(personalOption_);
+    sections->addButton(nationalOption_);
 
-    Frame5 = MakeFrame(this, "Frame5", QStringLiteral("Выберите событие для редактирования"), {16, 48, 369, 49});
-    Combo1 = Named(new QComboBox(Frame5), "Combo1");
-    Combo1->setGeometry(16, 16, 337, 21);
-    Combo1->setEditable(true);
+    nameFrame_ = MakeFrame(this, "Frame5", QStringLiteral("Выберите событие для редактирования"), {16, 48, 369, 49});
+    nameBox_ = Named(new QComboBox(nameFrame_), "Combo1");
+    nameBox_->setGeometry(16, 16, 337, 21);
+    nameBox_->setEditable(true);
     // The typed text is the name as it stands: nothing completed, nothing added to the list.
-    Combo1->setInsertPolicy(QComboBox::NoInsert);
-    Combo1->setCompleter(nullptr);
+    nameBox_->setInsertPolicy(QComboBox::NoInsert);
+    nameBox_->setCompleter(nullptr);
     // The names in one buffer, set at once; the drop-down lays out only the
     // rows it shows, all of one height.
-    Combo1->setModel(new NameListModel(Combo1));
-    Combo1->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    if (auto *view = qobject_cast<QListView *>(Combo1->view())) view->setUniformItemSizes(true);
-    Combo1->setAccessibleName(Frame5->title());
+    nameBox_->setModel(new NameListModel(nameBox_));
+    nameBox_->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    if (auto *view = qobject_cast<QListView *>(nameBox_->view())) view->setUniformItemSizes(true);
+    nameBox_->setAccessibleName(nameFrame_->title());
 
-    Frame2 = MakeFrame(this, "Frame2", QStringLiteral("Дата"), {16, 104, 113, 49});
-    DateTxt = MakeTextBox(Frame2, "DateTxt", {16, 16, 81, 21}, Frame2->title());
-    Frame3 = MakeFrame(this, "Frame3", QStringLiteral("Месяц"), {144, 104, 113, 49});
-    MonthTxt = MakeTextBox(Frame3, "MonthTxt", {16, 16, 81, 21}, Frame3->title());
-    Frame4 = MakeFrame(this, "Frame4", QStringLiteral("Год"), {272, 104, 113, 49});
+    dayFrame_ = MakeFrame(this, "Frame2", QStringLiteral("Дата"), {16, 104, 113, 49});
+    dayBox_ = MakeTextBox(dayFrame_, "DateTxt", {16, 16, 81, 21}, dayFrame_->title());
+    monthFrame_ = MakeFrame(this, "Frame3", QStringLiteral("Месяц"), {144, 104, 113, 49});
+    monthBox_ = MakeTextBox(monthFrame_, "MonthTxt", {16, 16, 81, 21}, monthFrame_->title());
+    yearFrame_ = MakeFrame(this, "Frame4", QStringLiteral("Год"), {272, 104, 113, 49});
     // The year box lies over its frame rather than in it.
-    YearTxt = MakeTextBox(this, "YearTxt", {288, 120, 81, 21}, Frame4->title());
+    yearBox_ = MakeTextBox(this, "YearTxt", {288, 120, 81, 21}, yearFrame_->title());
 
-    Label2 = Named(new QLabel(QStringLiteral("Напоминать за                      дней  - Введите количество дней здесь"), this),
-                   "Label2");
-    Label2->setGeometry(16, 160, 361, 17);
+    leadLabel_ = Named(new QLabel(QStringLiteral("Напоминать за                      дней  - Введите количество дней здесь"), this),
+                       "Label2");
+    leadLabel_->setGeometry(16, 160, 361, 17);
     // The lead box sits in the label's run of blanks, in the colour of the
     // window, so the row reads as one sentence with a gap to fill in.
-    Remind = MakeTextBox(this, "Remind", {104, 160, 49, 19}, QStringLiteral("Напоминать за (дней)"));
-    Remind->setFrame(false);
-    SetBase(Remind, palette().color(QPalette::Window));
-    Remind->setText(QStringLiteral("1"));
-    Label2->setBuddy(Remind);
+    leadBox_ = MakeTextBox(this, "Remind", {104, 160, 49, 19}, QStringLiteral("Напоминать за (дней)"));
+    leadBox_->setFrame(false);
+    SetBase(leadBox_, palette().color(QPalette::Window));
+    leadBox_->setText(QStringLiteral("1"));
+    leadLabel_->setBuddy(leadBox_);
 
     auto button = [this](const char *name, const QRect &geometry, const QString &caption) {
         QPushButton *b = Named(new QPushButton(this), name);
@@ -130,61 +130,61 @@ void EditorWindow::BuildControls() {
         SetButtonCaption(b, caption);
         return b;
     };
-    AddNew = button("AddNew", {16, 192, 105, 25}, QStringLiteral("Создать новую"));
-    OKButton = button("OKButton", {144, 192, 113, 25}, QStringLiteral("Сохранить"));
-    OKButton->setDefault(true);
-    DelDate = button("DelDate", {280, 192, 105, 25}, QStringLiteral("Удалить"));
+    addButton_ = button("AddNew", {16, 192, 105, 25}, QStringLiteral("Создать новую"));
+    saveButton_ = button("OKButton", {144, 192, 113, 25}, QStringLiteral("Сохранить"));
+    saveButton_->setDefault(true);
+    deleteButton_ = button("DelDate", {280, 192, 105, 25}, QStringLiteral("Удалить"));
 
     // The status line lies below the client area and is never shown.
-    Label1 = Named(new QLabel(QStringLiteral("Label1"), this), "Label1");
-    Label1->setGeometry(32, 248, 361, 25);
-    QPalette statusPalette = Label1->palette();
+    lastLineLabel_ = Named(new QLabel(QStringLiteral("Label1"), this), "Label1");
+    lastLineLabel_->setGeometry(32, 248, 361, 25);
+    QPalette statusPalette = lastLineLabel_->palette();
     statusPalette.setColor(QPalette::WindowText, QColor(192, 0, 192));
-    Label1->setPalette(statusPalette);
-    Label1->hide();
+    lastLineLabel_->setPalette(statusPalette);
+    lastLineLabel_->hide();
 
-    setTabOrder(OKButton, Personal);
-    setTabOrder(Personal, National);
-    setTabOrder(National, DateTxt);
-    setTabOrder(DateTxt, MonthTxt);
-    setTabOrder(MonthTxt, YearTxt);
-    setTabOrder(YearTxt, Combo1);
-    setTabOrder(Combo1, DelDate);
-    setTabOrder(DelDate, AddNew);
-    setTabOrder(AddNew, Remind);
-    OKButton->setFocus();
+    setTabOrder(saveButton_, personalOption_);
+    setTabOrder(personalOption_, nationalOption_);
+    setTabOrder(nationalOption_, dayBox_);
+    setTabOrder(dayBox_, monthBox_);
+    setTabOrder(monthBox_, yearBox_);
+    setTabOrder(yearBox_, nameBox_);
+    setTabOrder(nameBox_, deleteButton_);
+    setTabOrder(deleteButton_, addButton_);
+    setTabOrder(addButton_, leadBox_);
+    saveButton_->setFocus();
 
-    connect(Personal, &QRadioButton::clicked, this, &EditorWindow::SelectSection);
-    connect(National, &QRadioButton::clicked, this, &EditorWindow::SelectSection);
-    connect(Combo1, &QComboBox::activated, this, [this](int index) { LoadChosenEvent(Combo1->itemText(index)); });
-    connect(OKButton, &QPushButton::clicked, this, &EditorWindow::SaveEvent);
-    connect(AddNew, &QPushButton::clicked, this, &EditorWindow::AddEvent);
-    connect(DelDate, &QPushButton::clicked, this, &EditorWindow::DeleteEvent);
-    Combo1->installEventFilter(this);
-    Combo1->lineEdit()->installEventFilter(this);
+    connect(personalOption_, &QRadioButton::clicked, this, &EditorWindow::SelectSection);
+    connect(nationalOption_, &QRadioButton::clicked, this, &EditorWindow::SelectSection);
+    connect(nameBox_, &QComboBox::activated, this, [this](int index) { LoadChosenEvent(nameBox_->itemText(index)); });
+    connect(saveButton_, &QPushButton::clicked, this, &EditorWindow::SaveEvent);
+    connect(addButton_, &QPushButton::clicked, this, &EditorWindow::AddEvent);
+    connect(deleteButton_, &QPushButton::clicked, this, &EditorWindow::DeleteEvent);
+    nameBox_->installEventFilter(this);
+    nameBox_->lineEdit()->installEventFilter(this);
 }
 
 // The combo box still signals while QWidget tears the children down (it
 // loses the focus); nothing may reach this half-destroyed window then.
-EditorWindow::~EditorWindow() { Combo1->disconnect(this); }
+EditorWindow::~EditorWindow() { nameBox_->disconnect(this); }
 
 void EditorWindow::ShowNames(NameBuffer names) {
     // One reset of the model: a million names added one by one took seconds.
-    static_cast<NameListModel *>(Combo1->model())->setNames(std::move(names));
+    static_cast<NameListModel *>(nameBox_->model())->setNames(std::move(names));
     // Filling the list chooses nothing.
-    Combo1->setCurrentIndex(-1);
+    nameBox_->setCurrentIndex(-1);
 }
 
 void EditorWindow::OpeningSteps() {
     chosenName_.clear();
-    Personal->setChecked(true);
+    personalOption_->setChecked(true);
     SelectSection();
 
-    Combo1->clear();
-    Combo1->clearEditText();
-    DateTxt->clear();
-    MonthTxt->clear();
-    YearTxt->clear();
+    nameBox_->clear();
+    nameBox_->clearEditText();
+    dayBox_->clear();
+    monthBox_->clear();
+    yearBox_->clear();
 
     // The opening fill stops at the first line of the section beginning with "End".
     const EventFileText content(memoPath_);
@@ -194,10 +194,10 @@ void EditorWindow::OpeningSteps() {
     const auto lastLine =
         ForEachSectionName(content.lines(), true, true, [&names](std::string_view name) { names.add(name); });
     ShowNames(std::move(names));
-    if (lastLine) Label1->setText(ShownLine(*lastLine));
+    if (lastLine) lastLineLabel_->setText(ShownLine(*lastLine));
 }
 
-bool EditorWindow::IsPersonal() const { return Personal->isChecked(); }
+bool EditorWindow::IsPersonal() const { return personalOption_->isChecked(); }
 
 bool EditorWindow::DateCheck(const QString &day, const QString &month, const QString &year,
                              const QString &lead) const {
@@ -214,20 +214,21 @@ void EditorWindow::SelectSection() {
 }
 
 void EditorWindow::ClearFields() {
-    DateTxt->clear();
-    MonthTxt->clear();
-    YearTxt->clear();
-    Remind->clear();
+    dayBox_->clear();
+    monthBox_->clear();
+    yearBox_->clear();
+    leadBox_->clear();
 }
 
 void EditorWindow::ListSection() {
     ClearFields();
-    Combo1->clear();
-    Combo1->clearEditText();
+    nameBox_->clear();
+    nameBox_->clearEditText();
 
     const bool personal = IsPersonal();
-    SetBase(YearTxt, personal ? DateTxt->palette().color(QPalette::Base) : Frame3->palette().color(QPalette::Window));
-    YearTxt->setEnabled(personal);
+    SetBase(yearBox_,
+            personal ? dayBox_->palette().color(QPalette::Base) : monthFrame_->palette().color(QPalette::Window));
+    yearBox_->setEnabled(personal);
 
     // The file in one buffer and the names in another: no string per line.
     const EventFileText content(memoPath_);
@@ -247,12 +248,12 @@ void EditorWindow::LoadChosenEvent(const QString &name) {
     if (!search.headerFound) return;
     chosenName_ = name;
     chosenPersonal_ = personal;
-    Label1->setText(search.lastLine ? ShownLine(*search.lastLine) : QString());
+    lastLineLabel_->setText(search.lastLine ? ShownLine(*search.lastLine) : QString());
     if (search.record) {
-        DateTxt->setText(QString::fromStdString(search.record->Day));
-        MonthTxt->setText(QString::fromStdString(search.record->Month));
-        if (personal) YearTxt->setText(QString::fromStdString(search.record->Year));
-        Remind->setText(QString::fromStdString(search.record->Lead));
+        dayBox_->setText(QString::fromStdString(search.record->Day));
+        monthBox_->setText(QString::fromStdString(search.record->Month));
+        if (personal) yearBox_->setText(QString::fromStdString(search.record->Year));
+        leadBox_->setText(QString::fromStdString(search.record->Lead));
     }
     // What Save and Delete expect to find still standing; moved, not copied,
     // as a record's name may be megabytes. They compare the record alone: the
@@ -263,11 +264,11 @@ void EditorWindow::LoadChosenEvent(const QString &name) {
 
 EventRecord EditorWindow::Entry() const {
     EventRecord entry;
-    entry.Name = Combo1->currentText().toStdString();
-    entry.Day = DateTxt->text().toStdString();
-    entry.Month = MonthTxt->text().toStdString();
-    entry.Year = YearTxt->text().toStdString();
-    entry.Lead = Remind->text().toStdString();
+    entry.Name = nameBox_->currentText().toStdString();
+    entry.Day = dayBox_->text().toStdString();
+    entry.Month = monthBox_->text().toStdString();
+    entry.Year = yearBox_->text().toStdString();
+    entry.Lead = leadBox_->text().toStdString();
     return entry;
 }
 
@@ -276,8 +277,8 @@ std::optional<std::string> EditorWindow::CheckedEntryLine() {
     EventRecord entry = typed;
     ApplyLeadingZeroRule(entry);
     // The boxes show what is checked and written.
-    if (entry.Day != typed.Day) DateTxt->setText(QString::fromStdString(entry.Day));
-    if (entry.Month != typed.Month) MonthTxt->setText(QString::fromStdString(entry.Month));
+    if (entry.Day != typed.Day) dayBox_->setText(QString::fromStdString(entry.Day));
+    if (entry.Month != typed.Month) monthBox_->setText(QString::fromStdString(entry.Month));
     return CheckedEventLine(entry, IsPersonal(), format_);
 }
 
@@ -328,21 +329,21 @@ void EditorWindow::DeleteEvent() {
 }
 
 bool EditorWindow::eventFilter(QObject *watched, QEvent *event) {
-    if (watched != Combo1 && watched != Combo1->lineEdit()) return QWidget::eventFilter(watched, event);
+    if (watched != nameBox_ && watched != nameBox_->lineEdit()) return QWidget::eventFilter(watched, event);
     // The combo box would take Enter for itself (and choose a listed name
-    // typed in); here it presses OKButton as in every other field.
+    // typed in); here it presses saveButton_ as in every other field.
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            OKButton->click();
+            saveButton_->click();
             return true;
         }
     }
     // Leaving the combo box with a listed name typed in would choose that
     // item too and load it over the fields; only the list chooses.
-    if (watched == Combo1 && event->type() == QEvent::FocusOut) {
-        const QSignalBlocker blocker(Combo1);
-        static_cast<QObject *>(Combo1)->event(event);
+    if (watched == nameBox_ && event->type() == QEvent::FocusOut) {
+        const QSignalBlocker blocker(nameBox_);
+        static_cast<QObject *>(nameBox_)->event(event);
         return true;
     }
     return QWidget::eventFilter(watched, event);

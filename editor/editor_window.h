@@ -65,7 +65,7 @@ private:
     std::optional<std::string> CheckedEntryLine();
     void Refuse();
     void ClearFields();
-    // Lists the names in Combo1, none of them chosen.
+    // Lists the names in nameBox_, none of them chosen.
     void ShowNames(NameBuffer names);
 
     UserNotifier &notifier_;
@@ -76,22 +76,24 @@ private:
     // The file's format as last read: what an entry is checked against.
     TextFormat format_;
 
-    QRadioButton *Personal = nullptr;
-    QRadioButton *National = nullptr;
-    QGroupBox *Frame5 = nullptr;
-    QComboBox *Combo1 = nullptr;
-    QGroupBox *Frame2 = nullptr;
-    QLineEdit *DateTxt = nullptr;
-    QGroupBox *Frame3 = nullptr;
-    QLineEdit *MonthTxt = nullptr;
-    QGroupBox *Frame4 = nullptr;
-    QLineEdit *YearTxt = nullptr;
-    QLabel *Label2 = nullptr;
-    QLineEdit *Remind = nullptr;
-    QPushButton *AddNew = nullptr;
-    QPushButton *OKButton = nullptr;
-    QPushButton *DelDate = nullptr;
-    QLabel *Label1 = nullptr;
+    // The controls keep their old objectNames (Personal, Combo1, DateTxt, …):
+    // tests and screen readers find them by those.
+    QRadioButton *personalOption_ = nullptr;
+    QRadioButton *nationalOption_ = nullptr;
+    QGroupBox *nameFrame_ = nullptr;
+    QComboBox *nameBox_ = nullptr;
+    QGroupBox *dayFrame_ = nullptr;
+    QLineEdit *dayBox_ = nullptr;
+    QGroupBox *monthFrame_ = nullptr;
+    QLineEdit *monthBox_ = nullptr;
+    QGroupBox *yearFrame_ = nullptr;
+    QLineEdit *yearBox_ = nullptr;
+    QLabel *leadLabel_ = nullptr;
+    QLineEdit *leadBox_ = nullptr;
+    QPushButton *addButton_ = nullptr;
+    QPushButton *saveButton_ = nullptr;
+    QPushButton *deleteButton_ = nullptr;
+    QLabel *lastLineLabel_ = nullptr;
 };
 
 } // namespace pc
