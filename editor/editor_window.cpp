@@ -290,38 +290,34 @@ void EditorWindow::SaveEvent() {
         return;
     }
     const auto line = CheckedEntryLine();
-    if (!line)
-        Refuse();
-    else if (const auto error = RewriteEventFile(
-                 memoPath_, ReplaceEventChange(chosenName_.toStdString(), IsPersonal(), *line, chosenLoaded_)))
-        TellRewriteFailed(notifier_, QStringLiteral("сохранить событие"), memoPath_, *error);
-    else
-        ListSection();
-    chosenName_.clear();
-    emit editAttempted();
+    std::optional<FileError> error;
+    if (line)
+        error = RewriteEventFile(memoPath_,
+                                 ReplaceEventChange(chosenName_.toStdString(), IsPersonal(), *line, chosenLoaded_));
+    EndEditAttempt(!line, error, QStringLiteral("сохранить событие"));
 }
 
 void EditorWindow::AddEvent() {
     const auto line = CheckedEntryLine();
     bool added = false;
+    std::optional<FileError> error;
+    if (line) error = RewriteEventFile(memoPath_, AddEventChange(IsPersonal(), *line, added));
     // A file without the section's header takes no new line: that is a refusal too.
-    if (!line)
-        Refuse();
-    else if (const auto error = RewriteEventFile(memoPath_, AddEventChange(IsPersonal(), *line, added)))
-        TellRewriteFailed(notifier_, QStringLiteral("добавить событие"), memoPath_, *error);
-    else if (!added)
-        Refuse();
-    else
-        ListSection();
-    chosenName_.clear();
-    emit editAttempted();
+    EndEditAttempt(!line || (!error && !added), error, QStringLiteral("добавить событие"));
 }
 
 void EditorWindow::DeleteEvent() {
     if (chosenName_.isEmpty()) return;
-    if (const auto error =
-            RewriteEventFile(memoPath_, DeleteEventChange(chosenName_.toStdString(), IsPersonal(), chosenLoaded_)))
-        TellRewriteFailed(notifier_, QStringLiteral("удалить событие"), memoPath_, *error);
+    const auto error =
+        RewriteEventFile(memoPath_, DeleteEventChange(chosenName_.toStdString(), IsPersonal(), chosenLoaded_));
+    EndEditAttempt(false, error, QStringLiteral("удалить событие"));
+}
+
+void EditorWindow::EndEditAttempt(bool refused, const std::optional<FileError> &error, const QString &what) {
+    if (refused)
+        Refuse();
+    else if (error)
+        TellRewriteFailed(notifier_, what, memoPath_, *error);
     else
         ListSection();
     chosenName_.clear();

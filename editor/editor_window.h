@@ -22,6 +22,7 @@ class QRadioButton;
 
 namespace pc {
 
+struct FileError;
 class UserNotifier;
 
 // Browses the events of one section of memo.ini at a time and saves, adds and
@@ -64,6 +65,10 @@ private:
     // Applies the leading-zero rule to the boxes and gives the line to write, if any.
     std::optional<std::string> CheckedEntryLine();
     void Refuse();
+    // The end of every save, add or delete attempt: the refusal or the write's
+    // failure told, else the section listed again; then the chosen event
+    // forgotten and editAttempted emitted.
+    void EndEditAttempt(bool refused, const std::optional<FileError> &error, const QString &what);
     void ClearFields();
     // Lists the names in nameBox_, none of them chosen.
     void ShowNames(NameBuffer names);
