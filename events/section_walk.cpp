@@ -8,8 +8,10 @@ namespace pc {
 
 namespace {
 
-template <typename Line>
-WalkEnd FieldWalk(const std::vector<Line> &lines, const FieldStep &step) {
+// The one walk every reader of the sections shares; the step is called as
+// step(fields, line, section, isPersonal).
+template <typename Line, typename Step>
+WalkEnd Walk(const std::vector<Line> &lines, const Step &step) {
     LineCursor reader(lines);
     bool isPersonal = false;
     for (int section = 0; section < 2; ++section) {
@@ -21,7 +23,7 @@ WalkEnd FieldWalk(const std::vector<Line> &lines, const FieldStep &step) {
             if (!reader.next()) return WalkEnd::FileEnded;
             const std::string_view line = reader.current();
             if (line.starts_with('\'') || line.starts_with("End")) continue;
-            if (!step(SplitEventLine(line, isPersonal), isPersonal)) return WalkEnd::Stopped;
+            if (!step(SplitEventLine(line, isPersonal), line, section, isPersonal)) return WalkEnd::Stopped;
         }
     }
     return WalkEnd::Complete;
@@ -48,11 +50,27 @@ WalkEnd SectionWalk(const std::vector<std::string> &lines, const RecordStep &ste
 }
 
 WalkEnd SectionFieldWalk(const std::vector<std::string> &lines, const FieldStep &step) {
-    return FieldWalk(lines, step);
+    return Walk(lines, [&step](const EventFields &fields, std::string_view, int, bool isPersonal) {
+        return step(fields, isPersonal);
+    });
 }
 
 WalkEnd SectionFieldWalk(const std::vector<std::string_view> &lines, const FieldStep &step) {
-    return FieldWalk(lines, step);
+    return Walk(lines, [&step](const EventFields &fields, std::string_view, int, bool isPersonal) {
+        return step(fields, isPersonal);
+    });
+}
+
+WalkEnd SectionLineWalk(const std::vector<std::string> &lines, const LineStep &step) {
+    return Walk(lines, [&step](const EventFields &fields, std::string_view line, int section, bool isPersonal) {
+        return step({fields, line, section, isPersonal});
+    });
+}
+
+WalkEnd SectionLineWalk(const std::vector<std::string_view> &lines, const LineStep &step) {
+    return Walk(lines, [&step](const EventFields &fields, std::string_view line, int section, bool isPersonal) {
+        return step({fields, line, section, isPersonal});
+    });
 }
 
 std::optional<WeekOption> ReadWeekOption(const std::vector<std::string> &lines) { return WeekOptionOf(lines); }

@@ -30,6 +30,18 @@ using FieldStep = std::function<bool(const EventFields &fields, bool isPersonal)
 WalkEnd SectionFieldWalk(const std::vector<std::string> &lines, const FieldStep &step);
 WalkEnd SectionFieldWalk(const std::vector<std::string_view> &lines, const FieldStep &step);
 
+// The same walk telling also the record's line as read and which of the two
+// sections walked holds it (0 or 1, whatever their headers say).
+struct SectionEntry {
+    const EventFields &fields;
+    std::string_view line;
+    int section;
+    bool isPersonal;
+};
+using LineStep = std::function<bool(const SectionEntry &record)>;
+WalkEnd SectionLineWalk(const std::vector<std::string> &lines, const LineStep &step);
+WalkEnd SectionLineWalk(const std::vector<std::string_view> &lines, const LineStep &step);
+
 // The option line of [week]: the first line after "[week]" that begins with
 // "F". Nothing when there is none or it is neither "First" nor "Full".
 std::optional<WeekOption> ReadWeekOption(const std::vector<std::string> &lines);

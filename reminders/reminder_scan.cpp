@@ -3,7 +3,7 @@
 #include "calendar/calendar.h"
 #include "calendar/number_text.h"
 #include "events/event_record.h"
-#include "events/line_cursor.h"
+#include "events/section_walk.h"
 
 #include <algorithm>
 #include <array>
@@ -54,7 +54,7 @@ public:
         return false;
     }
 
-    void process(const EventFields &event, std::string_view line, bool secondPass) {
+    void process(const EventFields &event, std::string_view line, int section) {
         const std::optional<double> lead = ParseNumber(event.Lead);
         const std::optional<double> month = ParseNumber(event.Month);
         if (!lead || !month) return;
@@ -75,8 +75,8 @@ public:
             // Also in the step that reached the lead: an event exactly Lead days ahead is listed.
             // An empty cell holds no date, although its text "00" could equal a malformed Day.
             if (number != 0 && number == day && *month == MonthOfDayCell(cell)) {
-                append(ListLine(std::to_string(count) + " дней до: ", event.Name, secondPass ? "!" : "."), line,
-                       secondPass);
+                append(ListLine(std::to_string(count) + " дней до: ", event.Name, section == 0 ? "." : "!"), line,
+                       section);
                 stop = true;
             }
             if (stop) break;
@@ -85,7 +85,7 @@ public:
         // Today's text as found in the displayed year; a walk into the
         // following year must not change what today is.
         if (todayText_ == event.Day && *month == MonthOfDayCell(todayCell_))
-            append(ListLine("Сегодня: ", event.Name, "."), line, secondPass);
+            append(ListLine("Сегодня: ", event.Name, "."), line, section);
     }
 
     std::vector<ReminderLine> take() { return std::move(lines_); }
@@ -113,8 +113,8 @@ private:
         return text;
     }
 
-    void append(std::string text, std::string_view line, bool secondPass) {
-        lines_.push_back({std::move(text), kEveryBoot, secondPass ? 1 : 0, line});
+    void append(std::string text, std::string_view line, int section) {
+        lines_.push_back({std::move(text), kEveryBoot, section, line});
     }
 
     const YearGrid &grid_;
@@ -138,22 +138,10 @@ std::vector<ReminderLine> Scan(YearGrid &grid, const std::vector<Line> &lines, i
 
     // The first section read gets ".", the second "!", whatever their headers
     // say; a file that ends early gives the lines found so far.
-    LineCursor file(lines);
-    bool isPersonal = false;
-    for (const bool secondPass : {false, true}) {
-        while (!file.current().starts_with('['))
-            if (!file.next()) return scan.take();
-        if (file.current() == "[national]") isPersonal = false;
-        if (file.current() == "[personal]") isPersonal = true;
-        while (true) {
-            if (!file.next()) return scan.take();
-            const std::string_view line = file.current();
-            if (line.starts_with("End")) break;
-            if (line.starts_with('\'')) continue;
-            const EventFields event = SplitEventLine(line, isPersonal);
-            if (!event.Lead.empty()) scan.process(event, line, secondPass);
-        }
-    }
+    SectionLineWalk(lines, [&scan](const SectionEntry &record) {
+        if (!record.fields.Lead.empty()) scan.process(record.fields, record.line, record.section);
+        return true;
+    });
     return scan.take();
 }
 

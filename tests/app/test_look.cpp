@@ -162,25 +162,54 @@ private slots:
         row("Form1", "Label2", {712, 56, 81, 57});
         row("Form1", "Label6", {712, 128, 105, 17});
         row("Form1", "Label7", {712, 160, 113, 17});
+        // Fixed corners, worked out by hand, of the first and last cell of
+        // each kind and a few between: the loops below place the rest from the
+        // window's plan (cell p of month m at 8 + 16 * column, 40 + 16 * row
+        // in its frame at 104 + 120 * (m % 4), 88 + 168 * (m / 4)).
+        const QHash<QString, QPoint> corners = {
+            {"MonthName1_0", {104, 88}}, {"MonthName1_5", {224, 256}}, {"MonthName1_11", {464, 424}},
+            {"Week_0", {112, 104}},      {"Week_5", {192, 104}},       {"Week_40", {416, 272}},
+            {"Week_71", {552, 440}},     {"Num_0", {112, 128}},        {"Num_6", {112, 224}},
+            {"Num_41", {192, 224}},      {"Num_42", {232, 128}},       {"Num_250", {312, 376}},
+            {"Num_461", {432, 560}},     {"Num_503", {552, 560}},      {"DenNed_0", {16, 128}},
+            {"DenNed_20", {16, 560}},    {"DenNed_21", {592, 128}},    {"DenNed_41", {592, 560}},
+            {"Label3_0", {16, 104}},     {"Label3_5", {592, 440}},
+        };
+        QSet<QString> fixed; // a misspelt name in the table would check nothing
+        auto placed = [&corners, &fixed](const QString &name, const QRect &planned) {
+            if (!corners.contains(name)) return planned;
+            fixed.insert(name);
+            return QRect(corners.value(name), planned.size());
+        };
         const QString frames[12] = {"Январь", "Феараль", "Март",     "Апрель",  "Май",    "Июнь",
                                     "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
-        for (int i = 0; i < 12; ++i)
-            row("Form1", QStringLiteral("MonthName1_%1").arg(i), {104 + 120 * (i % 4), 88 + 168 * (i / 4), 113, 161}, frames[i]);
+        for (int i = 0; i < 12; ++i) {
+            const QString name = QStringLiteral("MonthName1_%1").arg(i);
+            row("Form1", name, placed(name, {104 + 120 * (i % 4), 88 + 168 * (i / 4), 113, 161}), frames[i]);
+        }
         auto inFrame = [](int frame, int x, int y) {
             return QRect(104 + 120 * (frame % 4) + x, 88 + 168 * (frame / 4) + y, 17, 17);
         };
-        for (int i = 0; i < 72; ++i) row("Form1", QStringLiteral("Week_%1").arg(i), inFrame(i / 6, 8 + 16 * (i % 6), 16));
+        for (int i = 0; i < 72; ++i) {
+            const QString name = QStringLiteral("Week_%1").arg(i);
+            row("Form1", name, placed(name, inFrame(i / 6, 8 + 16 * (i % 6), 16)));
+        }
         for (int i = 0; i < 504; ++i) {
             const int p = i % 42;
-            row("Form1", QStringLiteral("Num_%1").arg(i), inFrame(i / 42, 8 + 16 * (p / 7), 40 + 16 * (p % 7)));
+            const QString name = QStringLiteral("Num_%1").arg(i);
+            row("Form1", name, placed(name, inFrame(i / 42, 8 + 16 * (p / 7), 40 + 16 * (p % 7))));
         }
         const QString weekdays[7] = {"Понедельник", "Вторник", "Среда", "Четверг", "Пятница", "Суббота", "Воскресенье"};
         for (int i = 0; i < 42; ++i) {
             const int g = i / 7, r = i % 7;
-            row("Form1", QStringLiteral("DenNed_%1").arg(i), {g < 3 ? 16 : 592, 128 + 168 * (g % 3) + 16 * r, 81, 17}, weekdays[r]);
+            const QString name = QStringLiteral("DenNed_%1").arg(i);
+            row("Form1", name, placed(name, {g < 3 ? 16 : 592, 128 + 168 * (g % 3) + 16 * r, 81, 17}), weekdays[r]);
         }
-        for (int i = 0; i < 6; ++i)
-            row("Form1", QStringLiteral("Label3_%1").arg(i), {i % 2 == 0 ? 16 : 592, 104 + 168 * (i / 2), 81, 17}, "Неделя");
+        for (int i = 0; i < 6; ++i) {
+            const QString name = QStringLiteral("Label3_%1").arg(i);
+            row("Form1", name, placed(name, {i % 2 == 0 ? 16 : 592, 104 + 168 * (i / 2), 81, 17}), "Неделя");
+        }
+        QCOMPARE(fixed.size(), corners.size());
 
         row("Reminder", "", {0, 0, 369, 254});
         row("Reminder", "Label1", {16, 8, 337, 25}, "Осталось:");

@@ -2,7 +2,10 @@
 
 #include <QtTest>
 
+#include <array>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 
 using namespace pc;
 
@@ -67,6 +70,83 @@ private:
     void byte(unsigned char b) { hash_ = (hash_ ^ b) * 1099511628211ULL; }
     std::uint64_t hash_ = 14695981039346656037ULL;
 };
+
+// What a redraw leaves in the day and week cells for one option and year, as
+// one line of year_layouts.txt (made once from the layout as it was):
+//   <option> <year> <first row of each month, one digit each> <month lengths>
+//   <each month's shown week texts as runs "a-b" joined by "."> <counter> <limit>
+struct ExpectedLayout {
+    std::string option;
+    int year = 0;
+    std::array<std::string, YearGrid::kDayCells> days;   // "" when hidden
+    std::array<std::string, YearGrid::kWeekCells> weeks; // "" when hidden
+    int weekCounter = 0;
+    int weekLimit = 0;
+};
+
+std::vector<std::string> SplitAt(const std::string &text, char mark) {
+    std::vector<std::string> parts;
+    std::stringstream in(text);
+    for (std::string part; std::getline(in, part, mark);) parts.push_back(part);
+    return parts;
+}
+
+std::optional<ExpectedLayout> ParseLayout(const std::string &line) {
+    std::istringstream in(line);
+    ExpectedLayout layout;
+    std::string rows, lengths, weeks;
+    if (!(in >> layout.option >> layout.year >> rows >> lengths >> weeks >> layout.weekCounter >> layout.weekLimit))
+        return std::nullopt;
+    const std::vector<std::string> monthLengths = SplitAt(lengths, ',');
+    const std::vector<std::string> monthWeeks = SplitAt(weeks, ',');
+    if (rows.size() != 12 || monthLengths.size() != 12 || monthWeeks.size() != 12) return std::nullopt;
+    for (int m = 0; m < 12; ++m) {
+        const int row = rows[m] - '0';
+        const int length = std::stoi(monthLengths[m]);
+        for (int d = 1; d <= length; ++d) layout.days[YearGrid::kCellsPerMonth * m + row + d - 1] = std::to_string(d);
+        int column = 0;
+        for (const std::string &run : SplitAt(monthWeeks[m], '.')) {
+            const std::vector<std::string> ends = SplitAt(run, '-');
+            for (int n = std::stoi(ends.front()); n <= std::stoi(ends.back()) && column < 6; ++n)
+                layout.weeks[6 * m + column++] = std::to_string(n);
+        }
+    }
+    return layout;
+}
+
+// The first cell of the grid that differs from the expected layout, named.
+std::optional<QString> FirstDifference(const YearGrid &grid, const ExpectedLayout &expected) {
+    const auto shown = [](const std::string &text) {
+        return text.empty() ? QString("hidden") : QString::fromStdString(text);
+    };
+    const auto actual = [](const std::string &text, bool visible) {
+        return visible ? QString::fromStdString(text) : QString("hidden");
+    };
+    const QString where = QString("%1 %2: ").arg(QString::fromStdString(expected.option)).arg(expected.year);
+    for (int k = 0; k < YearGrid::kDayCells; ++k) {
+        const DayCell &cell = grid.days[k];
+        const std::string &want = expected.days[k];
+        if (cell.visible != !want.empty() || (cell.visible && cell.text != want))
+            return where + QString("day cell %1 reads %2, expected %3")
+                               .arg(k)
+                               .arg(actual(cell.text, cell.visible), shown(want));
+    }
+    for (int w = 0; w < YearGrid::kWeekCells; ++w) {
+        const WeekCell &cell = grid.weeks[w];
+        const std::string &want = expected.weeks[w];
+        if (cell.visible != !want.empty() || (cell.visible && cell.text != want))
+            return where + QString("week cell %1 reads %2, expected %3")
+                               .arg(w)
+                               .arg(actual(cell.text, cell.visible), shown(want));
+    }
+    if (grid.weekCounter != expected.weekCounter || grid.weekLimit != expected.weekLimit)
+        return where + QString("week counter/limit %1/%2, expected %3/%4")
+                           .arg(grid.weekCounter)
+                           .arg(grid.weekLimit)
+                           .arg(expected.weekCounter)
+                           .arg(expected.weekLimit);
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -287,14 +367,25 @@ private slots:
     // as the Up key does, against the digest of the layout as first built:
     // a change made for speed must leave every cell as it was.
     void everyYearLaidOutAsBefore() {
+        std::ifstream file(PC_YEAR_LAYOUTS);
+        QVERIFY2(file, PC_YEAR_LAYOUTS);
         GridDigest digest;
         for (const WeekOption option : {WeekOption::First, WeekOption::Full}) {
             YearGrid grid = NamedGrid();
             for (int year = 1900; year <= 2099; ++year) {
                 RedrawYear(grid, std::to_string(year), option, Date{2024, 2, 29});
+                std::string line;
+                QVERIFY2(std::getline(file, line), "year_layouts.txt ends early");
+                const std::optional<ExpectedLayout> expected = ParseLayout(line);
+                QVERIFY2(expected, line.c_str());
+                QCOMPARE(expected->option, std::string(option == WeekOption::First ? "First" : "Full"));
+                QCOMPARE(expected->year, year);
+                if (const std::optional<QString> difference = FirstDifference(grid, *expected))
+                    QFAIL(qPrintable(*difference));
                 digest.add(grid);
             }
         }
+        // The hash covers also what the file leaves out: headings, captions, bold, colours.
         QCOMPARE(digest.value(), std::uint64_t{10661707456361983282ULL});
     }
 
