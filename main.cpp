@@ -3,17 +3,14 @@
 #include "kit/app_icon.h"
 #include "kit/clock.h"
 #include "kit/program_style.h"
-#include "kit/ui_font.h"
 #include "kit/user_notifier.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
-    app.setStyle(new pc::ProgramStyle);
+    pc::ApplyProgramLook(app);
     app.setWindowIcon(pc::AppIcon());
-    // Message boxes too are in the interface font; no other face is loaded.
-    app.setFont(pc::UiFont(false));
 
     pc::SystemClock clock;
     pc::MessageBoxNotifier notifier;

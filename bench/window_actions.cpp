@@ -19,7 +19,6 @@
 #include "editor/editor_window.h"
 #include "events/event_file.h"
 #include "kit/program_style.h"
-#include "kit/ui_font.h"
 #include "kit/user_notifier.h"
 #include "reminders/reminder_window.h"
 #include "tests/support/fake_clock.h"
@@ -96,8 +95,7 @@ int Fail(const char *what) {
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    app.setStyle(new pc::ProgramStyle);
-    app.setFont(pc::UiFont(false));
+    pc::ApplyProgramLook(app);
     if (argc < 2) return Fail("usage: window_actions memo.ini [runs]");
     const std::string kind = argv[1];
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;

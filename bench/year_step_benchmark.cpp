@@ -16,7 +16,6 @@
 #include "bench/event_generator.h"
 #include "events/event_file.h"
 #include "kit/program_style.h"
-#include "kit/ui_font.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/recording_notifier.h"
 
@@ -113,8 +112,7 @@ BENCHMARK(BM_YearStep)->ArgName("events")->Arg(0)->Arg(10000)->Arg(100000)->Unit
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    app.setStyle(new pc::ProgramStyle);
-    app.setFont(pc::UiFont(false));
+    pc::ApplyProgramLook(app);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,9 @@
 #include "kit/program_style.h"
 
+#include "kit/ui_font.h"
+
 #include <qdrawutil.h>
+#include <QApplication>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QStyleFactory>
@@ -40,6 +43,11 @@ void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *o
         }
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void ApplyProgramLook(QApplication &app) {
+    app.setStyle(new ProgramStyle);
+    app.setFont(UiFont(false));
 }
 
 } // namespace pc

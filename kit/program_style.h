@@ -3,6 +3,8 @@
 #include <QPixmap>
 #include <QProxyStyle>
 
+class QApplication;
+
 namespace pc {
 
 // Qt's Fusion style, with group-box frames painted from Fusion's own picture
@@ -21,5 +23,9 @@ private:
     mutable QPixmap groupBoxFrame_;
     mutable bool frameRead_ = false;
 };
+
+// The program's style, and the interface font for every text, message boxes
+// too, so that no other face is loaded: as the program and its benchmarks start.
+void ApplyProgramLook(QApplication &app);
 
 } // namespace pc
