@@ -82,28 +82,38 @@ void MainWindow::BuildControls() {
     yearBox_->setAlignment(Qt::AlignCenter);
     yearBox_->setAccessibleName(QStringLiteral("Год"));
 
-    auto button = [this](const QString &name, const QRect &geometry, bool bold) {
-        QPushButton *b = Named(new QPushButton(this), name);
-        b->setGeometry(geometry);
-        b->setAutoDefault(false);
-        if (!bold) MakeRegular(b);
-        return b;
+    // The push buttons as the window is described: name, place, text. The
+    // arrows are bold glyphs with a name for screen readers; the others are
+    // regular captions, which may wrap.
+    const struct {
+        QPushButton *MainWindow::*member;
+        const char *name;
+        QRect place;
+        QString text;
+        QString spokenName; // empty for a caption, which is read as it stands
+    } buttons[] = {
+        {&MainWindow::backButton_, "Back", {232, 8, 57, 41}, QStringLiteral("←"), QStringLiteral("Предыдущий год")},
+        {&MainWindow::forwardButton_, "Forward", {296, 8, 57, 41}, QStringLiteral("→"),
+         QStringLiteral("Следующий год")},
+        {&MainWindow::showYearButton_, "Command1", {360, 8, 105, 41}, QStringLiteral("Показать календарь"), {}},
+        {&MainWindow::editorButton_, "Database", {472, 8, 97, 41}, QStringLiteral("Праздники и памятные даты"), {}},
+        {&MainWindow::closeButton_, "Close_Buttn", {576, 8, 97, 17}, QStringLiteral("Закрыть"), {}},
+        {&MainWindow::minimiseButton_, "Command2", {576, 32, 97, 17}, QStringLiteral("Свернуть"), {}},
     };
-    backButton_ = button("Back", {232, 8, 57, 41}, true);
-    backButton_->setText(QStringLiteral("←"));
-    backButton_->setAccessibleName(QStringLiteral("Предыдущий год"));
-    forwardButton_ = button("Forward", {296, 8, 57, 41}, true);
-    forwardButton_->setText(QStringLiteral("→"));
-    forwardButton_->setAccessibleName(QStringLiteral("Следующий год"));
-    showYearButton_ = button("Command1", {360, 8, 105, 41}, false);
-    SetButtonCaption(showYearButton_, QStringLiteral("Показать календарь"));
+    for (const auto &row : buttons) {
+        QPushButton *button = Named(new QPushButton(this), row.name);
+        button->setGeometry(row.place);
+        button->setAutoDefault(false);
+        if (row.spokenName.isEmpty()) {
+            MakeRegular(button);
+            SetButtonCaption(button, row.text);
+        } else {
+            button->setText(row.text);
+            button->setAccessibleName(row.spokenName);
+        }
+        this->*row.member = button;
+    }
     showYearButton_->setDefault(true);
-    editorButton_ = button("Database", {472, 8, 97, 41}, false);
-    SetButtonCaption(editorButton_, QStringLiteral("Праздники и памятные даты"));
-    closeButton_ = button("Close_Buttn", {576, 8, 97, 17}, false);
-    SetButtonCaption(closeButton_, QStringLiteral("Закрыть"));
-    minimiseButton_ = button("Command2", {576, 32, 97, 17}, false);
-    SetButtonCaption(minimiseButton_, QStringLiteral("Свернуть"));
 
     countFromFirstWeek_ = Named(new QRadioButton(QStringLiteral("Недели считаются с первой"), this), "First");
     countFromFirstWeek_->setGeometry(104, 64, 233, 17);
