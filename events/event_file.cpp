@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,80 +88,6 @@ bool LinkingUnsupported(int error) {
 }
 
 } // namespace
-
-namespace file_io {
-
-int CreateUniqueFile(const fs::path &folder, const std::string &base, unsigned mode, fs::path &created) {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = base + ".tmp-";
-        for (int i = 0; i < 6; ++i) name += kAlphabet[pick(random)];
-        const fs::path path = folder / name;
-        const int fd = CurrentFileOps().Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            created = path;
-            return fd;
-        }
-        if (errno != EEXIST) return -1;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-namespace {
-
-// Goes on after short writes and interrupted calls; `write` moves some bytes
-// from the given offset into the text.
-template <typename WriteSome> bool WriteEvery(std::string_view bytes, WriteSome write) {
-    std::size_t done = 0;
-    while (done != bytes.size()) {
-        const ssize_t n = write(bytes.substr(done), done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-} // namespace
-
-bool WriteAll(int fd, std::string_view bytes) {
-    return WriteEvery(bytes, [fd](std::string_view rest, std::size_t) {
-        return CurrentFileOps().Write(fd, rest.data(), rest.size());
-    });
-}
-
-bool WriteAllAt(int fd, std::string_view bytes, std::size_t offset) {
-    return WriteEvery(bytes, [fd, offset](std::string_view rest, std::size_t done) {
-        return CurrentFileOps().Pwrite(fd, rest.data(), rest.size(), static_cast<off_t>(offset + done));
-    });
-}
-
-bool SyncFolder(const fs::path &folder) {
-    FileOps &ops = CurrentFileOps();
-    const int fd = ops.Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (fd < 0) return false;
-    const bool synced = ops.Fsync(fd) == 0;
-    const int error = errno;
-    ops.Close(fd);
-    errno = error;
-    return synced;
-}
-
-fs::path FolderOf(const fs::path &path) {
-    fs::path folder = path.parent_path();
-    return folder.empty() ? fs::path(".") : folder;
-}
-
-} // namespace file_io
 
 bool FileExists(const fs::path &path) {
     FileOps &ops = CurrentFileOps();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 struct stat;
@@ -59,5 +61,26 @@ public:
 private:
     FileOps *previous_;
 };
+
+// POSIX steps shared by the writers. Failures return false or -1 with errno set.
+namespace file_io {
+
+// Creates and opens for writing a new file "<base>.tmp-XXXXXX" in the folder,
+// never following or replacing anything; the umask applies to the mode.
+int CreateUniqueFile(const std::filesystem::path &folder, const std::string &base, unsigned mode,
+                     std::filesystem::path &created);
+
+// Writes every byte, going on after short writes and interrupted calls.
+bool WriteAll(int fd, std::string_view bytes);
+// The same from that offset on, leaving the descriptor's position as it is.
+bool WriteAllAt(int fd, std::string_view bytes, std::size_t offset);
+
+// Makes a finished rename or link in the folder durable.
+bool SyncFolder(const std::filesystem::path &folder);
+
+// The folder of a path, "." for a bare file name.
+std::filesystem::path FolderOf(const std::filesystem::path &path);
+
+} // namespace file_io
 
 } // namespace pc
