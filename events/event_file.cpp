@@ -212,18 +212,11 @@ EventFileBytes ReadEventFileBytes(const fs::path &memoPath) {
 
     EventFileBytes result;
     result.bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ops.Read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Failure(ReadStatus::Unreadable, errno);
-        }
-        if (n == 0) break;
-        // The file may have grown since fstat.
-        if (result.bytes.size() + static_cast<std::size_t>(n) > kMaxEventFileBytes)
-            return Failure(ReadStatus::TooLarge, EFBIG);
-        result.bytes.append(buffer, static_cast<std::size_t>(n));
+    // The bound again: the file may have grown since fstat.
+    switch (file_io::ReadAll(fd, kMaxEventFileBytes, result.bytes)) {
+    case file_io::ReadAllResult::Done: break;
+    case file_io::ReadAllResult::Failed: return Failure(ReadStatus::Unreadable, errno);
+    case file_io::ReadAllResult::TooLarge: return Failure(ReadStatus::TooLarge, EFBIG);
     }
     result.format = DetectTextFormat(result.bytes);
     result.lines = CountLines(TextBody(result.bytes, result.format));

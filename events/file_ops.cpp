@@ -120,6 +120,21 @@ bool WriteAllAt(int fd, std::string_view bytes, std::size_t offset) {
     });
 }
 
+ReadAllResult ReadAll(int fd, std::size_t bound, std::string &bytes) {
+    FileOps &ops = CurrentFileOps();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ops.Read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return ReadAllResult::Failed;
+        }
+        if (n == 0) return ReadAllResult::Done;
+        if (bytes.size() + static_cast<std::size_t>(n) > bound) return ReadAllResult::TooLarge;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 bool SyncFolder(const fs::path &folder) {
     FileOps &ops = CurrentFileOps();
     const int fd = ops.Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);

@@ -75,6 +75,12 @@ bool WriteAll(int fd, std::string_view bytes);
 // The same from that offset on, leaving the descriptor's position as it is.
 bool WriteAllAt(int fd, std::string_view bytes, std::size_t offset);
 
+// Reads on to the end after short and interrupted reads, appending to
+// `bytes`; stops with TooLarge once they would pass `bound`, with Failed
+// (errno set) when a read fails.
+enum class ReadAllResult { Done, Failed, TooLarge };
+ReadAllResult ReadAll(int fd, std::size_t bound, std::string &bytes);
+
 // Makes a finished rename or link in the folder durable.
 bool SyncFolder(const std::filesystem::path &folder);
 

@@ -40,17 +40,7 @@ std::optional<std::string> ReadRegularFile(const fs::path &path, std::size_t bou
     struct stat st {};
     if (ops.Fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) <= bound) {
         std::string bytes;
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = ops.Read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                if (n == 0) result = std::move(bytes);
-                break;
-            }
-            if (bytes.size() + static_cast<std::size_t>(n) > bound) break;
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        }
+        if (file_io::ReadAll(fd, bound, bytes) == file_io::ReadAllResult::Done) result = std::move(bytes);
         if (info) *info = st;
     }
     ops.Close(fd);
