@@ -112,17 +112,13 @@ std::optional<FileError> MakeTempIni(const fs::path &tempPath, const fs::path &f
     return std::nullopt;
 }
 
-// ApplyLineChange with each new line encoded as it comes: the new lines are
-// never held, only their bytes, and each old line goes once its change has
-// run. Like the whole change, it runs to the last line even past a line that
-// cannot be encoded; false then.
-bool EncodeLineChange(std::vector<std::string> lines, const LineChange &change, EventLineEncoder &encoder) {
-    bool encoded = true;
-    std::vector<std::string> out;
-    const auto take = [&] {
-        for (const std::string &line : out) encoded = encoded && encoder.append(line);
-        out.clear();
-    };
+// The one walk of a change: each old line in order, then the end, `take`
+// called with `out` after each. Each old line goes once its change has run:
+// old and new lines are never both whole in memory (a million lines are
+// 60 MB or more).
+template <typename Take>
+void RunLineChange(std::vector<std::string> lines, const LineChange &change, std::vector<std::string> &out,
+                   Take take) {
     for (std::string &line : lines) {
         if (change.each)
             change.each(line, out);
@@ -133,6 +129,18 @@ bool EncodeLineChange(std::vector<std::string> lines, const LineChange &change, 
     }
     if (change.atEnd) change.atEnd(out);
     take();
+}
+
+// ApplyLineChange with each new line encoded as it comes: the new lines are
+// never held, only their bytes. Like the whole change, it runs to the last
+// line even past a line that cannot be encoded; false then.
+bool EncodeLineChange(std::vector<std::string> lines, const LineChange &change, EventLineEncoder &encoder) {
+    bool encoded = true;
+    std::vector<std::string> out;
+    RunLineChange(std::move(lines), change, out, [&] {
+        for (const std::string &line : out) encoded = encoded && encoder.append(line);
+        out.clear();
+    });
     return encoded;
 }
 
@@ -140,18 +148,8 @@ bool EncodeLineChange(std::vector<std::string> lines, const LineChange &change, 
 
 std::vector<std::string> ApplyLineChange(std::vector<std::string> lines, const LineChange &change) {
     std::vector<std::string> out;
-    if (change.each) {
-        out.reserve(lines.size());
-        // Each old line is let go once its change is made: old and new lines
-        // are never both whole in memory (a million lines are 60 MB or more).
-        for (std::string &line : lines) {
-            change.each(line, out);
-            std::string().swap(line);
-        }
-    } else {
-        out = std::move(lines);
-    }
-    if (change.atEnd) change.atEnd(out);
+    out.reserve(lines.size());
+    RunLineChange(std::move(lines), change, out, [] {});
     return out;
 }
 
