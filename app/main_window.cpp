@@ -28,7 +28,10 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <algorithm>
+#include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 namespace pc {
 
@@ -50,6 +53,86 @@ QLabel *MakeLabel(QWidget *parent, const QString &name, const QRect &geometry, c
     return label;
 }
 
+// How a control of the fixed layout looks beside its place and text.
+enum Look : unsigned {
+    Bold = 0,     // the window's face
+    Regular = 1,  // the regular weight of the interface font
+    Centred = 2,  // text centred; everything else keeps the toolkit's left alignment
+    Hidden = 4,   // a colour holder: outside the client area, never shown
+    Coloured = 8, // text in the row's colour
+};
+
+struct ControlRow {
+    const char *name;
+    QRect place; // within the parent: the window, or the year frame for the year box
+    QString text;
+    unsigned look;
+    QColor color = {};
+    QString spokenName = {}; // for screen readers, where the text is a glyph or absent
+};
+
+// The window as it is described: every single control's name, place, text
+// and look. The month grids, made by index, follow in BuildControls.
+const std::vector<ControlRow> &ControlRows() {
+    const QColor yellow(255, 255, 0);
+    // "Для то, чтобы…" and "Прграмма…" are the texts as the window has always
+    // shown them: kept on purpose.
+    static const std::vector<ControlRow> rows = {
+        {"Label1", {8, 16, 129, 17}, {}, Centred | Coloured, yellow},
+        {"Label4", {8, 32, 129, 17}, QStringLiteral("Текущее время"), Centred | Coloured, yellow},
+        {"Frame1", {144, 8, 81, 41}, QStringLiteral("Введите год:"), Regular},
+        {"Text1", {8, 16, 65, 19}, {}, Bold | Centred, {}, QStringLiteral("Год")},
+        {"Back", {232, 8, 57, 41}, QStringLiteral("←"), Bold, {}, QStringLiteral("Предыдущий год")},
+        {"Forward", {296, 8, 57, 41}, QStringLiteral("→"), Bold, {}, QStringLiteral("Следующий год")},
+        {"Command1", {360, 8, 105, 41}, QStringLiteral("Показать календарь"), Regular},
+        {"Database", {472, 8, 97, 41}, QStringLiteral("Праздники и памятные даты"), Regular},
+        {"Close_Buttn", {576, 8, 97, 17}, QStringLiteral("Закрыть"), Regular},
+        {"Command2", {576, 32, 97, 17}, QStringLiteral("Свернуть"), Regular},
+        {"First", {104, 64, 233, 17}, QStringLiteral("Недели считаются с первой"), Regular},
+        {"First_Full", {376, 64, 233, 17}, QStringLiteral("Недели считаются с первой целой "), Regular},
+        {"Label5", {8, 592, 673, 17},
+         QStringLiteral("Для то, чтобы получить информацию о дне, выделенном цветом (кроме обычных "
+                        "субботы и воскресенья) кликните по нему ;-)"),
+         Regular | Centred},
+        {"Label2", {712, 56, 81, 57}, QStringLiteral("Прграмма расчёта календаря 1900-2099 гг."), Hidden},
+        {"Label6", {712, 128, 105, 17}, {}, Hidden | Coloured, QColor(192, 0, 192)},
+        {"Label7", {712, 160, 113, 17}, {}, Hidden | Coloured, QColor(255, 0, 0)},
+    };
+    return rows;
+}
+
+// Names the control and gives it the place, text and look of its row.
+template <typename Control> Control *Build(Control *control, const char *name) {
+    const auto &rows = ControlRows();
+    const auto row = std::find_if(rows.begin(), rows.end(), [name](const ControlRow &r) { return qstrcmp(r.name, name) == 0; });
+    Q_ASSERT(row != rows.end());
+    Named(control, QString::fromLatin1(name));
+    control->setGeometry(row->place);
+    if (row->look & Regular) MakeRegular(control);
+    if (row->look & Coloured) SetTextColor(control, row->color);
+    if (row->look & Hidden) control->hide();
+    if (!row->spokenName.isEmpty()) control->setAccessibleName(row->spokenName);
+    if constexpr (std::is_base_of_v<QLabel, Control> || std::is_base_of_v<QLineEdit, Control>) {
+        if (row->look & Centred) control->setAlignment(Qt::AlignCenter);
+    }
+    if constexpr (std::is_base_of_v<QLabel, Control>) {
+        control->setText(row->text);
+    } else if constexpr (std::is_base_of_v<QGroupBox, Control>) {
+        control->setTitle(row->text);
+    } else if constexpr (std::is_base_of_v<QLineEdit, Control>) {
+        control->setFont(UiFont(true)); // bold inside the regular frame
+    } else if constexpr (std::is_base_of_v<QRadioButton, Control>) {
+        control->setText(row->text);
+    } else if constexpr (std::is_base_of_v<QPushButton, Control>) {
+        // A glyph is shown as it stands; a caption may wrap.
+        if (row->spokenName.isEmpty())
+            SetButtonCaption(control, row->text);
+        else
+            control->setText(row->text);
+    }
+    return control;
+}
+
 } // namespace
 
 MainWindow::MainWindow(const Clock &clock, UserNotifier &notifier, std::filesystem::path memoPath, QWidget *parent)
@@ -62,87 +145,31 @@ MainWindow::MainWindow(const Clock &clock, UserNotifier &notifier, std::filesyst
 }
 
 void MainWindow::BuildControls() {
-    const QColor yellow(255, 255, 0), green(0, 128, 0), blue(0, 0, 192), red(192, 0, 0);
+    const QColor green(0, 128, 0), blue(0, 0, 192), red(192, 0, 0);
 
-    todayLine_ = Named(new ClickableLabel(this), "Label1");
-    todayLine_->setGeometry(8, 16, 129, 17);
-    todayLine_->setAlignment(Qt::AlignCenter);
-    SetTextColor(todayLine_, yellow);
+    todayLine_ = Build(new ClickableLabel(this), "Label1");
+    clockLabel_ = Build(new QLabel(this), "Label4");
+    yearFrame_ = Build(new QGroupBox(this), "Frame1");
+    yearBox_ = Build(new QLineEdit(yearFrame_), "Text1");
+    backButton_ = Build(new QPushButton(this), "Back");
+    forwardButton_ = Build(new QPushButton(this), "Forward");
+    showYearButton_ = Build(new QPushButton(this), "Command1");
+    editorButton_ = Build(new QPushButton(this), "Database");
+    closeButton_ = Build(new QPushButton(this), "Close_Buttn");
+    minimiseButton_ = Build(new QPushButton(this), "Command2");
+    countFromFirstWeek_ = Build(new QRadioButton(this), "First");
+    countFromFirstFullWeek_ = Build(new QRadioButton(this), "First_Full");
+    hintLabel_ = Build(new QLabel(this), "Label5");
+    normalColorHolder_ = Build(new QLabel(this), "Label2");
+    personalColorHolder_ = Build(new QLabel(this), "Label6");
+    nationalColorHolder_ = Build(new QLabel(this), "Label7");
 
-    clockLabel_ = MakeLabel(this, "Label4", {8, 32, 129, 17}, QStringLiteral("Текущее время"));
-    clockLabel_->setAlignment(Qt::AlignCenter);
-    SetTextColor(clockLabel_, yellow);
-
-    yearFrame_ = Named(new QGroupBox(QStringLiteral("Введите год:"), this), "Frame1");
-    yearFrame_->setGeometry(144, 8, 81, 41);
-    MakeRegular(yearFrame_);
-    yearBox_ = Named(new QLineEdit(yearFrame_), "Text1");
-    yearBox_->setGeometry(8, 16, 65, 19);
-    yearBox_->setFont(UiFont(true));
-    yearBox_->setAlignment(Qt::AlignCenter);
-    yearBox_->setAccessibleName(QStringLiteral("Год"));
-
-    // The push buttons as the window is described: name, place, text. The
-    // arrows are bold glyphs with a name for screen readers; the others are
-    // regular captions, which may wrap.
-    const struct {
-        QPushButton *MainWindow::*member;
-        const char *name;
-        QRect place;
-        QString text;
-        QString spokenName; // empty for a caption, which is read as it stands
-    } buttons[] = {
-        {&MainWindow::backButton_, "Back", {232, 8, 57, 41}, QStringLiteral("←"), QStringLiteral("Предыдущий год")},
-        {&MainWindow::forwardButton_, "Forward", {296, 8, 57, 41}, QStringLiteral("→"),
-         QStringLiteral("Следующий год")},
-        {&MainWindow::showYearButton_, "Command1", {360, 8, 105, 41}, QStringLiteral("Показать календарь"), {}},
-        {&MainWindow::editorButton_, "Database", {472, 8, 97, 41}, QStringLiteral("Праздники и памятные даты"), {}},
-        {&MainWindow::closeButton_, "Close_Buttn", {576, 8, 97, 17}, QStringLiteral("Закрыть"), {}},
-        {&MainWindow::minimiseButton_, "Command2", {576, 32, 97, 17}, QStringLiteral("Свернуть"), {}},
-    };
-    for (const auto &row : buttons) {
-        QPushButton *button = Named(new QPushButton(this), row.name);
-        button->setGeometry(row.place);
-        button->setAutoDefault(false);
-        if (row.spokenName.isEmpty()) {
-            MakeRegular(button);
-            SetButtonCaption(button, row.text);
-        } else {
-            button->setText(row.text);
-            button->setAccessibleName(row.spokenName);
-        }
-        this->*row.member = button;
-    }
+    for (QPushButton *button : findChildren<QPushButton *>(Qt::FindDirectChildrenOnly)) button->setAutoDefault(false);
     showYearButton_->setDefault(true);
-
-    countFromFirstWeek_ = Named(new QRadioButton(QStringLiteral("Недели считаются с первой"), this), "First");
-    countFromFirstWeek_->setGeometry(104, 64, 233, 17);
-    MakeRegular(countFromFirstWeek_);
-    countFromFirstFullWeek_ =
-        Named(new QRadioButton(QStringLiteral("Недели считаются с первой целой "), this), "First_Full");
-    countFromFirstFullWeek_->setGeometry(376, 64, 233, 17);
-    MakeRegular(countFromFirstFullWeek_);
     auto *weekGroup = new QButtonGroup(this);
     weekGroup->addButton(countFromFirstWeek_);
     weekGroup->addButton(countFromFirstFullWeek_);
     countFromFirstWeek_->setChecked(true);
-
-    // "Для то, чтобы…" is the hint as the window has always shown it: kept on purpose.
-    hintLabel_ = MakeLabel(this, "Label5", {8, 592, 673, 17},
-                           QStringLiteral("Для то, чтобы получить информацию о дне, выделенном цветом (кроме обычных "
-                                          "субботы и воскресенья) кликните по нему ;-)"));
-    hintLabel_->setAlignment(Qt::AlignCenter);
-    MakeRegular(hintLabel_);
-
-    // Colour holders: they stand outside the client area and are never shown.
-    // "Прграмма…" is the holder's text as it has always been: kept on purpose.
-    normalColorHolder_ =
-        MakeLabel(this, "Label2", {712, 56, 81, 57}, QStringLiteral("Прграмма расчёта календаря 1900-2099 гг."));
-    personalColorHolder_ = MakeLabel(this, "Label6", {712, 128, 105, 17});
-    SetTextColor(personalColorHolder_, QColor(192, 0, 192));
-    nationalColorHolder_ = MakeLabel(this, "Label7", {712, 160, 113, 17});
-    SetTextColor(nationalColorHolder_, QColor(255, 0, 0));
-    for (QLabel *holder : {normalColorHolder_, personalColorHolder_, nationalColorHolder_}) holder->hide();
 
     for (int i = 0; i < YearGrid::kMonths; ++i) {
         QGroupBox *frame = Named(new QGroupBox(this), QStringLiteral("MonthName1_%1").arg(i));
