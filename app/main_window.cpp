@@ -259,7 +259,7 @@ void MainWindow::StartUp() {
     EnsureEventFile(memoPath_);
     // One read serves the whole start-up: the week option, the scan and both
     // redraws, all within this one handler, see the same lines.
-    const EventFileText content(memoPath_);
+    const EventFile content = ReadEventFile(memoPath_);
     readOption_.reset();
     if (content.status() == ReadStatus::Ok) {
         readOption_ = ReadWeekOption(content.lines());
@@ -361,7 +361,7 @@ void MainWindow::CloseMainWindow() {
 }
 
 void MainWindow::ShowDayInfo(int index) {
-    const EventFileText content(memoPath_);
+    const EventFile content = ReadEventFile(memoPath_);
     // Each box is shown as its message is found; the walk's arguments are
     // copies, taken before the first box, so nothing a box lets happen moves them.
     const std::string caption = grid_.days[index].text;

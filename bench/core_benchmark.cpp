@@ -120,7 +120,7 @@ void ScanBenchmark(benchmark::State &state, const pc::Date &today, const pc::Tex
     std::size_t found = 0;
     for (auto _ : state) {
         pc::YearGrid grid = shown;
-        const pc::EventFileText content(memo); // as StartUp reads it
+        const pc::EventFile content = pc::ReadEventFile(memo); // as StartUp reads it
         const std::vector<pc::ReminderLine> lines = pc::ScanReminders(grid, content.lines(), today.year, today);
         found = lines.size();
         benchmark::DoNotOptimize(found);
@@ -171,8 +171,8 @@ BENCHMARK(BM_RewriteEventFileFlushed)->Apply(SizeArgs)->Unit(benchmark::kMicrose
 void ListBenchmark(benchmark::State &state, const pc::TextFormat &format) {
     const fs::path memo = MemoFile(state.range(0), "read", format);
     for (auto _ : state) {
-        const pc::EventFileContent content = pc::ReadEventFile(memo);
-        const pc::SectionListing listing = pc::ListSectionNames(content.lines, true, false);
+        const pc::EventFile content = pc::ReadEventFile(memo);
+        const pc::SectionListing listing = pc::ListSectionNames(content.lines(), true, false);
         benchmark::DoNotOptimize(listing.names.data());
     }
 }
@@ -221,7 +221,7 @@ BENCHMARK(BM_WorstRedrawYear)->Apply(WorstArgs);
 std::vector<pc::ReminderLine> WorstScan(const fs::path &memo) {
     pc::YearGrid grid = NamedGrid();
     pc::RedrawYear(grid, "2024", pc::WeekOption::First, kSummerDay);
-    const pc::EventFileText content(memo);
+    const pc::EventFile content = pc::ReadEventFile(memo);
     return pc::ScanReminders(grid, content.lines(), kSummerDay.year, kSummerDay);
 }
 
@@ -256,7 +256,8 @@ void BM_WorstReminderChange(benchmark::State &state) {
     Label(state);
     const fs::path memo = WorstFile(state.range(0));
     auto list = std::make_shared<const std::vector<pc::ReminderLine>>(WorstScan(memo));
-    const std::vector<std::string> lines = pc::ReadEventFile(memo).lines;
+    const pc::EventFile file = pc::ReadEventFile(memo);
+    const std::vector<std::string_view> &lines = file.lines();
     for (auto _ : state) {
         const pc::LineChange change = pc::SharedReminderChoicesChange(list);
         if (!change.applies(lines)) state.SkipWithError("the listed records do not stand");
@@ -269,12 +270,13 @@ BENCHMARK(BM_WorstReminderChange)->Apply(WorstArgs);
 void BM_WorstEditorSave(benchmark::State &state) {
     Label(state);
     const fs::path memo = WorstFile(state.range(0), "editor-save");
-    const std::vector<std::string> lines = pc::ReadEventFile(memo).lines;
-    const std::string name(pc::SplitEventLine(lines[1], false).Name);
+    const pc::EventFile file = pc::ReadEventFile(memo);
+    const std::string line(file.lines()[1]);
+    const std::string name(pc::SplitEventLine(line, false).Name);
     NoFlushFileOps noFlush;
     const pc::ScopedFileOps scoped(noFlush);
     for (auto _ : state) {
-        if (const auto error = pc::RewriteEventFile(memo, pc::ReplaceEventChange(name, false, lines[1])))
+        if (const auto error = pc::RewriteEventFile(memo, pc::ReplaceEventChange(name, false, line)))
             state.SkipWithError(("rewrite failed: " + error->operation).c_str());
     }
 }
@@ -285,8 +287,8 @@ void BM_WorstListSectionNames(benchmark::State &state) {
     const fs::path memo = WorstFile(state.range(0));
     std::size_t names = 0;
     for (auto _ : state) {
-        const pc::EventFileContent content = pc::ReadEventFile(memo);
-        names = pc::ListSectionNames(content.lines, false, false).names.size();
+        const pc::EventFile content = pc::ReadEventFile(memo);
+        names = pc::ListSectionNames(content.lines(), false, false).names.size();
     }
     state.counters["names"] = static_cast<double>(names);
 }

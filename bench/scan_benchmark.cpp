@@ -3,6 +3,7 @@
 
 #include "bench/event_generator.h"
 #include "calendar/calendar.h"
+#include "events/event_file.h"
 #include "reminders/reminder_scan.h"
 
 #include <algorithm>
@@ -34,12 +35,13 @@ int main(int argc, char **argv) {
         pc::RedrawYear(shown, std::to_string(today.year), pc::WeekOption::First, today);
         for (const int events : {1000, 10000, 100000}) {
             const std::vector<std::string> file = pc::bench::GenerateEvents(events).lines;
+            const std::vector<std::string_view> views = pc::LineViews(file);
             std::vector<double> ms;
             std::size_t found = 0;
             for (int r = 0; r < runs; ++r) {
                 pc::YearGrid grid = shown;
                 const auto start = std::chrono::steady_clock::now();
-                const std::vector<pc::ReminderLine> lines = pc::ScanReminders(grid, file, today.year, today);
+                const std::vector<pc::ReminderLine> lines = pc::ScanReminders(grid, views, today.year, today);
                 const auto stop = std::chrono::steady_clock::now();
                 ms.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
                 found = lines.size();

@@ -48,7 +48,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     // Read the way the program's start-up reads it.
-    const pc::EventFileText content(argv[1]);
+    const pc::EventFile content = pc::ReadEventFile(argv[1]);
     if (content.status() != pc::ReadStatus::Ok) {
         std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[1]);
         return 1;

@@ -187,7 +187,7 @@ void EditorWindow::OpeningSteps() {
     yearBox_->clear();
 
     // The opening fill stops at the first line of the section beginning with "End".
-    const EventFileText content(memoPath_);
+    const EventFile content = ReadEventFile(memoPath_);
     if (content.status() != ReadStatus::Ok) return;
     format_ = content.format();
     NameBuffer names;
@@ -231,7 +231,7 @@ void EditorWindow::ListSection() {
     yearBox_->setEnabled(personal);
 
     // The file in one buffer and the names in another: no string per line.
-    const EventFileText content(memoPath_);
+    const EventFile content = ReadEventFile(memoPath_);
     if (content.status() != ReadStatus::Ok) return;
     format_ = content.format();
     NameBuffer names;
@@ -240,11 +240,11 @@ void EditorWindow::ListSection() {
 }
 
 void EditorWindow::LoadChosenEvent(const QString &name) {
-    const EventFileContent content = ReadEventFile(memoPath_);
-    if (content.status != ReadStatus::Ok) return;
-    format_ = content.format;
+    const EventFile content = ReadEventFile(memoPath_);
+    if (content.status() != ReadStatus::Ok) return;
+    format_ = content.format();
     const bool personal = IsPersonal();
-    ChosenEventSearch search = FindChosenEvent(content.lines, personal, name.toStdString());
+    ChosenEventSearch search = FindChosenEvent(content.lines(), personal, name.toStdString());
     if (!search.headerFound) return;
     chosenName_ = name;
     chosenPersonal_ = personal;

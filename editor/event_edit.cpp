@@ -43,7 +43,7 @@ struct SectionState {
     bool inside = false;
 
     // True for a record line of the section named `name`; moves past headers and end markers.
-    bool Matches(const std::string &line, bool isPersonal, const std::string &name) {
+    bool Matches(std::string_view line, bool isPersonal, const std::string &name) {
         if (!inside) {
             inside = line == SectionHeader(isPersonal);
             return false;
@@ -64,14 +64,14 @@ LineChange MatchingChange(std::string chosenName, bool isPersonal, std::optional
     // differ, as lines elsewhere may have come or gone.
     if (loaded)
         change.applies = [name = chosenName, isPersonal,
-                          loaded = std::move(*loaded)](const std::vector<std::string> &lines) {
+                          loaded = std::move(*loaded)](const std::vector<std::string_view> &lines) {
             const ChosenEventSearch now = FindChosenEvent(lines, isPersonal, name);
             return now.headerFound == loaded.headerFound && now.record == loaded.record;
         };
     change.each = [state, name = std::move(chosenName), isPersonal,
-                   replacement = std::move(replacement)](const std::string &line, std::vector<std::string> &out) {
+                   replacement = std::move(replacement)](std::string_view line, std::vector<std::string> &out) {
         if (!state->Matches(line, isPersonal, name))
-            out.push_back(line);
+            out.emplace_back(line);
         else if (replacement)
             out.push_back(*replacement);
     };
@@ -120,8 +120,7 @@ namespace {
 
 // The last line is kept as a view and copied once at the end: a line of
 // megabytes is not copied for every line after it.
-template <typename Line>
-std::optional<std::string> EachSectionName(const std::vector<Line> &lines, bool isPersonal, bool stopAtAnyEnd,
+std::optional<std::string> EachSectionName(const std::vector<std::string_view> &lines, bool isPersonal, bool stopAtAnyEnd,
                                            const std::function<void(std::string_view name)> &take) {
     std::optional<std::string_view> lastLine;
     const std::string_view header = SectionHeader(isPersonal), endLine = SectionEndLine(isPersonal);
@@ -141,7 +140,7 @@ std::optional<std::string> EachSectionName(const std::vector<Line> &lines, bool 
 
 } // namespace
 
-SectionListing ListSectionNames(const std::vector<std::string> &lines, bool isPersonal, bool stopAtAnyEnd) {
+SectionListing ListSectionNames(const std::vector<std::string_view> &lines, bool isPersonal, bool stopAtAnyEnd) {
     SectionListing listing;
     listing.lastLine = EachSectionName(lines, isPersonal, stopAtAnyEnd,
                                        [&listing](std::string_view name) { listing.names.emplace_back(name); });
@@ -153,7 +152,7 @@ std::optional<std::string> ForEachSectionName(const std::vector<std::string_view
     return EachSectionName(lines, isPersonal, stopAtAnyEnd, take);
 }
 
-ChosenEventSearch FindChosenEvent(const std::vector<std::string> &lines, bool isPersonal, std::string_view name) {
+ChosenEventSearch FindChosenEvent(const std::vector<std::string_view> &lines, bool isPersonal, std::string_view name) {
     ChosenEventSearch search;
     std::size_t i = 0;
     while (i < lines.size() && lines[i] != SectionHeader(isPersonal)) ++i;
@@ -184,9 +183,8 @@ LineChange DeleteEventChange(std::string chosenName, bool isPersonal, std::optio
 LineChange AddEventChange(bool isPersonal, std::string newLine, bool &added) {
     added = false;
     LineChange change;
-    change.each = [&added, isPersonal, newLine = std::move(newLine)](const std::string &line,
-                                                                     std::vector<std::string> &out) {
-        out.push_back(line);
+    change.each = [&added, isPersonal, newLine = std::move(newLine)](std::string_view line, std::vector<std::string> &out) {
+        out.emplace_back(line);
         if (!added && line == SectionHeader(isPersonal)) {
             out.push_back(newLine);
             added = true;

@@ -43,7 +43,7 @@ struct SectionListing {
 // remark lines and lines beginning with "End" left out. With stopAtAnyEnd the
 // names stop at the first line beginning with "End" instead. A file without
 // the header or the end line gives what was found up to its last line.
-SectionListing ListSectionNames(const std::vector<std::string> &lines, bool isPersonal, bool stopAtAnyEnd);
+SectionListing ListSectionNames(const std::vector<std::string_view> &lines, bool isPersonal, bool stopAtAnyEnd);
 // The same over views of the lines, each name handed over as it is found
 // instead of kept; returns the last line read.
 std::optional<std::string> ForEachSectionName(const std::vector<std::string_view> &lines, bool isPersonal,
@@ -57,7 +57,7 @@ struct ChosenEventSearch {
     std::optional<std::string> lastLine; // the last line read after the header
 };
 
-ChosenEventSearch FindChosenEvent(const std::vector<std::string> &lines, bool isPersonal, std::string_view name);
+ChosenEventSearch FindChosenEvent(const std::vector<std::string_view> &lines, bool isPersonal, std::string_view name);
 
 // Save: within the section (its header line to the first line beginning with
 // "End"), every record line named chosenName becomes newLine. With `loaded`,

@@ -20,8 +20,7 @@ std::string PersonalText(const EventFields &record, const std::string &yearText)
 }
 
 // Fields as views into the lines: only the records of the day are copied.
-template <typename Line>
-void Messages(const std::vector<Line> &lines, int cellIndex, const std::string &caption, const std::string &yearText,
+void Messages(const std::vector<std::string_view> &lines, int cellIndex, const std::string &caption, const std::string &yearText,
               const Date &today, const DayMessageSink &sink) {
     const int month = MonthOfDayCell(cellIndex);
     SectionFieldWalk(lines, [&](const EventFields &record, bool isPersonal) {
@@ -39,24 +38,13 @@ void Messages(const std::vector<Line> &lines, int cellIndex, const std::string &
     if (day && *day == today.day && month == today.month) sink({"Текущий день", "Сегодняшнее число"});
 }
 
-template <typename Line>
-std::vector<DayMessage> AllMessages(const std::vector<Line> &lines, int cellIndex, const std::string &caption,
-                                    const std::string &yearText, const Date &today) {
-    std::vector<DayMessage> messages;
-    Messages(lines, cellIndex, caption, yearText, today, [&messages](const DayMessage &m) { messages.push_back(m); });
-    return messages;
-}
-
 } // namespace
-
-std::vector<DayMessage> DayInfoMessages(const std::vector<std::string> &lines, int cellIndex,
-                                        const std::string &caption, const std::string &yearText, const Date &today) {
-    return AllMessages(lines, cellIndex, caption, yearText, today);
-}
 
 std::vector<DayMessage> DayInfoMessages(const std::vector<std::string_view> &lines, int cellIndex,
                                         const std::string &caption, const std::string &yearText, const Date &today) {
-    return AllMessages(lines, cellIndex, caption, yearText, today);
+    std::vector<DayMessage> messages;
+    Messages(lines, cellIndex, caption, yearText, today, [&messages](const DayMessage &m) { messages.push_back(m); });
+    return messages;
 }
 
 void ForEachDayInfoMessage(const std::vector<std::string_view> &lines, int cellIndex, const std::string &caption,

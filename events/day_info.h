@@ -17,8 +17,6 @@ struct DayMessage {
 // What a click on a day cell tells, in the order the boxes come: the
 // holidays and memorable dates of that day in file order, then today's note.
 // yearText is the year box, in which anniversaries are counted.
-std::vector<DayMessage> DayInfoMessages(const std::vector<std::string> &lines, int cellIndex,
-                                        const std::string &caption, const std::string &yearText, const Date &today);
 std::vector<DayMessage> DayInfoMessages(const std::vector<std::string_view> &lines, int cellIndex,
                                         const std::string &caption, const std::string &yearText, const Date &today);
 

@@ -66,13 +66,6 @@ void AppendUtf8Line(std::string &out, std::string_view line) {
         AppendCp1251(out, line);
 }
 
-EventFileBytes Failure(ReadStatus status, int error) {
-    EventFileBytes result;
-    result.status = status;
-    result.error = error;
-    return result;
-}
-
 // Writes the whole content to a file that was just created, then flushes it.
 bool WriteAndClose(int fd, std::string_view bytes) {
     FileOps &ops = CurrentFileOps();
@@ -180,9 +173,62 @@ EnsureResult EnsureEventFile(const fs::path &memoPath) {
     return EnsureResult::Created;
 }
 
-EventFileBytes ReadEventFileBytes(const fs::path &memoPath) {
+EventFile EventFile::Failure(ReadStatus status, int error) {
+    EventFile file;
+    file.status_ = status;
+    file.error_ = error;
+    return file;
+}
+
+std::string_view EventFile::bytes() const {
+    if (bytes_) return *bytes_;
+    if (textIsBytes_ && text_) return *text_;
+    return {};
+}
+
+EventFile DecodeEventFile(std::string bytes, LineText text, KeepBytes keep) {
+    EventFile file;
+    file.format_ = DetectTextFormat(bytes);
+    const std::size_t bomSize = bytes.size() - TextBody(bytes, file.format_).size();
+    const std::string_view body = std::string_view(bytes).substr(bomSize);
+    std::size_t lines = 0;
+    ForEachLine(body, [&lines](std::string_view) { ++lines; });
+    if (lines > kMaxEventFileLines) return EventFile::Failure(ReadStatus::TooManyLines, EFBIG);
+
+    auto decoded = std::make_unique<std::string>();
+    std::size_t start = 0;
+    const bool asItIs = text == LineText::Undecoded ||
+                        (file.format_.encoding != TextEncoding::Cp1251 &&
+                         (file.format_.encoding == TextEncoding::Utf8 || IsValidUtf8(body)));
+    if (asItIs) {
+        // Already what the readers want; without a mark the detection has
+        // found it valid.
+        *decoded = std::move(bytes);
+        start = bomSize;
+        file.textIsBytes_ = keep == KeepBytes::Yes;
+    } else {
+        if (file.format_.encoding == TextEncoding::Cp1251) {
+            *decoded = DecodeCp1251(bytes);
+        } else {
+            decoded->reserve(bytes.size() + bytes.size() / 2);
+            ForEachLine(body, [&decoded](std::string_view line) {
+                AppendUtf8Line(*decoded, line);
+                *decoded += '\n';
+            });
+        }
+        if (keep == KeepBytes::Yes) file.bytes_ = std::make_unique<std::string>(std::move(bytes));
+    }
+    file.text_ = std::move(decoded);
+    file.lines_.reserve(lines);
+    ForEachLine(std::string_view(*file.text_).substr(start),
+                [&file](std::string_view line) { file.lines_.push_back(line); });
+    file.status_ = ReadStatus::Ok;
+    return file;
+}
+
+EventFile ReadEventFile(const fs::path &memoPath, LineText text, KeepBytes keep) {
     const EventFileTarget target = ResolveEventFile(memoPath);
-    if (target.error == kUntrustedLink) return Failure(ReadStatus::UntrustedLink, EACCES);
+    if (target.error == kUntrustedLink) return EventFile::Failure(ReadStatus::UntrustedLink, EACCES);
     // Shared with other readers, never while a writer is at work. A writer
     // killed in the middle of writing into the file left a journal: recovery
     // runs first, under the writers' lock.
@@ -198,101 +244,34 @@ EventFileBytes ReadEventFileBytes(const fs::path &memoPath) {
     }
     // A lock that cannot be had still lets a whole file be read, as it always
     // could; only one that may be half written is refused.
-    if (!lock->held() && JournalPending(target)) return Failure(ReadStatus::Unreadable, lock->error());
+    if (!lock->held() && JournalPending(target)) return EventFile::Failure(ReadStatus::Unreadable, lock->error());
     FileOps &ops = CurrentFileOps();
     const int fd = ops.Open(memoPath.c_str(), kReadFlags, 0);
-    if (fd < 0) return Failure(errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable, errno);
+    if (fd < 0) return EventFile::Failure(errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable, errno);
     FdCloser closer(fd);
 
     struct stat st {};
-    if (ops.Fstat(fd, &st) != 0) return Failure(ReadStatus::Unreadable, errno);
-    if (!S_ISREG(st.st_mode)) return Failure(ReadStatus::NotAFile, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    if (ops.Fstat(fd, &st) != 0) return EventFile::Failure(ReadStatus::Unreadable, errno);
+    if (!S_ISREG(st.st_mode))
+        return EventFile::Failure(ReadStatus::NotAFile, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > kMaxEventFileBytes)
-        return Failure(ReadStatus::TooLarge, EFBIG);
+        return EventFile::Failure(ReadStatus::TooLarge, EFBIG);
 
-    EventFileBytes result;
-    result.bytes.reserve(static_cast<std::size_t>(st.st_size));
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
     // The bound again: the file may have grown since fstat.
-    switch (file_io::ReadAll(fd, kMaxEventFileBytes, result.bytes)) {
+    switch (file_io::ReadAll(fd, kMaxEventFileBytes, bytes)) {
     case file_io::ReadAllResult::Done: break;
-    case file_io::ReadAllResult::Failed: return Failure(ReadStatus::Unreadable, errno);
-    case file_io::ReadAllResult::TooLarge: return Failure(ReadStatus::TooLarge, EFBIG);
+    case file_io::ReadAllResult::Failed: return EventFile::Failure(ReadStatus::Unreadable, errno);
+    case file_io::ReadAllResult::TooLarge: return EventFile::Failure(ReadStatus::TooLarge, EFBIG);
     }
-    result.format = DetectTextFormat(result.bytes);
-    result.lines = CountLines(TextBody(result.bytes, result.format));
-    if (result.lines > kMaxEventFileLines) return Failure(ReadStatus::TooManyLines, EFBIG);
-    result.status = ReadStatus::Ok;
-    result.mode = st.st_mode & 07777;
-    result.uid = st.st_uid;
-    result.gid = st.st_gid;
-    result.links = static_cast<unsigned>(st.st_nlink);
-    return result;
+    EventFile file = DecodeEventFile(std::move(bytes), text, keep);
+    file.facts_ = {st.st_mode & 07777u, st.st_uid, st.st_gid, static_cast<unsigned>(st.st_nlink)};
+    return file;
 }
 
-std::size_t CountLines(std::string_view bytes) {
-    std::size_t lines = 0;
-    ForEachLine(bytes, [&lines](std::string_view) { ++lines; });
-    return lines;
-}
-
-EventFileContent ReadEventFile(const fs::path &memoPath) {
-    EventFileBytes raw = ReadEventFileBytes(memoPath);
-    EventFileContent content;
-    content.status = raw.status;
-    if (raw.status != ReadStatus::Ok) return content;
-    content.lines = DecodeLines(raw.bytes, raw.format);
-    content.format = raw.format;
-    return content;
-}
-
-std::vector<std::string> SplitLines(std::string_view text) {
-    std::vector<std::string> lines;
-    ForEachLine(text, [&lines](std::string_view line) { lines.emplace_back(line); });
-    return lines;
-}
-
-std::vector<std::string_view> SplitLineViews(std::string_view text) {
-    std::vector<std::string_view> lines;
-    ForEachLine(text, [&lines](std::string_view line) { lines.push_back(line); });
-    return lines;
-}
-
-std::vector<std::string> DecodeLines(std::string_view bytes, const TextFormat &format) {
-    std::vector<std::string> lines;
-    const std::string_view body = TextBody(bytes, format);
-    if (format.encoding == TextEncoding::Cp1251)
-        ForEachLine(body, [&lines](std::string_view line) { AppendCp1251(lines.emplace_back(), line); });
-    else
-        ForEachLine(body, [&lines](std::string_view line) { AppendUtf8Line(lines.emplace_back(), line); });
-    return lines;
-}
-
-EventFileText::EventFileText(const fs::path &memoPath, LineText text) {
-    EventFileBytes raw = ReadEventFileBytes(memoPath);
-    status_ = raw.status;
-    if (status_ != ReadStatus::Ok) return;
-    format_ = raw.format;
-    const std::size_t bomSize = raw.bytes.size() - TextBody(raw.bytes, raw.format).size();
-    std::size_t start = 0;
-    if (text == LineText::Undecoded) {
-        text_ = std::move(raw.bytes);
-        start = bomSize;
-    } else if (raw.format.encoding == TextEncoding::Cp1251) {
-        text_ = DecodeCp1251(raw.bytes);
-    } else if (raw.format.encoding == TextEncoding::Utf8 || IsValidUtf8(std::string_view(raw.bytes).substr(bomSize))) {
-        // Already what the readers want, used as it is; without a mark the
-        // detection has found it valid.
-        text_ = std::move(raw.bytes);
-        start = bomSize;
-    } else {
-        text_.reserve(raw.bytes.size() + raw.bytes.size() / 2);
-        ForEachLine(std::string_view(raw.bytes).substr(bomSize), [this](std::string_view line) {
-            AppendUtf8Line(text_, line);
-            text_ += '\n';
-        });
-    }
-    lines_.reserve(raw.lines);
-    ForEachLine(std::string_view(text_).substr(start), [this](std::string_view line) { lines_.push_back(line); });
+std::vector<std::string_view> LineViews(const std::vector<std::string> &lines) {
+    return {lines.begin(), lines.end()};
 }
 
 EventLineEncoder::EventLineEncoder(const TextFormat &format, std::size_t reserveBytes)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,9 +20,6 @@ inline constexpr const char *kTempFileName = "temp.ini";
 // memory, which keeps a read well under 200 MB whatever the file holds.
 inline constexpr std::uintmax_t kMaxEventFileBytes = 16u * 1024u * 1024u;
 inline constexpr std::size_t kMaxEventFileLines = 1'000'000;
-
-// How many lines the bytes hold, counted as SplitLines counts them.
-std::size_t CountLines(std::string_view bytes);
 
 // True when the path can be opened for reading as a regular file.
 bool FileExists(const std::filesystem::path &path);
@@ -40,48 +38,7 @@ EnsureResult EnsureEventFile(const std::filesystem::path &memoPath);
 // TooManyLines: within it, but beyond the line bound.
 enum class ReadStatus { Ok, Missing, NotAFile, Unreadable, TooLarge, UntrustedLink, TooManyLines };
 
-struct EventFileContent {
-    ReadStatus status = ReadStatus::Missing;
-    std::vector<std::string> lines; // UTF-8, without line ends
-    TextFormat format;              // the file's, for writing it back
-};
-
-// Reads the whole file and closes it. Opening never blocks (a FIFO is refused).
-EventFileContent ReadEventFile(const std::filesystem::path &memoPath);
-
-// The undecoded bytes, read as ReadEventFile reads them, with the owner and
-// permission bits of the file actually opened (for a symlink, its target).
-struct EventFileBytes {
-    ReadStatus status = ReadStatus::Missing;
-    int error = 0; // errno of a failure; EISDIR or EINVAL for no regular file, EFBIG for too large
-    std::string bytes;     // byte-order mark included
-    TextFormat format;     // DetectTextFormat of the bytes
-    std::size_t lines = 0; // CountLines of the text after any byte-order mark
-    unsigned mode = 0;     // permission bits
-    unsigned uid = 0;
-    unsigned gid = 0;
-    unsigned links = 0;    // hard links of the file
-};
-
-EventFileBytes ReadEventFileBytes(const std::filesystem::path &memoPath);
-
-// Splits decoded text into lines; CR LF, a lone LF and a lone CR each end a
-// line, and a last line without a line end still counts.
-std::vector<std::string> SplitLines(std::string_view text);
-
-// The lines of a file's bytes in its format, its byte-order mark left out.
-// For Windows-1251, SplitLines(DecodeCp1251(bytes)) in one pass: the code
-// page never maps a byte to CR or LF but those two, so each line is decoded
-// straight into its own string without a decoded copy of the whole file.
-// In UTF-8 a line that is not valid UTF-8 (an old Windows-1251 line in a
-// file with a byte-order mark) is decoded as Windows-1251, so every line
-// comes out valid and is written back in UTF-8.
-std::vector<std::string> DecodeLines(std::string_view bytes, const TextFormat &format = {});
-
-// SplitLines as views into the text.
-std::vector<std::string_view> SplitLineViews(std::string_view text);
-
-// How EventFileText hands out its lines. Every character below 0x80 is the
+// How a read file hands out its lines. Every character below 0x80 is the
 // same byte in Windows-1251 and in UTF-8, and no other byte or sequence of
 // either stands for one, so a reader that looks only at such characters (line
 // starts, commas, numbers, "[week]" and its option, day texts) finds exactly
@@ -89,27 +46,72 @@ std::vector<std::string_view> SplitLineViews(std::string_view text);
 // is left out of both. Names and any text shown need the decoded form.
 enum class LineText { Decoded, Undecoded };
 
-// The file read into one buffer, decoded or not, its lines views into it: a
-// few allocations whatever the number of lines, which a redraw at 100,000
-// events needs. Neither copied nor moved, so the views live as long as it does.
-class EventFileText {
+// Whether the bytes as read are kept beside the lines: a writer keeps them
+// for temp.ini, readers have no use for them.
+enum class KeepBytes { No, Yes };
+
+// The owner and permission bits of the file actually opened (for a symlink,
+// its target), which a rewrite gives the new file.
+struct FileFacts {
+    unsigned mode = 0; // permission bits
+    unsigned uid = 0;
+    unsigned gid = 0;
+    unsigned links = 0; // hard links of the file
+};
+
+// The event file as read: one buffer, the lines views into it. A few
+// allocations whatever the number of lines, which a redraw at 100,000 events
+// needs. Moving it keeps the views valid; copying is not offered.
+class EventFile {
 public:
-    explicit EventFileText(const std::filesystem::path &memoPath, LineText text = LineText::Decoded);
-    EventFileText(const EventFileText &) = delete;
-    EventFileText &operator=(const EventFileText &) = delete;
+    EventFile() = default;
+    EventFile(EventFile &&) = default;
+    EventFile &operator=(EventFile &&) = default;
 
     ReadStatus status() const { return status_; }
+    // errno of a failure; EISDIR or EINVAL for no regular file, EFBIG for too large.
+    int error() const { return error_; }
     // The file's own format, for a writer that keeps it.
     const TextFormat &format() const { return format_; }
-    // UTF-8 (or the file's own bytes when undecoded), without line ends; empty unless the status is Ok.
+    // UTF-8 (or the file's own bytes when undecoded), without line ends and
+    // without a byte-order mark; empty unless the status is Ok.
     const std::vector<std::string_view> &lines() const { return lines_; }
+    // The bytes as read, byte-order mark included; empty unless kept.
+    std::string_view bytes() const;
+    const FileFacts &facts() const { return facts_; }
 
 private:
+    friend EventFile DecodeEventFile(std::string bytes, LineText text, KeepBytes keep);
+    friend EventFile ReadEventFile(const std::filesystem::path &memoPath, LineText text, KeepBytes keep);
+    static EventFile Failure(ReadStatus status, int error);
+
     ReadStatus status_ = ReadStatus::Missing;
+    int error_ = 0;
     TextFormat format_;
-    std::string text_;
+    FileFacts facts_;
+    // Held by pointer so that a move leaves the views pointing at the same bytes.
+    std::unique_ptr<std::string> text_;
+    std::unique_ptr<std::string> bytes_; // when kept and not the text itself
+    bool textIsBytes_ = false;
     std::vector<std::string_view> lines_;
 };
+
+// The one reader of memo.ini: the whole file read and closed, under the
+// readers' lock. Opening never blocks (a FIFO is refused). CR LF, a lone LF
+// and a lone CR each end a line, and a last line without a line end still
+// counts. A Windows-1251 file is decoded line by line straight into one
+// buffer; in UTF-8 a line that is not valid UTF-8 (an old Windows-1251 line
+// in a file with a byte-order mark) is decoded as Windows-1251, so every line
+// comes out valid and is written back in UTF-8.
+EventFile ReadEventFile(const std::filesystem::path &memoPath, LineText text = LineText::Decoded,
+                        KeepBytes keep = KeepBytes::No);
+
+// The same reading of bytes already in memory, as if they were the file's:
+// for tools, tests and fuzz targets. The status is Ok or TooManyLines.
+EventFile DecodeEventFile(std::string bytes, LineText text = LineText::Decoded, KeepBytes keep = KeepBytes::No);
+
+// Views of lines held as strings elsewhere, for a caller that makes its own.
+std::vector<std::string_view> LineViews(const std::vector<std::string> &lines);
 
 // Encodes lines in the format, each followed by its line end, the UTF-8 ones
 // after a byte-order mark when the format has one; nothing when a line is

@@ -59,8 +59,9 @@ private:
     std::uint64_t other_[YearGrid::kMonths] = {};
 };
 
-template <typename Line>
-bool Highlight(YearGrid &grid, const std::vector<Line> &lines) {
+} // namespace
+
+bool HighlightEvents(YearGrid &grid, const std::vector<std::string_view> &lines) {
     // Colouring changes no text, so the sets hold for the whole walk.
     const DayCells dayCells(grid);
     const WalkEnd end = SectionFieldWalk(lines, [&grid, &dayCells](const EventFields &record, bool isPersonal) {
@@ -77,17 +78,11 @@ bool Highlight(YearGrid &grid, const std::vector<Line> &lines) {
     return end == WalkEnd::Complete;
 }
 
-} // namespace
-
-bool HighlightEvents(YearGrid &grid, const std::vector<std::string> &lines) { return Highlight(grid, lines); }
-
-bool HighlightEvents(YearGrid &grid, const std::vector<std::string_view> &lines) { return Highlight(grid, lines); }
-
 Highlighter FileHighlighter(std::filesystem::path memoPath) {
     return [memoPath = std::move(memoPath)](YearGrid &grid) {
         // Colouring looks at nothing but ASCII, which the file's own bytes
         // hold as they are: no decoding.
-        const EventFileText content(memoPath, LineText::Undecoded);
+        const EventFile content = ReadEventFile(memoPath, LineText::Undecoded);
         return content.status() == ReadStatus::Ok && HighlightEvents(grid, content.lines());
     };
 }

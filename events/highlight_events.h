@@ -15,7 +15,6 @@ namespace pc {
 // from 1 to 12, or a section that never ends): the redraw stops there.
 // Only the ASCII characters of a line count here, so the lines may also be
 // the file's undecoded bytes (LineText::Undecoded), with the same result.
-bool HighlightEvents(YearGrid &grid, const std::vector<std::string> &lines);
 bool HighlightEvents(YearGrid &grid, const std::vector<std::string_view> &lines);
 
 // A redraw's highlighter: memo.ini read afresh each time, undecoded, and its

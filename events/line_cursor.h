@@ -6,12 +6,10 @@
 namespace pc {
 
 // The readers' view of the file: one current line, read forward only, so a
-// second section is looked for from where the first one ended. Lines are
-// strings or views into one decoded buffer.
-template <typename Line>
+// second section is looked for from where the first one ended.
 class LineCursor {
 public:
-    explicit LineCursor(const std::vector<Line> &lines) : lines_(lines) {}
+    explicit LineCursor(const std::vector<std::string_view> &lines) : lines_(lines) {}
 
     std::string_view current() const { return current_; }
 
@@ -23,7 +21,7 @@ public:
     }
 
 private:
-    const std::vector<Line> &lines_;
+    const std::vector<std::string_view> &lines_;
     std::size_t next_ = 0;
     std::string_view current_;
 };

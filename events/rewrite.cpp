@@ -113,31 +113,30 @@ std::optional<FileError> MakeTempIni(const fs::path &tempPath, const fs::path &f
 }
 
 // The one walk of a change: each old line in order, then the end, `take`
-// called with `out` after each. Each old line goes once its change has run:
-// old and new lines are never both whole in memory (a million lines are
-// 60 MB or more).
+// called with `out` after each, so a writer that encodes as it goes never
+// holds the new lines, only their bytes.
 template <typename Take>
-void RunLineChange(std::vector<std::string> lines, const LineChange &change, std::vector<std::string> &out,
-                   Take take) {
-    for (std::string &line : lines) {
+void RunLineChange(const std::vector<std::string_view> &lines, const LineChange &change,
+                   std::vector<std::string> &out, Take take) {
+    for (const std::string_view line : lines) {
         if (change.each)
             change.each(line, out);
         else
-            out.push_back(std::move(line));
+            out.emplace_back(line);
         take();
-        std::string().swap(line);
     }
     if (change.atEnd) change.atEnd(out);
     take();
 }
 
-// ApplyLineChange with each new line encoded as it comes: the new lines are
-// never held, only their bytes. Like the whole change, it runs to the last
-// line even past a line that cannot be encoded; false then.
-bool EncodeLineChange(std::vector<std::string> lines, const LineChange &change, EventLineEncoder &encoder) {
+// ApplyLineChange with each new line encoded as it comes. Like the whole
+// change, it runs to the last line even past a line that cannot be encoded;
+// false then.
+bool EncodeLineChange(const std::vector<std::string_view> &lines, const LineChange &change,
+                      EventLineEncoder &encoder) {
     bool encoded = true;
     std::vector<std::string> out;
-    RunLineChange(std::move(lines), change, out, [&] {
+    RunLineChange(lines, change, out, [&] {
         for (const std::string &line : out) encoded = encoded && encoder.append(line);
         out.clear();
     });
@@ -146,10 +145,10 @@ bool EncodeLineChange(std::vector<std::string> lines, const LineChange &change, 
 
 } // namespace
 
-std::vector<std::string> ApplyLineChange(std::vector<std::string> lines, const LineChange &change) {
+std::vector<std::string> ApplyLineChange(const std::vector<std::string_view> &lines, const LineChange &change) {
     std::vector<std::string> out;
     out.reserve(lines.size());
-    RunLineChange(std::move(lines), change, out, [] {});
+    RunLineChange(lines, change, out, [] {});
     return out;
 }
 
@@ -168,10 +167,9 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     // back, leftovers that would fill the disk removed.
     RecoverInterruptedRewrite(target, memoPath);
 
-    const EventFileBytes old = ReadEventFileBytes(memoPath);
-    if (old.status != ReadStatus::Ok) return FileError{"read memo.ini", old.error};
-    std::vector<std::string> oldLines = DecodeLines(old.bytes, old.format);
-    if (change.applies && !change.applies(oldLines)) return FileError{"changed meanwhile", kChangedMeanwhile};
+    const EventFile old = ReadEventFile(memoPath, LineText::Decoded, KeepBytes::Yes);
+    if (old.status() != ReadStatus::Ok) return FileError{"read memo.ini", old.error()};
+    if (change.applies && !change.applies(old.lines())) return FileError{"changed meanwhile", kChangedMeanwhile};
 
     FileOps &ops = CurrentFileOps();
     // A write-protected memo.ini stays as it is, although the folder would let
@@ -181,14 +179,14 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     Leftovers leftovers;
     // A rename would leave the other names of the file with the old content:
     // such a file is written in place.
-    bool inPlace = old.links > 1;
+    bool inPlace = old.facts().links > 1;
     const fs::path tempPath = file_io::FolderOf(memoPath) / kTempFileName;
-    if (const auto error = MakeTempIni(tempPath, target.file, old.bytes, !inPlace, leftovers)) return error;
+    if (const auto error = MakeTempIni(tempPath, target.file, old.bytes(), !inPlace, leftovers)) return error;
 
     // Room for the old bytes and a little more: the usual change keeps the
     // size, and a buffer grown by doubling would hold twice the file.
-    EventLineEncoder encoder(old.format, old.bytes.size() + old.bytes.size() / 16 + 4096);
-    if (!EncodeLineChange(std::move(oldLines), change, encoder)) return FileError{"encode", 0};
+    EventLineEncoder encoder(old.format(), old.bytes().size() + old.bytes().size() / 16 + 4096);
+    if (!EncodeLineChange(old.lines(), change, encoder)) return FileError{"encode", 0};
     const std::string *const bytes = &encoder.bytes();
     // Line ends of one byte become two and writers add lines: a file near a
     // bound could grow past it, and the next read would refuse the whole calendar.
@@ -209,18 +207,18 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
         // ACL and the other extended attributes. Where one cannot be carried
         // over (another user's file that a group right lets us write), the
         // content goes into the old file instead, and temp.ini must be a copy.
-        inPlace = ops.Fchown(fd, old.uid, old.gid) != 0;
-        if (!inPlace && ops.Fchmod(fd, old.mode) != 0) return Errno("fchmod new memo.ini");
+        inPlace = ops.Fchown(fd, old.facts().uid, old.facts().gid) != 0;
+        if (!inPlace && ops.Fchmod(fd, old.facts().mode) != 0) return Errno("fchmod new memo.ini");
         inPlace = inPlace || !CopyExtendedAttributes(target.file, fd);
         if (inPlace) {
             leftovers.Discard();
-            if (const auto error = MakeTempIni(tempPath, target.file, old.bytes, false, leftovers)) return error;
+            if (const auto error = MakeTempIni(tempPath, target.file, old.bytes(), false, leftovers)) return error;
         }
     }
     if (inPlace) {
         // From here temp.ini is the journal's to keep or remove.
         leftovers.Release(tempPath);
-        return WriteInPlace(target, tempPath, old.bytes, *bytes);
+        return WriteInPlace(target, tempPath, old.bytes(), *bytes);
     }
 
     if (!file_io::WriteAll(fd, *bytes)) return Errno("write new memo.ini");

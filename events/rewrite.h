@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -13,17 +14,17 @@ namespace pc {
 // and added lines); `atEnd`, when set, may append lines after the last one.
 // Both only append: a rewrite encodes and clears `out` after each call.
 struct LineChange {
-    std::function<void(const std::string &line, std::vector<std::string> &out)> each;
+    std::function<void(std::string_view line, std::vector<std::string> &out)> each;
     std::function<void(std::vector<std::string> &out)> atEnd;
     // When set, asked under the lock with the lines just read: false when the
     // change no longer fits them (another program changed or removed what it
     // is about); nothing is written then.
-    std::function<bool(const std::vector<std::string> &lines)> applies = nullptr;
+    std::function<bool(const std::vector<std::string_view> &lines)> applies = nullptr;
 };
 
 // The lines a change gives for the old lines, as a rewrite writes them; a
 // change without `each` keeps every line.
-std::vector<std::string> ApplyLineChange(std::vector<std::string> lines, const LineChange &change);
+std::vector<std::string> ApplyLineChange(const std::vector<std::string_view> &lines, const LineChange &change);
 
 struct FileError {
     std::string operation; // what failed, e.g. "rename"

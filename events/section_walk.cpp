@@ -10,8 +10,8 @@ namespace {
 
 // The one walk every reader of the sections shares; the step is called as
 // step(fields, line, section, isPersonal).
-template <typename Line, typename Step>
-WalkEnd Walk(const std::vector<Line> &lines, const Step &step) {
+template <typename Step>
+WalkEnd Walk(const std::vector<std::string_view> &lines, const Step &step) {
     LineCursor reader(lines);
     bool isPersonal = false;
     for (int section = 0; section < 2; ++section) {
@@ -29,29 +29,11 @@ WalkEnd Walk(const std::vector<Line> &lines, const Step &step) {
     return WalkEnd::Complete;
 }
 
-template <typename Line>
-std::optional<WeekOption> WeekOptionOf(const std::vector<Line> &lines) {
-    LineCursor reader(lines);
-    while (reader.current() != "[week]")
-        if (!reader.next()) return std::nullopt;
-    while (!reader.current().starts_with('F'))
-        if (!reader.next()) return std::nullopt;
-    if (reader.current() == "First") return WeekOption::First;
-    if (reader.current() == "Full") return WeekOption::Full;
-    return std::nullopt;
-}
-
 } // namespace
 
-WalkEnd SectionWalk(const std::vector<std::string> &lines, const RecordStep &step) {
+WalkEnd SectionWalk(const std::vector<std::string_view> &lines, const RecordStep &step) {
     return SectionFieldWalk(lines, [&step](const EventFields &fields, bool isPersonal) {
         return step(CopyFields(fields), isPersonal);
-    });
-}
-
-WalkEnd SectionFieldWalk(const std::vector<std::string> &lines, const FieldStep &step) {
-    return Walk(lines, [&step](const EventFields &fields, std::string_view, int, bool isPersonal) {
-        return step(fields, isPersonal);
     });
 }
 
@@ -61,20 +43,21 @@ WalkEnd SectionFieldWalk(const std::vector<std::string_view> &lines, const Field
     });
 }
 
-WalkEnd SectionLineWalk(const std::vector<std::string> &lines, const LineStep &step) {
-    return Walk(lines, [&step](const EventFields &fields, std::string_view line, int section, bool isPersonal) {
-        return step({fields, line, section, isPersonal});
-    });
-}
-
 WalkEnd SectionLineWalk(const std::vector<std::string_view> &lines, const LineStep &step) {
     return Walk(lines, [&step](const EventFields &fields, std::string_view line, int section, bool isPersonal) {
         return step({fields, line, section, isPersonal});
     });
 }
 
-std::optional<WeekOption> ReadWeekOption(const std::vector<std::string> &lines) { return WeekOptionOf(lines); }
-
-std::optional<WeekOption> ReadWeekOption(const std::vector<std::string_view> &lines) { return WeekOptionOf(lines); }
+std::optional<WeekOption> ReadWeekOption(const std::vector<std::string_view> &lines) {
+    LineCursor reader(lines);
+    while (reader.current() != "[week]")
+        if (!reader.next()) return std::nullopt;
+    while (!reader.current().starts_with('F'))
+        if (!reader.next()) return std::nullopt;
+    if (reader.current() == "First") return WeekOption::First;
+    if (reader.current() == "Full") return WeekOption::Full;
+    return std::nullopt;
+}
 
 } // namespace pc

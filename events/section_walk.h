@@ -22,12 +22,11 @@ using RecordStep = std::function<bool(const EventRecord &record, bool isPersonal
 
 // Walks the first two sections of the file, giving each record line (comment
 // and end lines excluded) to the step in file order.
-WalkEnd SectionWalk(const std::vector<std::string> &lines, const RecordStep &step);
+WalkEnd SectionWalk(const std::vector<std::string_view> &lines, const RecordStep &step);
 
 // The same walk with each record's fields as views into its line, valid while
 // the step runs: nothing is copied per record.
 using FieldStep = std::function<bool(const EventFields &fields, bool isPersonal)>;
-WalkEnd SectionFieldWalk(const std::vector<std::string> &lines, const FieldStep &step);
 WalkEnd SectionFieldWalk(const std::vector<std::string_view> &lines, const FieldStep &step);
 
 // The same walk telling also the record's line as read and which of the two
@@ -39,12 +38,10 @@ struct SectionEntry {
     bool isPersonal;
 };
 using LineStep = std::function<bool(const SectionEntry &record)>;
-WalkEnd SectionLineWalk(const std::vector<std::string> &lines, const LineStep &step);
 WalkEnd SectionLineWalk(const std::vector<std::string_view> &lines, const LineStep &step);
 
 // The option line of [week]: the first line after "[week]" that begins with
 // "F". Nothing when there is none or it is neither "First" nor "Full".
-std::optional<WeekOption> ReadWeekOption(const std::vector<std::string> &lines);
 std::optional<WeekOption> ReadWeekOption(const std::vector<std::string_view> &lines);
 
 } // namespace pc

@@ -27,14 +27,14 @@ LineChange WeekOptionChange(WeekOption option) {
     const std::string text = option == WeekOption::First ? "First" : "Full";
     auto block = std::make_shared<WeekBlock>();
     LineChange change;
-    change.each = [block, text](const std::string &line, std::vector<std::string> &out) {
+    change.each = [block, text](std::string_view line, std::vector<std::string> &out) {
         switch (block->place) {
         case WeekBlock::Place::BeforeWeek:
             if (line == "[week]") {
-                block->held.push_back(line);
+                block->held.emplace_back(line);
                 block->place = WeekBlock::Place::InWeek;
             } else {
-                out.push_back(line);
+                out.emplace_back(line);
             }
             return;
         case WeekBlock::Place::InWeek:
@@ -43,13 +43,13 @@ LineChange WeekOptionChange(WeekOption option) {
                 out.push_back(text);
             } else if (line.starts_with("End")) {
                 block->flush(out, &text);
-                out.push_back(line);
+                out.emplace_back(line);
             } else {
-                block->held.push_back(line);
+                block->held.emplace_back(line);
             }
             return;
         case WeekBlock::Place::Done:
-            out.push_back(line);
+            out.emplace_back(line);
             return;
         }
     };

@@ -44,12 +44,12 @@ std::vector<bool> Chosen(const std::vector<std::string> &lines, bool isPersonal,
 }
 
 std::vector<std::string> Names(const std::vector<std::string> &lines, bool isPersonal) {
-    return ListSectionNames(lines, isPersonal, true).names;
+    return ListSectionNames(LineViews(lines), isPersonal, true).names;
 }
 
 void CheckSave(const std::vector<std::string> &lines, bool isPersonal, const std::string &name,
                const std::string &newLine, bool checked) {
-    const std::vector<std::string> out = ApplyLineChange(lines, ReplaceEventChange(name, isPersonal, newLine));
+    const std::vector<std::string> out = ApplyLineChange(LineViews(lines), ReplaceEventChange(name, isPersonal, newLine));
     const std::vector<bool> chosen = Chosen(lines, isPersonal, name);
     FUZZ_CHECK(out.size() == lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) FUZZ_CHECK(out[i] == (chosen[i] ? newLine : lines[i]));
@@ -62,7 +62,7 @@ void CheckSave(const std::vector<std::string> &lines, bool isPersonal, const std
 }
 
 void CheckDelete(const std::vector<std::string> &lines, bool isPersonal, const std::string &name) {
-    const std::vector<std::string> out = ApplyLineChange(lines, DeleteEventChange(name, isPersonal));
+    const std::vector<std::string> out = ApplyLineChange(LineViews(lines), DeleteEventChange(name, isPersonal));
     const std::vector<bool> chosen = Chosen(lines, isPersonal, name);
     std::vector<std::string> kept;
     for (std::size_t i = 0; i < lines.size(); ++i)
@@ -77,7 +77,7 @@ void CheckDelete(const std::vector<std::string> &lines, bool isPersonal, const s
 
 void CheckAdd(const std::vector<std::string> &lines, bool isPersonal, const std::string &newLine, bool checked) {
     bool added = true;
-    const std::vector<std::string> out = ApplyLineChange(lines, AddEventChange(isPersonal, newLine, added));
+    const std::vector<std::string> out = ApplyLineChange(LineViews(lines), AddEventChange(isPersonal, newLine, added));
     std::vector<std::string> expected = lines;
     std::size_t header = 0;
     while (header < lines.size() && lines[header] != SectionHeader(isPersonal)) ++header;
@@ -91,7 +91,7 @@ void CheckAdd(const std::vector<std::string> &lines, bool isPersonal, const std:
     for (const std::string &listed : Names(lines, isPersonal)) names.push_back(listed);
     FUZZ_CHECK(Names(out, isPersonal) == names);
     if (!record.Name.empty()) {
-        const ChosenEventSearch search = FindChosenEvent(out, isPersonal, record.Name);
+        const ChosenEventSearch search = FindChosenEvent(LineViews(out), isPersonal, record.Name);
         FUZZ_CHECK(search.headerFound && search.record && SameRecord(*search.record, record));
     }
 }
@@ -127,8 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string newLine = checked.value_or(lines.empty() ? "" : lines[entryAt % lines.size()]);
 
     // No record name holds a comma: saving or deleting such a name changes nothing.
-    FUZZ_CHECK(EncodeEventLines(ApplyLineChange(lines, ReplaceEventChange(",", isPersonal, newLine)), format) == bytes);
-    FUZZ_CHECK(EncodeEventLines(ApplyLineChange(lines, DeleteEventChange(",", isPersonal)), format) == bytes);
+    FUZZ_CHECK(EncodeEventLines(ApplyLineChange(LineViews(lines), ReplaceEventChange(",", isPersonal, newLine)), format) == bytes);
+    FUZZ_CHECK(EncodeEventLines(ApplyLineChange(LineViews(lines), DeleteEventChange(",", isPersonal)), format) == bytes);
 
     CheckSave(lines, isPersonal, name, newLine, checked.has_value());
     CheckDelete(lines, isPersonal, name);

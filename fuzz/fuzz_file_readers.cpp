@@ -48,7 +48,7 @@ std::optional<int> WholeMonth(const EventRecord &record) {
 
 void CheckWalk(const std::vector<std::string> &lines, const ModelWalk &model, std::size_t stopAfter) {
     std::vector<std::pair<EventRecord, bool>> seen;
-    const WalkEnd end = SectionWalk(lines, [&seen](const EventRecord &record, bool isPersonal) {
+    const WalkEnd end = SectionWalk(LineViews(lines), [&seen](const EventRecord &record, bool isPersonal) {
         seen.emplace_back(record, isPersonal);
         return true;
     });
@@ -61,7 +61,7 @@ void CheckWalk(const std::vector<std::string> &lines, const ModelWalk &model, st
 
     // A step that says stop is not asked again.
     std::size_t calls = 0;
-    const WalkEnd stopped = SectionWalk(lines, [&calls, stopAfter](const EventRecord &, bool) {
+    const WalkEnd stopped = SectionWalk(LineViews(lines), [&calls, stopAfter](const EventRecord &, bool) {
         return ++calls <= stopAfter;
     });
     if (model.records.size() > stopAfter) {
@@ -201,12 +201,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // The reader decodes and splits in one pass: the code page's characters,
     // or valid UTF-8 as it stands.
-    const std::vector<std::string> lines = DecodeLines(file, format);
-    if (format.encoding == TextEncoding::Cp1251) FUZZ_CHECK(lines == SplitLines(cp1251));
-    if (wholeUtf8) FUZZ_CHECK(lines == SplitLines(body));
+    const EventFile decoded = DecodeEventFile(std::string(file));
+    FUZZ_CHECK(decoded.status() == ReadStatus::Ok && decoded.format() == format);
+    const std::vector<std::string_view> &views = decoded.lines();
+    const std::vector<std::string> lines(views.begin(), views.end());
+    if (format.encoding == TextEncoding::Cp1251) FUZZ_CHECK(lines == ModelLines(cp1251));
+    if (wholeUtf8) FUZZ_CHECK(lines == ModelLines(body));
     for (const std::string &line : lines) FUZZ_CHECK(format.encoding == TextEncoding::Cp1251 || IsValidUtf8(line));
-    // The count the size bound is checked against, taken before decoding.
-    FUZZ_CHECK(CountLines(body) == lines.size());
+    // Undecoded, the same lines in the file's own bytes.
+    const EventFile undecoded = DecodeEventFile(std::string(file), LineText::Undecoded);
+    FUZZ_CHECK(Strings(undecoded.lines()) == ModelLines(body));
 
     // Reading loses no line and tears none: written back in the file's format,
     // the lines give the file (its mark, then its body) with its line ends
@@ -218,24 +222,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(*written == std::string(file.substr(0, file.size() - body.size())) +
                                    WithLineEnds(body, LineEndBytes(format.lineEnd)));
     else
-        FUZZ_CHECK(IsValidUtf8(TextBody(*written, format)) && DecodeLines(*written, format) == lines);
+        FUZZ_CHECK(IsValidUtf8(TextBody(*written, format)) && LinesOf(*written) == lines);
     // A rewrite keeps the format: the next read finds the same.
     FUZZ_CHECK(DetectTextFormat(*written) == format);
 
-    // The redraw's reader keeps the lines as views into the decoded text.
-    std::string text;
-    if (format.encoding == TextEncoding::Cp1251)
-        text = cp1251;
-    else if (wholeUtf8)
-        text = body;
-    else
-        for (const std::string &line : lines) text += line + '\n';
-    const std::vector<std::string_view> views = SplitLineViews(text);
-    FUZZ_CHECK(std::equal(views.begin(), views.end(), lines.begin(), lines.end()));
-
-    const std::optional<WeekOption> option = ReadWeekOption(lines);
+    const std::optional<WeekOption> option = ReadWeekOption(views);
     FUZZ_CHECK(option == WeekOptionModel(lines));
-    FUZZ_CHECK(ReadWeekOption(views) == option);
+    FUZZ_CHECK(ReadWeekOption(undecoded.lines()) == option);
 
     const ModelWalk model = WalkModel(lines);
     CheckWalk(lines, model, stopAfter);
@@ -247,13 +240,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::optional<std::string> shown =
         RedrawYear(grid, yearText, option.value_or(WeekOption::First), today, [&](YearGrid &laidOut) {
             const YearGrid before = laidOut;
-            YearGrid fromViews = laidOut;
-            const bool result = HighlightEvents(laidOut, lines);
+            const bool result = HighlightEvents(laidOut, views);
             CheckHighlight(before, laidOut, result, model);
-            FUZZ_CHECK(HighlightEvents(fromViews, views) == result && SameGrid(fromViews, laidOut));
             // The redraw colours from the undecoded bytes.
             YearGrid fromBytes = before;
-            FUZZ_CHECK(HighlightEvents(fromBytes, SplitLineViews(body)) == result && SameGrid(fromBytes, laidOut));
+            FUZZ_CHECK(HighlightEvents(fromBytes, undecoded.lines()) == result && SameGrid(fromBytes, laidOut));
             highlighted = true;
             return result;
         });
@@ -261,12 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(shown == std::to_string(std::clamp(displayedYear, 1900, 2099)));
 
     const YearGrid beforeScan = grid;
-    YearGrid scannedFromViews = grid;
-    const std::vector<ReminderLine> listed = ScanReminders(grid, lines, displayedYear, today);
-    const std::vector<ReminderLine> listedFromViews = ScanReminders(scannedFromViews, views, displayedYear, today);
-    FUZZ_CHECK(SameGrid(scannedFromViews, grid) && listedFromViews.size() == listed.size());
-    for (std::size_t i = 0; i < listed.size(); ++i)
-        FUZZ_CHECK(listedFromViews[i].text == listed[i].text && listedFromViews[i].choice == listed[i].choice);
+    const std::vector<ReminderLine> listed = ScanReminders(grid, views, displayedYear, today);
     YearGrid expected = beforeScan;
     if (displayedYear < 1000 || displayedYear > 2998) {
         FUZZ_CHECK(listed.empty());

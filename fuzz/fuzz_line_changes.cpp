@@ -54,17 +54,17 @@ bool OptionLinePastEnd(const std::vector<std::string> &lines) {
 }
 
 void CheckWeekOption(const std::vector<std::string> &lines, std::string_view file, WeekOption option) {
-    const std::vector<std::string> out = ApplyLineChange(lines, WeekOptionChange(option));
+    const std::vector<std::string> out = ApplyLineChange(LineViews(lines), WeekOptionChange(option));
     FUZZ_CHECK(out == WeekOptionModel(lines, option));
     // What is stored is what the next start reads.
-    FUZZ_CHECK(ReadWeekOption(out) == option);
+    FUZZ_CHECK(ReadWeekOption(LineViews(out)) == option);
 
     // Storing the option the next start reads anyway, in a file that comes
     // back byte for byte (one kind of line end throughout, no invalid UTF-8
     // after a byte-order mark), gives the same bytes; unless that option line
     // stands past the block's end line, where the change puts one after "[week]".
     const TextFormat format = DetectTextFormat(file);
-    if (ReadWeekOption(lines) == option && EncodeEventLines(lines, format) == file && !OptionLinePastEnd(lines))
+    if (ReadWeekOption(LineViews(lines)) == option && EncodeEventLines(lines, format) == file && !OptionLinePastEnd(lines))
         FUZZ_CHECK(EncodeEventLines(out, format) == std::string(file));
 }
 
@@ -142,7 +142,7 @@ std::vector<std::string> ReminderSaveModel(const std::vector<std::string> &lines
 // keeps its name, date and (personal) year, changing only its lead.
 void CheckReminderSave(const std::vector<std::string> &lines, const std::vector<ReminderLine> &list,
                        const TextFormat &format) {
-    const std::vector<std::string> out = ApplyLineChange(lines, ReminderChoicesChange(list));
+    const std::vector<std::string> out = ApplyLineChange(LineViews(lines), ReminderChoicesChange(list));
     FUZZ_CHECK(out == ReminderSaveModel(lines, list));
     FUZZ_CHECK(out.size() == lines.size());
     FUZZ_CHECK(EncodeEventLines(out, format).has_value());
@@ -161,7 +161,7 @@ void CheckReminderSave(const std::vector<std::string> &lines, const std::vector<
         FUZZ_CHECK(out[i] == rebuilt + after.Lead);
     }
     // Saving the same choices again changes nothing more.
-    FUZZ_CHECK(ApplyLineChange(out, ReminderChoicesChange(list)) == out);
+    FUZZ_CHECK(ApplyLineChange(LineViews(out), ReminderChoicesChange(list)) == out);
 }
 
 } // namespace
@@ -181,17 +181,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(bytes.has_value());
 
     // Changes that change nothing give the same bytes.
-    FUZZ_CHECK(EncodeEventLines(ApplyLineChange(lines, LineChange{}), format) == bytes);
-    FUZZ_CHECK(EncodeEventLines(ApplyLineChange(lines, ReminderChoicesChange({})), format) == bytes);
+    FUZZ_CHECK(EncodeEventLines(ApplyLineChange(LineViews(lines), LineChange{}), format) == bytes);
+    FUZZ_CHECK(EncodeEventLines(ApplyLineChange(LineViews(lines), ReminderChoicesChange({})), format) == bytes);
 
     for (const WeekOption option : {WeekOption::First, WeekOption::Full}) CheckWeekOption(lines, file, option);
 
     // The list the reminder window would show for this file, with choices from the input.
     YearGrid grid;
     FillNameTables(grid);
-    std::vector<ReminderLine> list = ScanReminders(grid, lines, displayedYear, today);
+    std::vector<ReminderLine> list = ScanReminders(grid, LineViews(lines), displayedYear, today);
     // The records a scan lists stand in the lines it read: a save right after it is never refused.
-    FUZZ_CHECK(ReminderChoicesChange(list).applies(lines));
+    FUZZ_CHECK(ReminderChoicesChange(list).applies(LineViews(lines)));
     for (const ReminderLine &line : list) FUZZ_CHECK(line.section == 0 || line.section == 1);
     if (ownLines)
         for (const std::string &line : lines)

@@ -43,8 +43,12 @@ private:
     std::size_t used_ = 0;
 };
 
-// The lines a reader gets from these bytes of memo.ini, in the format found in them.
-inline std::vector<std::string> LinesOf(std::string_view bytes) { return DecodeLines(bytes, DetectTextFormat(bytes)); }
+// The lines the reader gets from these bytes of memo.ini, in the format found
+// in them, as strings the models can keep.
+inline std::vector<std::string> LinesOf(std::string_view bytes) {
+    const EventFile file = DecodeEventFile(std::string(bytes));
+    return {file.lines().begin(), file.lines().end()};
+}
 
 // The bytes with every line end (CR LF, lone LF, lone CR) as `end` and the
 // last line ended: what reading and writing back unchanged must give.
@@ -65,6 +69,24 @@ inline std::string WithLineEnds(std::string_view bytes, std::string_view end) {
 }
 
 inline std::string WithCrLf(std::string_view bytes) { return WithLineEnds(bytes, "\r\n"); }
+
+// Views as strings a check can keep and compare.
+inline std::vector<std::string> Strings(const std::vector<std::string_view> &lines) {
+    return {lines.begin(), lines.end()};
+}
+
+// The lines of a text as a reader must find them, split a character at a time.
+inline std::vector<std::string> ModelLines(std::string_view text) {
+    std::vector<std::string> lines;
+    const std::string ended = WithLineEnds(text, "\n");
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < ended.size(); ++i)
+        if (ended[i] == '\n') {
+            lines.emplace_back(ended, start, i - start);
+            start = i + 1;
+        }
+    return lines;
+}
 
 inline bool SameRecord(const EventRecord &a, const EventRecord &b) {
     return a.Name == b.Name && a.Day == b.Day && a.Month == b.Month && a.Year == b.Year && a.Lead == b.Lead;

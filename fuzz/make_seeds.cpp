@@ -133,7 +133,8 @@ int main(int argc, char **argv) {
     // fuzz_editor_changes: the personal flag, the line naming the chosen event
     // (the first record of the section), the line holding the entry (line 0).
     for (const NamedFile &file : files) {
-        const Lines lines = pc::DecodeLines(file.bytes, pc::DetectTextFormat(file.bytes));
+        const pc::EventFile decoded = pc::DecodeEventFile(file.bytes);
+        const Lines lines(decoded.lines().begin(), decoded.lines().end());
         for (const bool personal : {false, true}) {
             std::size_t record = 0;
             while (record < lines.size() && lines[record] != (personal ? "[personal]" : "[national]")) ++record;
@@ -147,7 +148,8 @@ int main(int argc, char **argv) {
     // fuzz_event_line: the personal flag, then the line as the parser gets it.
     std::set<std::string> lines;
     for (const NamedFile &file : files)
-        for (const std::string &line : pc::DecodeLines(file.bytes, pc::DetectTextFormat(file.bytes))) lines.insert(line);
+        const pc::EventFile decoded = pc::DecodeEventFile(file.bytes);
+        for (const std::string_view line : decoded.lines()) lines.emplace(line);
     for (const char *line : {"Рождество,,1,7", "Праздник,1,5,10,99", "Свадьба,12,6,1975,3,лишнее", "Д'Артаньян,1,2",
                              " Имя , 7 ,1 ", ",,,,", "'Свадьба,12,6,1975,3"})
         lines.insert(line);

@@ -2,7 +2,7 @@
 
 #include "calendar/number_text.h"
 #include "events/event_record.h"
-#include "events/line_cursor.h"
+#include "events/section_walk.h"
 
 #include <bit>
 #include <cstdint>
@@ -111,11 +111,11 @@ struct SaveState {
     bool inSection = false;
 };
 
-void Rebuild(const SaveState &state, const std::string &line, std::vector<std::string> &out) {
+void Rebuild(const SaveState &state, std::string_view line, std::vector<std::string> &out) {
     const EventFields fields = SplitEventLine(line, state.isPersonal);
     const auto decides = state.byName.find({state.isPersonal ? 1 : 0, fields.Name});
     if (!decides) {
-        out.push_back(line);
+        out.emplace_back(line);
         return;
     }
     const ReminderLine &listed = (*state.list)[*decides];
@@ -132,19 +132,13 @@ void Rebuild(const SaveState &state, const std::string &line, std::vector<std::s
     out.push_back(std::move(rebuilt.append(lead)));
 }
 
-// The record lines of the sections the scan reads, found as it finds them:
-// the first two lines beginning with "[" that follow an end line (or the
-// file's start) open them, and an end line closes each.
+// The record lines of the sections the scan reads, found as it finds them.
 template <typename Step>
-void ForEachRecord(const std::vector<std::string> &lines, Step step) {
-    LineCursor file(lines);
-    for (int section = 0; section < 2; ++section) {
-        while (!file.current().starts_with('['))
-            if (!file.next()) return;
-        while (file.next() && !file.current().starts_with("End"))
-            if (!file.current().starts_with('\'')) step(section, file.current());
-        if (!file.current().starts_with("End")) return; // the file ended inside the section
-    }
+void ForEachRecord(const std::vector<std::string_view> &lines, Step step) {
+    SectionLineWalk(lines, [&step](const SectionEntry &record) {
+        step(record.section, record.line);
+        return true;
+    });
 }
 
 // The records of the file by section and line hash, in one flat table of
@@ -179,7 +173,7 @@ private:
 // so the list's records are first looked for in that order, in one pass side
 // by side with the file; only a list in another order (lines moved meanwhile,
 // or a list made otherwise) needs the table of what the file holds.
-bool RecordsStand(const SaveState &state, const std::vector<std::string> &lines) {
+bool RecordsStand(const SaveState &state, const std::vector<std::string_view> &lines) {
     const std::vector<ReminderLine> &list = *state.list;
     std::size_t next = 0;
     const auto skipUnscanned = [&] {
@@ -214,11 +208,11 @@ LineChange ReminderChoicesChange(std::vector<ReminderLine> list) {
 LineChange SharedReminderChoicesChange(std::shared_ptr<const std::vector<ReminderLine>> list) {
     auto state = std::make_shared<SaveState>(std::move(list));
     LineChange change;
-    change.each = [state](const std::string &line, std::vector<std::string> &out) {
+    change.each = [state](std::string_view line, std::vector<std::string> &out) {
         if (line == "[national]" || line == "[personal]") {
             state->isPersonal = line == "[personal]";
             state->inSection = true;
-            out.push_back(line);
+            out.emplace_back(line);
             return;
         }
         // As for the readers, a line beginning with "[" inside a section is a
@@ -228,9 +222,9 @@ LineChange SharedReminderChoicesChange(std::shared_ptr<const std::vector<Reminde
         if (state->inSection && !line.starts_with('\''))
             Rebuild(*state, line, out);
         else
-            out.push_back(line);
+            out.emplace_back(line);
     };
-    change.applies = [state](const std::vector<std::string> &lines) { return RecordsStand(*state, lines); };
+    change.applies = [state](const std::vector<std::string_view> &lines) { return RecordsStand(*state, lines); };
     return change;
 }
 

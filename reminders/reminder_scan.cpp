@@ -126,8 +126,10 @@ private:
     std::vector<ReminderLine> lines_;
 };
 
-template <typename Line>
-std::vector<ReminderLine> Scan(YearGrid &grid, const std::vector<Line> &lines, int displayedYear, const Date &today) {
+} // namespace
+
+std::vector<ReminderLine> ScanReminders(YearGrid &grid, const std::vector<std::string_view> &lines, int displayedYear,
+                                        const Date &today) {
     // The layout works for four-digit years with a thousands digit of 1 or
     // 2, and the walk lays out the year after too.
     if (displayedYear < 1000 || displayedYear > 2998) return {};
@@ -143,18 +145,6 @@ std::vector<ReminderLine> Scan(YearGrid &grid, const std::vector<Line> &lines, i
         return true;
     });
     return scan.take();
-}
-
-} // namespace
-
-std::vector<ReminderLine> ScanReminders(YearGrid &grid, const std::vector<std::string> &lines, int displayedYear,
-                                        const Date &today) {
-    return Scan(grid, lines, displayedYear, today);
-}
-
-std::vector<ReminderLine> ScanReminders(YearGrid &grid, const std::vector<std::string_view> &lines, int displayedYear,
-                                        const Date &today) {
-    return Scan(grid, lines, displayedYear, today);
 }
 
 } // namespace pc

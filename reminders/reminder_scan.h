@@ -56,8 +56,6 @@ struct ReminderLine {
 // today's mark, week numbers going on from its week counter; the caller shows
 // the year again afterwards. Years the layout cannot take (below 1000, above
 // 2998) give no lines and leave the grid as it is.
-std::vector<ReminderLine> ScanReminders(YearGrid &grid, const std::vector<std::string> &lines, int displayedYear,
-                                        const Date &today);
 std::vector<ReminderLine> ScanReminders(YearGrid &grid, const std::vector<std::string_view> &lines, int displayedYear,
                                         const Date &today);
 

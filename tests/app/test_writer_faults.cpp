@@ -153,7 +153,7 @@ private slots:
         if (!faulty) {
             // The window really makes the writer's change.
             QVERIFY(notifier.messages.isEmpty());
-            QCOMPARE(ReadBytes(memo), *EncodeEventLines(ApplyLineChange(WriterFixture(), WriterChange(writer))));
+            QCOMPARE(ReadBytes(memo), *EncodeEventLines(ApplyLineChange(LineViews(WriterFixture()), WriterChange(writer))));
             return;
         }
         QVERIFY(ops.Find(op));

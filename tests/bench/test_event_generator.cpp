@@ -25,7 +25,7 @@ private slots:
         QCOMPARE(file.events.size(), std::size_t(count));
 
         std::vector<std::pair<EventRecord, bool>> read;
-        const WalkEnd end = SectionWalk(file.lines, [&read](const EventRecord &record, bool isPersonal) {
+        const WalkEnd end = SectionWalk(LineViews(file.lines), [&read](const EventRecord &record, bool isPersonal) {
             read.emplace_back(record, isPersonal);
             return true;
         });
@@ -47,12 +47,13 @@ private slots:
             QVERIFY(event.lead >= 0 && event.lead <= 30);
             QVERIFY(!personal || (event.year >= 1900 && event.year <= 2099));
         }
-        QCOMPARE(ReadWeekOption(file.lines), std::optional<WeekOption>(WeekOption::First));
+        QCOMPARE(ReadWeekOption(LineViews(file.lines)), std::optional<WeekOption>(WeekOption::First));
 
         // The same file every time, stored as the program stores it.
         const GeneratedFile again = GenerateEvents(static_cast<std::size_t>(count));
         QCOMPARE(again.lines, file.lines);
-        QCOMPARE(DecodeLines(EncodeMemo(file.lines)), file.lines);
+        const EventFile decoded = DecodeEventFile(EncodeMemo(file.lines));
+        QCOMPARE(std::vector<std::string>(decoded.lines().begin(), decoded.lines().end()), file.lines);
     }
 };
 

@@ -9,6 +9,8 @@
 #include <QtTest>
 
 using namespace pc;
+using pc::test::Strings;
+using pc::test::Views;
 using pc::test::Inserted;
 using pc::test::QtLines;
 using pc::test::Removed;
@@ -298,13 +300,13 @@ private slots:
         QFETCH(QString, chosen);
         QFETCH(QStringList, now);
         QFETCH(bool, applies);
-        const ChosenEventSearch loaded = FindChosenEvent(StdLines(kFile), personal, chosen.toStdString());
+        const ChosenEventSearch loaded = FindChosenEvent(Views(kFile), personal, chosen.toStdString());
         QVERIFY(loaded.record);
         const std::string name = chosen.toStdString();
         for (const LineChange &change : {ReplaceEventChange(name, personal, name + ",1,1,2000,", loaded),
                                          DeleteEventChange(name, personal, loaded)}) {
             QVERIFY(change.applies);
-            QCOMPARE(change.applies(StdLines(now)), applies);
+            QCOMPARE(change.applies(Views(now)), applies);
         }
         // Without what was loaded nothing is asked.
         QVERIFY(!ReplaceEventChange(name, personal, "x", std::nullopt).applies);
@@ -316,7 +318,7 @@ private slots:
         QTemporaryDir dir;
         const std::filesystem::path memo = dir.filePath("memo.ini").toStdString();
         QVERIFY(pc::test::WriteMemo(memo, kFile));
-        const ChosenEventSearch loaded = FindChosenEvent(StdLines(kFile), true, "Мама");
+        const ChosenEventSearch loaded = FindChosenEvent(Views(kFile), true, "Мама");
         QVERIFY(pc::test::WriteMemo(memo, Replaced(kFile, {{12, "Мама,9,3,1950,10"}})));
         const std::string before = pc::test::ReadBytes(memo);
 
@@ -327,9 +329,9 @@ private slots:
         QCOMPARE(pc::test::Entries(memo.parent_path()), QStringList{kEventFileName});
 
         // Loaded afresh, the same save goes in.
-        const ChosenEventSearch again = FindChosenEvent(ReadEventFile(memo).lines, true, "Мама");
+        const ChosenEventSearch again = FindChosenEvent(ReadEventFile(memo).lines(), true, "Мама");
         QVERIFY(!RewriteEventFile(memo, ReplaceEventChange("Мама", true, "Мама,8,3,1950,20", again)));
-        QCOMPARE(QtLines(ReadEventFile(memo).lines), Replaced(kFile, {{12, "Мама,8,3,1950,20"}}));
+        QCOMPARE(QtLines(Strings(ReadEventFile(memo).lines())), Replaced(kFile, {{12, "Мама,8,3,1950,20"}}));
     }
 
     void addWithoutHeaderAddsNothing() {
@@ -372,7 +374,7 @@ private slots:
         QFETCH(bool, stopAtAnyEnd);
         QFETCH(QStringList, names);
         QFETCH(QString, lastLine);
-        const SectionListing listing = ListSectionNames(StdLines(file), personal, stopAtAnyEnd);
+        const SectionListing listing = ListSectionNames(Views(file), personal, stopAtAnyEnd);
         QCOMPARE(QtLines(listing.names), names);
         QCOMPARE(listing.lastLine ? QString::fromStdString(*listing.lastLine) : QStringLiteral("<none>"), lastLine);
     }
@@ -382,32 +384,32 @@ private slots:
                                   "Рождество,25,12,", "End [national]", "[personal]", "Мама,14,6,1980,15"});
 
         // The first line of the name; a national line reads its fourth field as the lead.
-        ChosenEventSearch found = FindChosenEvent(lines, false, "Рождество");
+        ChosenEventSearch found = FindChosenEvent(LineViews(lines), false, "Рождество");
         QVERIFY(found.headerFound);
         QCOMPARE(found.record->Day, std::string("7"));
         QCOMPARE(*found.lastLine, std::string("Рождество,7,1,7"));
-        found = FindChosenEvent(lines, false, "Женский день");
+        found = FindChosenEvent(LineViews(lines), false, "Женский день");
         QCOMPARE(found.record->Lead, std::string("7"));
         QVERIFY(found.record->Year.empty());
 
         // The search goes on past the end line, never before the header.
-        found = FindChosenEvent(lines, false, "Мама");
+        found = FindChosenEvent(LineViews(lines), false, "Мама");
         QCOMPARE(found.record->Year, std::string(""));
         QCOMPARE(found.record->Lead, std::string("1980"));
-        found = FindChosenEvent(lines, true, "Мама");
+        found = FindChosenEvent(LineViews(lines), true, "Мама");
         QCOMPARE(found.record->Year, std::string("1980"));
 
-        found = FindChosenEvent(lines, true, "Нет такого");
+        found = FindChosenEvent(LineViews(lines), true, "Нет такого");
         QVERIFY(found.headerFound);
         QVERIFY(!found.record);
         QCOMPARE(*found.lastLine, std::string("Мама,14,6,1980,15"));
 
-        found = FindChosenEvent(lines, false, "");
+        found = FindChosenEvent(LineViews(lines), false, "");
         QVERIFY(found.headerFound);
         QVERIFY(!found.record);
         QVERIFY(!found.lastLine);
 
-        QVERIFY(!FindChosenEvent(StdLines({"Шапка", "[national]"}), true, "Мама").headerFound);
+        QVERIFY(!FindChosenEvent(Views(QStringList{"Шапка", "[national]"}), true, "Мама").headerFound);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "events/day_info.h"
 
 #include "calendar/calendar.h"
+#include "events/event_file.h"
 
 #include <QtTest>
 
@@ -25,7 +26,7 @@ Messages Click(int year, int month, int day, const QString &yearText, const Date
     for (int k = YearGrid::kCellsPerMonth * (month - 1); k < YearGrid::kCellsPerMonth * month; ++k) {
         if (grid.days[k].text != std::to_string(day)) continue;
         Messages out;
-        for (const DayMessage &m : DayInfoMessages(kFile, k, grid.days[k].text, yearText.toStdString(), today))
+        for (const DayMessage &m : DayInfoMessages(LineViews(kFile), k, grid.days[k].text, yearText.toStdString(), today))
             out << qMakePair(QString::fromStdString(m.title), QString::fromStdString(m.text));
         return out;
     }

@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 using namespace pc;
+using pc::test::Strings;
+using pc::test::Views;
 using pc::test::Entries;
 using pc::test::QtLines;
 using pc::test::ReadBytes;
@@ -33,7 +35,7 @@ namespace {
 // What a walk handed over, one "N:" or "P:" and the five fields per record.
 QStringList Walked(const std::vector<std::string> &lines, WalkEnd &end) {
     QStringList seen;
-    end = SectionWalk(lines, [&seen](const EventRecord &r, bool personal) {
+    end = SectionWalk(LineViews(lines), [&seen](const EventRecord &r, bool personal) {
         seen << QString::fromStdString((personal ? "P:" : "N:") + r.Name + "|" + r.Day + "|" + r.Month + "|" +
                                        r.Year + "|" + r.Lead);
         return true;
@@ -124,12 +126,12 @@ private slots:
         QCOMPARE(lines[26], QString("End [week]"));
         for (const QString &line : lines) QVERIFY2(!line.startsWith('\''), qPrintable(line));
 
-        const EventFileContent content = ReadEventFile(memo);
-        QCOMPARE(content.status, ReadStatus::Ok);
-        QCOMPARE(content.lines, DefaultEventLines());
-        QCOMPARE(ReadWeekOption(content.lines), std::optional<WeekOption>(WeekOption::First));
+        const EventFile content = ReadEventFile(memo);
+        QCOMPARE(content.status(), ReadStatus::Ok);
+        QCOMPARE(Strings(content.lines()), DefaultEventLines());
+        QCOMPARE(ReadWeekOption(content.lines()), std::optional<WeekOption>(WeekOption::First));
         WalkEnd end{};
-        const QStringList seen = Walked(content.lines, end);
+        const QStringList seen = Walked(Strings(content.lines()), end);
         QCOMPARE(end, WalkEnd::Complete);
         QCOMPARE(seen.size(), 11);
         QCOMPARE(seen.first(), QString("N:Новый Год|1|1||7"));
@@ -217,8 +219,8 @@ private slots:
             status == ReadStatus::Ok ? std::vector<std::string>{"mine"} : std::vector<std::string>{};
         // Status, FileExists and lines packed into one small number.
         const auto read = [&] {
-            const EventFileContent content = ReadEventFile(memo);
-            return int(content.status) * 4 + FileExists(memo) * 2 + (content.lines == expected);
+            const EventFile content = ReadEventFile(memo);
+            return int(content.status()) * 4 + FileExists(memo) * 2 + (Strings(content.lines()) == expected);
         };
         const int outcome = entry == Entry::UnreadableFile ? WithoutPrivileges(dir.path().toStdString(), read) : read();
         ::alarm(0);
@@ -233,21 +235,18 @@ private slots:
         const fs::path memo = fs::path(dir.path().toStdString()) / kEventFileName;
         WriteBytes(memo, "");
         fs::resize_file(memo, kMaxEventFileBytes + 1); // sparse: nothing is really written
-        QCOMPARE(ReadEventFile(memo).status, ReadStatus::TooLarge);
+        QCOMPARE(ReadEventFile(memo).status(), ReadStatus::TooLarge);
         fs::resize_file(memo, kMaxEventFileBytes);
-        QCOMPARE(ReadEventFile(memo).status, ReadStatus::Ok);
+        QCOMPARE(ReadEventFile(memo).status(), ReadStatus::Ok);
     }
 
     void readDecodesCp1251() {
         QTemporaryDir dir;
         const fs::path memo = fs::path(dir.path().toStdString()) / kEventFileName;
         WriteBytes(memo, "[national]\r\n\xCD\xEE\xE2\xFB\xE9 \xC3\xEE\xE4,1,1,7\r\nEnd [national]");
-        const EventFileContent content = ReadEventFile(memo);
-        QCOMPARE(content.status, ReadStatus::Ok);
-        QCOMPARE(content.lines, (std::vector<std::string>{"[national]", "Новый Год,1,1,7", "End [national]"}));
-        const EventFileText text(memo);
-        QCOMPARE(text.status(), ReadStatus::Ok);
-        QCOMPARE(std::vector<std::string>(text.lines().begin(), text.lines().end()), content.lines);
+        const EventFile content = ReadEventFile(memo);
+        QCOMPARE(content.status(), ReadStatus::Ok);
+        QCOMPARE(Strings(content.lines()), (std::vector<std::string>{"[national]", "Новый Год,1,1,7", "End [national]"}));
     }
 
     void splitLines_data() {
@@ -268,13 +267,9 @@ private slots:
     void splitLines() {
         QFETCH(QByteArray, text);
         QFETCH(QStringList, lines);
-        QCOMPARE(SplitLines(text.toStdString()), StdLines(lines));
-        QCOMPARE(CountLines(text.toStdString()), StdLines(lines).size()); // the read bound counts the same way
-        // The reader's one pass over the bytes splits as decoding first and splitting then.
-        QCOMPARE(DecodeLines(text.toStdString()), SplitLines(DecodeCp1251(text.toStdString())));
-        const std::string whole = text.toStdString();
-        const std::vector<std::string_view> views = SplitLineViews(whole);
-        QCOMPARE(std::vector<std::string>(views.begin(), views.end()), StdLines(lines));
+        // The same lines decoded or not, whatever the line ends.
+        QCOMPARE(QtLines(DecodeEventFile(text.toStdString()).lines()), lines);
+        QCOMPARE(QtLines(DecodeEventFile(text.toStdString(), LineText::Undecoded).lines()), lines);
     }
 
     void sectionWalk_data() {
@@ -343,7 +338,7 @@ private slots:
 
     void sectionWalkStopsWhenTheStepSaysSo() {
         int calls = 0;
-        const WalkEnd end = SectionWalk(DefaultEventLines(), [&calls](const EventRecord &, bool) { return ++calls < 3; });
+        const WalkEnd end = SectionWalk(LineViews(DefaultEventLines()), [&calls](const EventRecord &, bool) { return ++calls < 3; });
         QCOMPARE(end, WalkEnd::Stopped);
         QCOMPARE(calls, 3);
     }
@@ -362,7 +357,8 @@ private slots:
             else
                 bytes += pick;
         }
-        const std::vector<std::string> lines = SplitLines(DecodeCp1251(bytes));
+        const EventFile file = DecodeEventFile(bytes);
+        const std::vector<std::string_view> &lines = file.lines();
         QVERIFY(lines.size() > 1000);
         std::size_t records = 0;
         const WalkEnd end = SectionWalk(lines, [&records](const EventRecord &, bool) { return ++records, true; });
@@ -400,7 +396,7 @@ private slots:
     void readWeekOption() {
         QFETCH(QStringList, lines);
         QFETCH(std::optional<WeekOption>, option);
-        QCOMPARE(ReadWeekOption(StdLines(lines)), option);
+        QCOMPARE(ReadWeekOption(Views(lines)), option);
     }
 
     // The default holidays and the sample birthday in years before and after
@@ -414,7 +410,7 @@ private slots:
         QFETCH(int, year);
         const YearGrid base = LaidOut(year);
         YearGrid grid = base;
-        QVERIFY(HighlightEvents(grid, DefaultEventLines()));
+        QVERIFY(HighlightEvents(grid, LineViews(DefaultEventLines())));
 
         const QList<std::pair<int, int>> national{{1, 1}, {1, 2}, {1, 7},  {3, 8},  {5, 1},
                                                   {5, 2}, {5, 9}, {6, 12}, {11, 7}, {12, 12}};
@@ -489,7 +485,7 @@ private slots:
         QFETCH(QStringList, coloured);
         const YearGrid base = LaidOut(year);
         YearGrid grid = base;
-        QCOMPARE(HighlightEvents(grid, StdLines(lines)), complete);
+        QCOMPARE(HighlightEvents(grid, Views(lines)), complete);
 
         QMap<int, ColorRole> expected;
         for (const QString &entry : coloured) {

@@ -126,7 +126,7 @@ private slots:
         FillNameTables(grid);
         LayOutYear(grid, kFixtureToday.year);
         std::vector<std::string> texts;
-        for (const ReminderLine &line : ScanReminders(grid, WriterFixture(), kFixtureToday.year, kFixtureToday))
+        for (const ReminderLine &line : ScanReminders(grid, LineViews(WriterFixture()), kFixtureToday.year, kFixtureToday))
             texts.push_back(line.text);
         QCOMPARE(texts, kFixtureReminders);
     }
@@ -141,7 +141,7 @@ private slots:
         Folder f;
         f.linked = linked;
         const std::string old = WriterFixtureBytes();
-        const std::string fresh = *EncodeEventLines(ApplyLineChange(WriterFixture(), WriterChange(writer)));
+        const std::string fresh = *EncodeEventLines(ApplyLineChange(LineViews(WriterFixture()), WriterChange(writer)));
         QVERIFY(fresh != old);
 
         f.reset(old);
@@ -219,7 +219,7 @@ private slots:
         Folder f;
         const fs::path other = f.root / "other-name.ini";
         const std::string old = WriterFixtureBytes();
-        const std::string fresh = *EncodeEventLines(ApplyLineChange(WriterFixture(), WriterChange(writer)));
+        const std::string fresh = *EncodeEventLines(ApplyLineChange(LineViews(WriterFixture()), WriterChange(writer)));
         auto reset = [&] {
             f.reset(old);
             fs::create_hard_link(f.memo, other);
@@ -246,7 +246,7 @@ private slots:
                         RewriteFailingAt(faulty, result, f.memo, writer, counting, {index, error, fromThenOn});
                     ++injected;
                     const std::string left = ReadBytes(f.memo);
-                    QCOMPARE(ReadEventFileBytes(f.memo).status, ReadStatus::Ok);
+                    QCOMPARE(ReadEventFile(f.memo).status(), ReadStatus::Ok);
                     const std::string now = ReadBytes(f.memo);
                     cutThenRolledBack += left != old && now == old;
                     QVERIFY2(now == old || now == fresh, qPrintable("memo.ini torn: " + where));

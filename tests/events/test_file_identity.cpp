@@ -121,7 +121,7 @@ private slots:
         const fs::path memo = root / kEventFileName;
         const fs::path other = root / "copy-of-memo.ini";
         const std::string old = WriterFixtureBytes();
-        const std::string fresh = *EncodeEventLines(ApplyLineChange(WriterFixture(), WriterChange(writer)));
+        const std::string fresh = *EncodeEventLines(ApplyLineChange(LineViews(WriterFixture()), WriterChange(writer)));
         QVERIFY(WriteBytes(memo, old));
         // The writer's folder is its own, as the data folder is.
         if (asNobody) QCOMPARE(::chown(root.c_str(), kNobody, kNogroup), 0);

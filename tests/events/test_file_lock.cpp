@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include "support/line_lists.h"
 #include <QtTest>
 
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 using namespace pc;
+using pc::test::Strings;
 using pc::test::Entries;
 using pc::test::ReadBytes;
 using pc::test::Writer;
@@ -122,7 +124,7 @@ private:
         }
         case Hold::WriterChanging: {
             LineChange change = WeekOptionChange(WeekOption::Full);
-            change.each = [&, inner = change.each, stopped = false](const std::string &line,
+            change.each = [&, inner = change.each, stopped = false](std::string_view line,
                                                                     std::vector<std::string> &out) mutable {
                 if (!std::exchange(stopped, true)) gate_.Stop();
                 inner(line, out);
@@ -137,7 +139,7 @@ private:
         case Hold::ReaderReading: {
             StoppingOps ops(gate_, false);
             const ScopedFileOps scoped(ops);
-            return ReadEventFile(path).status == ReadStatus::Ok ? 0 : 3;
+            return ReadEventFile(path).status() == ReadStatus::Ok ? 0 : 3;
         }
         }
         return 4;
@@ -254,8 +256,8 @@ void TestFileLock::othersWaitThenFail() {
     calls.push_back([&] {
         QElapsedTimer timer;
         timer.start();
-        const EventFileBytes read = ReadEventFileBytes(path);
-        return std::to_string(timer.elapsed()) + (read.bytes == f.bytes ? " same" : " other");
+        const EventFile read = ReadEventFile(path, LineText::Undecoded, KeepBytes::Yes);
+        return std::to_string(timer.elapsed()) + (read.bytes() == f.bytes ? " same" : " other");
     });
     const QStringList reports = RunTogether(calls);
     QCOMPARE(reports.size(), qsizetype(calls.size()));
@@ -309,8 +311,8 @@ void TestFileLock::killedHolderLeavesNoLock() {
         RewriteEventFile(f.memo, pc::test::WriterChange(Writer::EditorAdd));
     QVERIFY2(!error, error ? error->operation.c_str() : "");
     QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
-    QCOMPARE(ReadEventFile(f.memo).lines,
-             ApplyLineChange(pc::test::WriterFixture(), pc::test::WriterChange(Writer::EditorAdd)));
+    QCOMPARE(Strings(ReadEventFile(f.memo).lines()),
+             ApplyLineChange(LineViews(pc::test::WriterFixture()), pc::test::WriterChange(Writer::EditorAdd)));
     QVERIFY(!Entries(f.real).contains(kTempFileName));
     QVERIFY(FreeForOthers(f.real));
 }
@@ -339,11 +341,11 @@ void TestFileLock::ownLockNests() {
 
     bool innerOk = false;
     LineChange change = WeekOptionChange(WeekOption::Full);
-    change.applies = [&](const std::vector<std::string> &lines) {
+    change.applies = [&](const std::vector<std::string_view> &lines) {
         if (inner == Inner::Ensure)
             innerOk = EnsureEventFile(innerPath) == EnsureResult::Existed;
         else
-            innerOk = ReadEventFile(innerPath).lines == lines;
+            innerOk = ReadEventFile(innerPath).lines() == lines;
         return true;
     };
     QElapsedTimer timer;
@@ -352,8 +354,8 @@ void TestFileLock::ownLockNests() {
     QVERIFY2(!error, error ? error->operation.c_str() : "");
     QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(innerOk);
-    QCOMPARE(ReadEventFile(f.memo).lines,
-             ApplyLineChange(pc::test::WriterFixture(), WeekOptionChange(WeekOption::Full)));
+    QCOMPARE(Strings(ReadEventFile(f.memo).lines()),
+             ApplyLineChange(LineViews(pc::test::WriterFixture()), WeekOptionChange(WeekOption::Full)));
     QVERIFY(FreeForOthers(f.real));
 }
 

@@ -113,7 +113,7 @@ private slots:
         std::map<std::string, int> failures; // by the step that failed
         long minFree = LONG_MAX, maxFree = 0;
         for (Writer writer : kWriters) {
-            const std::string fresh = *EncodeEventLines(ApplyLineChange(lines, WriterChange(writer)));
+            const std::string fresh = *EncodeEventLines(ApplyLineChange(LineViews(lines), WriterChange(writer)));
             const long levels = inodes ? 4 : needPages + 4;
             for (long level = 0; level < levels; ++level) {
                 for (const fs::directory_entry &entry : fs::directory_iterator(disk.root)) fs::remove(entry.path());

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include "support/line_lists.h"
 #include <QtTest>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include <unistd.h>
 
 using namespace pc;
+using pc::test::Strings;
 using pc::test::ChildRun;
 using pc::test::Entries;
 using pc::test::ReadBytes;
@@ -238,26 +240,26 @@ std::string Exercise(const fs::path &root, Hostile kind, ReadStatus status, Rewr
     const Fingerprint before = Take(memo);
 
     // The readers of start-up, the grid and the reminder scan.
-    const EventFileContent content = ReadEventFile(memo);
-    if (content.status != status) return "read status " + std::to_string(int(content.status));
-    if (status != ReadStatus::Ok && !content.lines.empty()) return "lines from a file not read";
-    (void)ReadWeekOption(content.lines);
+    const EventFile content = ReadEventFile(memo);
+    if (content.status() != status) return "read status " + std::to_string(int(content.status()));
+    if (status != ReadStatus::Ok && !content.lines().empty()) return "lines from a file not read";
+    (void)ReadWeekOption(content.lines());
     std::size_t records = 0;
-    (void)SectionWalk(content.lines, [&records](const EventRecord &, bool) { return ++records, true; });
+    (void)SectionWalk(content.lines(), [&records](const EventRecord &, bool) { return ++records, true; });
     YearGrid grid;
     FillNameTables(grid);
     LayOutYear(grid, 2025);
-    (void)HighlightEvents(grid, content.lines);
-    (void)ScanReminders(grid, content.lines, 2025, Date{2025, 1, 1});
+    (void)HighlightEvents(grid, content.lines());
+    (void)ScanReminders(grid, content.lines(), 2025, Date{2025, 1, 1});
     {
         // The redraw's reader, lines as views into one buffer, sees the same.
-        const EventFileText text(memo);
+        const EventFile text = ReadEventFile(memo);
         if (text.status() != status) return "view read status " + std::to_string(int(text.status()));
-        if (!std::equal(text.lines().begin(), text.lines().end(), content.lines.begin(), content.lines.end()))
+        if (!std::equal(text.lines().begin(), text.lines().end(), content.lines().begin(), content.lines().end()))
             return "view read lines differ";
         YearGrid fromBytes = grid;
         const bool coloured = HighlightEvents(grid, text.lines());
-        const EventFileText bytes(memo, LineText::Undecoded);
+        const EventFile bytes = ReadEventFile(memo, LineText::Undecoded);
         if (bytes.status() != status || bytes.lines().size() != text.lines().size())
             return "undecoded read differs";
         if (HighlightEvents(fromBytes, bytes.lines()) != coloured) return "colouring from the bytes differs";
@@ -281,12 +283,12 @@ std::string Exercise(const fs::path &root, Hostile kind, ReadStatus status, Rewr
     // Rewrites keep every line they can read, or leave the file as it was.
     const LineChange identity;
     for (int pass = 0; pass < 2; ++pass) {
-        const EventFileContent old = ReadEventFile(memo);
+        const EventFile old = ReadEventFile(memo);
         const Fingerprint was = Take(memo);
         const LineChange change = pass == 0 ? identity : WeekOptionChange(WeekOption::First);
         // A change of its own: a change keeps state while it runs.
         const std::vector<std::string> expected =
-            ApplyLineChange(old.lines, pass == 0 ? identity : WeekOptionChange(WeekOption::First));
+            ApplyLineChange(old.lines(), pass == 0 ? identity : WeekOptionChange(WeekOption::First));
         const std::optional<FileError> error = RewriteEventFile(memo, change);
         const std::string which = pass == 0 ? "unchanged" : "week option";
         const bool succeeds = rewrite == Rewrite::Succeeds || (rewrite == Rewrite::OnlyUnchanged && pass == 0);
@@ -295,12 +297,12 @@ std::string Exercise(const fs::path &root, Hostile kind, ReadStatus status, Rewr
             if (Take(memo) != was) return which + " rewrite failed and changed memo.ini";
         } else {
             if (!succeeds) return which + " rewrite went through";
-            if (old.status != ReadStatus::Ok) return which + " rewrite of a file not read";
-            const EventFileContent now = ReadEventFile(memo);
-            if (now.lines != expected) return which + " rewrite lost or changed lines";
+            if (old.status() != ReadStatus::Ok) return which + " rewrite of a file not read";
+            const EventFile now = ReadEventFile(memo);
+            if (Strings(now.lines()) != expected) return which + " rewrite lost or changed lines";
             // In the file's own format: a file with LF only keeps it.
-            if (ReadBytes(memo) != *EncodeEventLines(expected, old.format)) return which + " rewrite wrote other bytes";
-            if (now.format != old.format) return which + " rewrite changed the file's format";
+            if (ReadBytes(memo) != *EncodeEventLines(expected, old.format())) return which + " rewrite wrote other bytes";
+            if (now.format() != old.format()) return which + " rewrite changed the file's format";
             if (kind == Hostile::LoneLf && ReadBytes(memo).find('\r') != std::string::npos)
                 return which + " rewrite gave LF line ends a CR";
         }

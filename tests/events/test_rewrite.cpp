@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 using namespace pc;
+using pc::test::Strings;
 using pc::test::ChildRun;
 using pc::test::ClearLeftovers;
 using pc::test::Entries;
@@ -45,11 +46,11 @@ struct Folder {
 std::string Encoded(const QStringList &lines) { return *EncodeEventLines(StdLines(lines)); }
 
 LineChange Replacing(const std::string &target, const std::vector<std::string> &replacement) {
-    return {[=](const std::string &line, std::vector<std::string> &out) {
+    return {[=](std::string_view line, std::vector<std::string> &out) {
                 if (line == target)
                     out.insert(out.end(), replacement.begin(), replacement.end());
                 else
-                    out.push_back(line);
+                    out.emplace_back(line);
             },
             {}};
 }
@@ -95,14 +96,14 @@ private slots:
         Folder f;
         WriteBytes(f.memo, before.toStdString());
         std::vector<std::string> given;
-        const LineChange keep{[&given](const std::string &line, std::vector<std::string> &out) {
-                                  given.push_back(line);
-                                  out.push_back(line);
+        const LineChange keep{[&given](std::string_view line, std::vector<std::string> &out) {
+                                  given.emplace_back(line);
+                                  out.emplace_back(line);
                               },
                               {}};
         QVERIFY(!RewriteEventFile(f.memo, keep));
         QCOMPARE(QByteArray::fromStdString(ReadBytes(f.memo)), after);
-        QCOMPARE(given, SplitLines(DecodeCp1251(before.toStdString())));
+        QCOMPARE(given, Strings(DecodeEventFile(DecodeCp1251(before.toStdString())).lines()));
         QVERIFY(!RewriteEventFile(f.memo, LineChange{})); // no change at all: the same
         QCOMPARE(QByteArray::fromStdString(ReadBytes(f.memo)), after);
         QCOMPARE(f.entries(), QStringList{kEventFileName});
@@ -141,7 +142,7 @@ private slots:
         const std::vector<std::string> tail = StdLines(atEnd);
         if (!tail.empty()) change.atEnd = [tail](std::vector<std::string> &out) { out.insert(out.end(), tail.begin(), tail.end()); };
         QVERIFY(!RewriteEventFile(f.memo, change));
-        QCOMPARE(ReadEventFile(f.memo).lines, StdLines(expected));
+        QCOMPARE(Strings(ReadEventFile(f.memo).lines()), StdLines(expected));
         QCOMPARE(ReadBytes(f.memo), Encoded(expected));
         QCOMPARE(f.entries(), QStringList{kEventFileName});
     }
@@ -153,7 +154,7 @@ private slots:
         int checked = 0;
         LineChange change = Replacing("B,2,2", {"B,2,2,5"});
         const auto replace = change.each;
-        change.each = [&](const std::string &line, std::vector<std::string> &out) {
+        change.each = [&](std::string_view line, std::vector<std::string> &out) {
             checked += ReadBytes(f.temp) == old && ReadBytes(f.memo) == old;
             replace(line, out);
         };
@@ -173,8 +174,8 @@ private slots:
         QVERIFY(!RewriteEventFile(f.memo, Replacing("B,2,2", {"B,2,2,5"})));
         QVERIFY(fs::is_symlink(f.memo));
         QCOMPARE(fs::read_symlink(f.memo), fs::path("data/real.ini"));
-        QCOMPARE(ReadEventFile(real).lines.back(), std::string("End [national]"));
-        QCOMPARE(ReadEventFile(real).lines[5], std::string("B,2,2,5"));
+        QCOMPARE(Strings(ReadEventFile(real).lines()).back(), std::string("End [national]"));
+        QCOMPARE(Strings(ReadEventFile(real).lines())[5], std::string("B,2,2,5"));
         QCOMPARE(f.entries(), (QStringList{"data", kEventFileName}));
         QCOMPARE(Entries(f.root / "data"), QStringList{"real.ini"});
     }
@@ -238,7 +239,7 @@ private slots:
         QCOMPARE(ReadBytes(victim), std::string("precious"));
         QVERIFY(!fs::exists(f.root / "nowhere.txt"));
         QCOMPARE(f.entries(), (QStringList{kEventFileName, "victim.txt"}));
-        QCOMPARE(ReadEventFile(f.memo).lines[5], std::string("B,2,3"));
+        QCOMPARE(Strings(ReadEventFile(f.memo).lines())[5], std::string("B,2,3"));
     }
 
     // What cut rewrites left (new-content siblings, a stale temp.ini) goes at
@@ -295,8 +296,8 @@ private slots:
         fs::create_symlink(target, memo);
         QCOMPARE(::lchown(memo.c_str(), linkOwner, linkOwner), 0);
 
-        const EventFileBytes read = ReadEventFileBytes(memo);
-        QCOMPARE(read.status, followed ? ReadStatus::Ok : ReadStatus::UntrustedLink);
+        const EventFile read = ReadEventFile(memo, LineText::Undecoded, KeepBytes::Yes);
+        QCOMPARE(read.status(), followed ? ReadStatus::Ok : ReadStatus::UntrustedLink);
         const std::optional<FileError> error = RewriteEventFile(memo, pc::WeekOptionChange(WeekOption::Full));
         QCOMPARE(bool(error), !followed);
         if (error) QCOMPARE(error->code, kUntrustedLink);
@@ -346,7 +347,7 @@ private slots:
     void throwingChangeLeavesNoTemporaryFile() {
         Folder f;
         WriteBytes(f.memo, Encoded(kSmallFile));
-        const LineChange change{[](const std::string &, std::vector<std::string> &) { throw std::runtime_error("no"); },
+        const LineChange change{[](std::string_view, std::vector<std::string> &) { throw std::runtime_error("no"); },
                                 {}};
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, RewriteEventFile(f.memo, change));
         QCOMPARE(ReadBytes(f.memo), Encoded(kSmallFile));
@@ -383,13 +384,13 @@ private slots:
     void killedRewriteLeavesOldOrNewContent() {
         Folder f;
         // ",7" and ",15" swap places, turning A into B and B into A.
-        const LineChange toggle{[](const std::string &line, std::vector<std::string> &out) {
+        const LineChange toggle{[](std::string_view line, std::vector<std::string> &out) {
                                     if (line.ends_with(",7"))
-                                        out.push_back(line.substr(0, line.size() - 2) + ",15");
+                                        out.push_back(std::string(line.substr(0, line.size() - 2)) + ",15");
                                     else if (line.ends_with(",15"))
-                                        out.push_back(line.substr(0, line.size() - 3) + ",7");
+                                        out.push_back(std::string(line.substr(0, line.size() - 3)) + ",7");
                                     else
-                                        out.push_back(line);
+                                        out.emplace_back(line);
                                 },
                                 {}};
         // 30,000 events, about 1.4 MB; fewer where the build is too slow for

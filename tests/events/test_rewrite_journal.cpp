@@ -150,9 +150,9 @@ private slots:
         QVERIFY(WriteBytes(JournalPath(target), journal.Format()));
 
         // The program's reader finds the journal and lets recovery run first.
-        const EventFileBytes read = ReadEventFileBytes(memo);
-        QCOMPARE(read.status, ReadStatus::Ok);
-        QCOMPARE(QByteArray::fromStdString(read.bytes), expected);
+        const EventFile read = ReadEventFile(memo, LineText::Undecoded, KeepBytes::Yes);
+        QCOMPARE(read.status(), ReadStatus::Ok);
+        QCOMPARE(QByteArray::fromStdString(std::string(read.bytes())), expected);
         QCOMPARE(QByteArray::fromStdString(ReadBytes(memo)), expected);
         QCOMPARE(Entries(root), QStringList{kEventFileName});
     }

@@ -40,7 +40,6 @@ struct Folder {
     fs::path memo = fs::path(dir.path().toStdString()) / kEventFileName;
 };
 
-std::vector<std::string> Strings(const std::vector<std::string_view> &views) { return {views.begin(), views.end()}; }
 
 bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -116,28 +115,27 @@ private slots:
         QFETCH(QByteArray, written);
         const std::string raw = bytes.toStdString();
         QCOMPARE(DetectTextFormat(raw), format);
-        QCOMPARE(DecodeLines(raw, format), StdLines(lines));
+        QCOMPARE(Strings(DecodeEventFile(raw).lines()), StdLines(lines));
         QCOMPARE(EncodeEventLines(StdLines(lines), format), std::optional<std::string>(written.toStdString()));
 
         Folder f;
         QVERIFY(WriteBytes(f.memo, raw));
-        const EventFileBytes read = ReadEventFileBytes(f.memo);
-        QCOMPARE(read.format, format);
-        QCOMPARE(read.lines, std::size_t(lines.size()));
-        const EventFileContent content = ReadEventFile(f.memo);
-        QCOMPARE(content.format, format);
-        QCOMPARE(content.lines, StdLines(lines));
-        const EventFileText text(f.memo);
+        const EventFile read = ReadEventFile(f.memo, LineText::Undecoded, KeepBytes::Yes);
+        QCOMPARE(read.format(), format);
+        QCOMPARE(read.lines().size(), std::size_t(lines.size()));
+        QCOMPARE(Bytes(std::string(read.bytes())), bytes); // kept as read, mark and all
+        const EventFile text = ReadEventFile(f.memo);
+        QCOMPARE(text.format(), format);
         QCOMPARE(Strings(text.lines()), StdLines(lines));
         // The undecoded lines hold the same ASCII, the BOM left out.
-        const EventFileText undecoded(f.memo, LineText::Undecoded);
+        const EventFile undecoded = ReadEventFile(f.memo, LineText::Undecoded);
         QCOMPARE(undecoded.lines().size(), text.lines().size());
         for (std::size_t i = 0; i < text.lines().size(); ++i)
             if (IsAscii(text.lines()[i])) QCOMPARE(undecoded.lines()[i], text.lines()[i]);
 
         QVERIFY(!RewriteEventFile(f.memo, LineChange{}));
         QCOMPARE(Bytes(ReadBytes(f.memo)), written);
-        QCOMPARE(ReadEventFile(f.memo).lines, StdLines(lines));
+        QCOMPARE(Strings(ReadEventFile(f.memo).lines()), StdLines(lines));
     }
 
     // The BOM is not part of the first line for any reader: a section or
@@ -163,7 +161,7 @@ private slots:
         QVERIFY(WriteBytes(f.memo, bytes.toStdString()));
 
         // The readers of start-up: the week option and the scan.
-        const EventFileText text(f.memo);
+        const EventFile text = ReadEventFile(f.memo);
         QCOMPARE(ReadWeekOption(text.lines()), std::optional<WeekOption>(WeekOption::Full));
         YearGrid grid;
         FillNameTables(grid);
@@ -173,14 +171,14 @@ private slots:
 
         // The day information's and the editor's reader.
         std::vector<std::string> names;
-        SectionWalk(ReadEventFile(f.memo).lines, [&names](const EventRecord &record, bool isPersonal) {
+        SectionWalk(ReadEventFile(f.memo).lines(), [&names](const EventRecord &record, bool isPersonal) {
             if (!isPersonal) names.push_back(record.Name);
             return true;
         });
         QCOMPARE(names, std::vector<std::string>{name.toStdString()});
 
         // The redraw's reader, on the undecoded bytes.
-        const EventFileText undecoded(f.memo, LineText::Undecoded);
+        const EventFile undecoded = ReadEventFile(f.memo, LineText::Undecoded);
         QCOMPARE(ReadWeekOption(undecoded.lines()), std::optional<WeekOption>(WeekOption::Full));
         LayOutYear(grid, 2025);
         QVERIFY(FileHighlighter(f.memo)(grid));
@@ -210,19 +208,19 @@ private slots:
         QVERIFY(before);
         Folder f;
         QVERIFY(WriteBytes(f.memo, *before));
-        QCOMPARE(ReadEventFile(f.memo).format, format);
+        QCOMPARE(ReadEventFile(f.memo).format(), format);
 
         QVERIFY(!RewriteEventFile(f.memo, WriterChange(writer)));
-        const std::vector<std::string> expected = ApplyLineChange(lines, WriterChange(writer));
+        const std::vector<std::string> expected = ApplyLineChange(LineViews(lines), WriterChange(writer));
         QVERIFY(expected != lines);
         const std::string after = ReadBytes(f.memo);
         QCOMPARE(Bytes(after), Bytes(*EncodeEventLines(expected, format)));
         QCOMPARE(after.starts_with(pc::kUtf8Bom), format.encoding == TextEncoding::Utf8Bom);
         if (format.encoding != TextEncoding::Cp1251) QVERIFY(IsValidUtf8(after));
         QCOMPARE(after.find('\r') == std::string::npos, format.lineEnd == LineEnd::Lf);
-        const EventFileContent content = ReadEventFile(f.memo);
-        QCOMPARE(content.format, format);
-        QCOMPARE(content.lines, expected);
+        const EventFile content = ReadEventFile(f.memo);
+        QCOMPARE(content.format(), format);
+        QCOMPARE(Strings(content.lines()), expected);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "editor/event_edit.h"
 #include "events/event_file.h"
 #include "support/file_helpers.h"
+#include "support/line_lists.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -224,9 +225,9 @@ void TestTwoWriters::race() {
         QCOMPARE(ensured, (std::vector<int>{int(EnsureResult::Existed), int(EnsureResult::Created)}));
     }
 
-    const EventFileContent read = ReadEventFile(memo);
-    QCOMPARE(read.status, ReadStatus::Ok);
-    const std::vector<std::string> &lines = read.lines;
+    const EventFile read = ReadEventFile(memo);
+    QCOMPARE(read.status(), ReadStatus::Ok);
+    const std::vector<std::string> lines = pc::test::Strings(read.lines());
     const std::vector<char> sections = SectionsOf(lines);
     std::map<std::string, std::vector<char>> found; // each line of the file, with the sections it stands in
     for (std::size_t i = 0; i < lines.size(); ++i) found[lines[i]].push_back(sections[i]);
@@ -245,7 +246,7 @@ void TestTwoWriters::race() {
     // Events missing altogether, beside changes missing (a save's new line, say).
     std::set<std::string> names;
     for (const bool personal : {false, true})
-        for (const std::string &name : ListSectionNames(lines, personal, false).names) names.insert(name);
+        for (const std::string &name : ListSectionNames(LineViews(lines), personal, false).names) names.insert(name);
     int eventsLost = 0;
     for (const auto &entry : keep) eventsLost += !names.contains(entry.second.substr(0, entry.second.find(',')));
     qInfo("%d adds, %d closes, %d saves, %d deletes, %d reminder saves in %lld ms, %d turns; lost %d changes "
@@ -281,7 +282,7 @@ void TestTwoWriters::race() {
     }
     // And the readers see every kept event under its section.
     for (const bool personal : {false, true}) {
-        const std::vector<std::string> names = ListSectionNames(lines, personal, false).names;
+        const std::vector<std::string> names = ListSectionNames(LineViews(lines), personal, false).names;
         for (const auto &[inPersonal, line] : keep)
             if (inPersonal == personal) {
                 const std::string name = line.substr(0, line.find(','));

@@ -275,7 +275,7 @@ private slots:
     void killBeforeEveryCall() {
         QFETCH(Writer, writer);
         Folder f;
-        const std::string b = *EncodeEventLines(ApplyLineChange(lines_, WriterChange(writer)));
+        const std::string b = *EncodeEventLines(ApplyLineChange(LineViews(lines_), WriterChange(writer)));
         QVERIFY(a_ != b);
 
         // How many calls one rewrite makes, and which one renames.
@@ -331,8 +331,8 @@ private slots:
     void killAtRandomMoments() {
         QFETCH(Writer, writer);
         Folder f;
-        const std::string b = *EncodeEventLines(ApplyLineChange(lines_, WriterChange(writer)));
-        QCOMPARE(*EncodeEventLines(ApplyLineChange(ApplyLineChange(lines_, WriterChange(writer)), WriterChange(writer, false))), a_);
+        const std::string b = *EncodeEventLines(ApplyLineChange(LineViews(lines_), WriterChange(writer)));
+        QCOMPARE(*EncodeEventLines(ApplyLineChange(LineViews(ApplyLineChange(LineViews(lines_), WriterChange(writer))), WriterChange(writer, false))), a_);
 
         // Where each step begins within one rewrite, and the whole length, on average.
         constexpr int kRounds = 10;
@@ -434,7 +434,7 @@ private slots:
         QFETCH(Writer, writer);
         Folder f;
         const fs::path other = f.root / "other-name.ini";
-        const std::string b = *EncodeEventLines(ApplyLineChange(lines_, WriterChange(writer)));
+        const std::string b = *EncodeEventLines(ApplyLineChange(LineViews(lines_), WriterChange(writer)));
         auto reset = [&] {
             fs::remove(other);
             WriteBytes(f.memo, a_);
@@ -447,7 +447,7 @@ private slots:
         auto check = [&](const QString &where, long started, long done, bool &atA) {
             const std::string left = ReadBytes(f.memo);
             rolledBack += left != a_ && left != b;
-            QCOMPARE(ReadEventFileBytes(f.memo).status, ReadStatus::Ok);
+            QCOMPARE(ReadEventFile(f.memo).status(), ReadStatus::Ok);
             const std::string now = ReadBytes(f.memo);
             QCOMPARE(EnsureEventFile(f.memo), EnsureResult::Existed);
             QVERIFY2(now == a_ || now == b, qPrintable(where + ": memo.ini torn"));

@@ -118,10 +118,10 @@ private slots:
         QFETCH(bool, applies);
         const std::vector<ReminderLine> list{{"Сегодня: Рождество.", kEveryBoot},
                                              {"6 дней до: Рождество.", kNoReminder, section, eventLine.toStdString()}};
-        QCOMPARE(ReminderChoicesChange(list).applies(pc::test::StdLines(file)), applies);
+        QCOMPARE(ReminderChoicesChange(list).applies(pc::test::Views(file)), applies);
         // A line past the empty one that ends the list is not saved, so not checked either.
         const std::vector<ReminderLine> ended{{"", kEveryBoot}, list[1]};
-        QVERIFY(ReminderChoicesChange(ended).applies(pc::test::StdLines(file)));
+        QVERIFY(ReminderChoicesChange(ended).applies(pc::test::Views(file)));
     }
 
     // Records moved within their sections meanwhile still stand: the list,
@@ -130,10 +130,10 @@ private slots:
         const std::vector<ReminderLine> list{{"6 дней до: Рождество.", kNextDay, 0, "Рождество,7,1,7"},
                                              {"Сегодня: Общий!", kNoReminder, 1, "Общий,9,5,1945,10"},
                                              {"5 дней до: Бабушка!", kNextDay, 1, "Бабушка,2,8,1950,3"}};
-        QVERIFY(ReminderChoicesChange(list).applies(pc::test::StdLines(kFile)));
+        QVERIFY(ReminderChoicesChange(list).applies(pc::test::Views(kFile)));
         const QStringList moved = Replaced(kFile, {{10, "Бабушка,2,8,1950,3"}, {12, "Общий,9,5,1945,10"}});
-        QVERIFY(ReminderChoicesChange(list).applies(pc::test::StdLines(moved)));
-        QVERIFY(!ReminderChoicesChange(list).applies(pc::test::StdLines(Replaced(moved, {{12, "Общий,9,5,1945,9"}}))));
+        QVERIFY(ReminderChoicesChange(list).applies(pc::test::Views(moved)));
+        QVERIFY(!ReminderChoicesChange(list).applies(pc::test::Views(Replaced(moved, {{12, "Общий,9,5,1945,9"}}))));
     }
 
     // An event with an empty name must not reach the blank and remark lines.

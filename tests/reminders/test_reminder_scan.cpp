@@ -1,6 +1,7 @@
 #include "reminders/reminder_scan.h"
 
 #include "calendar/calendar.h"
+#include "events/event_file.h"
 
 #include "support/line_lists.h"
 
@@ -11,6 +12,7 @@
 
 using namespace pc;
 using pc::test::StdLines;
+using pc::test::Views;
 
 namespace {
 
@@ -33,7 +35,7 @@ QStringList File(const QStringList &national, const QStringList &personal) {
 // Scans with the year of today displayed, as the start-up does.
 std::vector<ReminderLine> Scan(const QStringList &lines, QDate today) {
     YearGrid grid = Shown(today.year(), today);
-    return ScanReminders(grid, StdLines(lines), today.year(), ToDate(today));
+    return ScanReminders(grid, Views(lines), today.year(), ToDate(today));
 }
 
 QStringList Texts(const std::vector<ReminderLine> &lines) {
@@ -263,7 +265,7 @@ private slots:
                     }
                     if (today.day() == day && today.month() == month) expected << "Сегодня: " + name + ".";
                 }
-                const QStringList actual = Texts(ScanReminders(grid, file, year, ToDate(today)));
+                const QStringList actual = Texts(ScanReminders(grid, LineViews(file), year, ToDate(today)));
                 if (actual != expected)
                     QFAIL(qPrintable(today.toString(Qt::ISODate) + ": " + actual.join(" | ") + " instead of " +
                                      expected.join(" | ")));
@@ -289,7 +291,7 @@ private slots:
         QFETCH(QDate, today);
         QFETCH(QStringList, lines);
         YearGrid grid = Shown(today.year(), today);
-        ScanReminders(grid, StdLines(lines), today.year(), ToDate(today));
+        ScanReminders(grid, Views(lines), today.year(), ToDate(today));
 
         YearGrid fresh;
         FillNameTables(fresh);
@@ -303,7 +305,7 @@ private slots:
         for (const int year : {0, 999, 2999}) {
             YearGrid grid = Shown(2024, today);
             const YearGrid before = grid;
-            QVERIFY(ScanReminders(grid, StdLines(File({"Рождество,7,1,7"}, {})), year, ToDate(today)).empty());
+            QVERIFY(ScanReminders(grid, Views(File({"Рождество,7,1,7"}, {})), year, ToDate(today)).empty());
             CompareLayout(grid, before);
         }
     }

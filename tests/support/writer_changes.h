@@ -83,7 +83,7 @@ inline const char *WriterName(Writer writer) {
 inline LineChange AddChange(bool isPersonal, std::string line) {
     auto added = std::make_shared<bool>(false);
     LineChange inner = AddEventChange(isPersonal, std::move(line), *added);
-    return {[inner, added](const std::string &l, std::vector<std::string> &out) { inner.each(l, out); }, inner.atEnd};
+    return {[inner, added](std::string_view l, std::vector<std::string> &out) { inner.each(l, out); }, inner.atEnd};
 }
 
 // The change a writer makes to the fixture (forth), and one that brings its
