@@ -6,6 +6,7 @@
 #include "events/rewrite.h"
 #include "kit/button_caption.h"
 #include "kit/object_names.h"
+#include "kit/shown_text.h"
 #include "kit/ui_font.h"
 #include "kit/user_notifier.h"
 
@@ -64,7 +65,8 @@ QIcon EditorIcon() {
 }
 
 // A file line as shown; a line may be megabytes.
-QString ShownLine(const std::string &line) { return Utf8AtSize(line); }
+// The hidden last-line label holds what a user could read of the line.
+QString ShownLine(const std::string &line) { return ShownText(line); }
 
 } // namespace
 

@@ -1,29 +1,10 @@
 #include "editor/name_list_model.h"
 
-#include "events/text_format.h"
-
-#include <QStringDecoder>
+#include "kit/shown_text.h"
 
 #include <utility>
 
 namespace pc {
-
-// Valid UTF-8 has one UTF-16 unit for each byte that is no continuation
-// byte, and a second for each four-byte sequence.
-QString Utf8AtSize(std::string_view utf8) {
-    const QByteArrayView bytes(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    if (!IsValidUtf8(utf8)) return QString::fromUtf8(bytes);
-    qsizetype units = 0;
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        units += ((byte & 0xC0) != 0x80) + (byte >= 0xF0);
-    }
-    QString text(units, Qt::Uninitialized);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QChar *end = decoder.appendToBuffer(text.data(), bytes);
-    text.truncate(end - text.constData());
-    return text;
-}
 
 void NameListModel::setNames(NameBuffer names) {
     beginResetModel();

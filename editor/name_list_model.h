@@ -10,11 +10,6 @@
 
 namespace pc {
 
-// UTF-8 text as a QString made at its size: fromUtf8 takes room for a
-// character per byte, twice a Cyrillic text's, and a name or line may be
-// megabytes.
-QString Utf8AtSize(std::string_view utf8);
-
 // Names in one UTF-8 buffer, each ending where ends says.
 struct NameBuffer {
     void add(std::string_view name) {

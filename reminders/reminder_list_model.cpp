@@ -4,22 +4,6 @@
 
 namespace pc {
 
-namespace {
-
-// The first kShownCharacters characters of a UTF-8 line, cut at a character's start.
-QString ShownText(const std::string &text) {
-    constexpr auto limit = static_cast<std::size_t>(ReminderListModel::kShownCharacters);
-    if (text.size() <= limit) return QString::fromStdString(text);
-    std::size_t end = 0;
-    for (std::size_t characters = 0; end < text.size() && characters <= limit; ++end)
-        if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80) ++characters;
-    if (end == text.size()) return QString::fromStdString(text);
-    --end; // the start of the character past the limit
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(end)) + QChar(0x2026);
-}
-
-} // namespace
-
 void ReminderListModel::setLines(std::vector<ReminderLine> lines) {
     beginResetModel();
     // A new list, not the old one changed: a save made from the old one keeps it.

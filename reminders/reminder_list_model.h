@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/shown_text.h"
 #include "reminders/reminder_scan.h"
 
 #include <QAbstractListModel>
@@ -17,11 +18,6 @@ class ReminderListModel final : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    // Characters of a line a row shows; a longer line is cut there and ends in
-    // "…". Far wider than the list, and a name of megabytes would otherwise be
-    // laid out in full at every paint.
-    static constexpr qsizetype kShownCharacters = 1000;
-
     using QAbstractListModel::QAbstractListModel;
 
     void setLines(std::vector<ReminderLine> lines);

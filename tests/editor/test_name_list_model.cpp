@@ -1,5 +1,7 @@
 #include "editor/name_list_model.h"
 
+#include "kit/shown_text.h"
+
 #include <QTest>
 
 using namespace pc;
