@@ -18,7 +18,8 @@ constexpr std::array<std::string_view, 5> kWindowValueOptions = {"--autostart", 
 constexpr std::array<std::string_view, 2> kWindowFlags = {"--minimized", "--national"};
 constexpr std::array<std::string_view, 4> kTerminalValueOptions = {"--date", "--file", "--weeks", "--year"};
 
-template <std::size_t N> bool OneOf(std::string_view name, const std::array<std::string_view, N> &names) {
+template <std::size_t N>
+bool OneOf(std::string_view name, const std::array<std::string_view, N> &names) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
@@ -40,7 +41,8 @@ bool IsTerminalCommand(std::string_view name) {
 
 std::optional<int> Digits(std::string_view text) {
     int value = 0;
-    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     std::from_chars(text.data(), text.data() + text.size(), value);
     return value;
@@ -68,8 +70,10 @@ CommandLine ParseCommandLine(const std::vector<std::string_view> &args) {
     bool ours = false;
     for (std::size_t i = 0; i < args.size() && !ours; ++i) {
         const Option option = SplitOption(args[i]);
-        if (IsTerminalCommand(option.name)) ours = true;
-        else if (!option.inlineValue && (OneOf(option.name, kWindowValueOptions) || option.name == "--file")) ++i;
+        if (IsTerminalCommand(option.name))
+            ours = true;
+        else if (!option.inlineValue && (OneOf(option.name, kWindowValueOptions) || option.name == "--file"))
+            ++i;
     }
     if (!ours) return {};
 
@@ -120,11 +124,12 @@ CommandLine ParseCommandLine(const std::vector<std::string_view> &args) {
             continue;
         }
         if (OneOf(name, kWindowValueOptions) || OneOf(name, kWindowFlags)) {
-            result.error = "параметр " + std::string(name) + " относится к окну и не сочетается с командами для терминала";
+            result.error =
+                "параметр " + std::string(name) + " относится к окну и не сочетается с командами для терминала";
             return result;
         }
-        result.error = name.starts_with("-") ? "неизвестный параметр " + Quoted(args[i])
-                                             : "лишний аргумент " + Quoted(args[i]);
+        result.error =
+            name.starts_with("-") ? "неизвестный параметр " + Quoted(args[i]) : "лишний аргумент " + Quoted(args[i]);
         return result;
     }
 

@@ -14,7 +14,8 @@ std::optional<std::filesystem::path> DefaultMemoPath() {
     // Whatever stands there is the file meant, even one that cannot be read:
     // the read then says why, rather than another file being read instead.
     struct stat st {};
-    if (CurrentFileOps().Lstat(kEventFileName, &st) == 0 || errno != ENOENT) return std::filesystem::path(kEventFileName);
+    if (CurrentFileOps().Lstat(kEventFileName, &st) == 0 || errno != ENOENT)
+        return std::filesystem::path(kEventFileName);
 
     std::filesystem::path dataHome;
     const char *xdg = std::getenv("XDG_DATA_HOME");

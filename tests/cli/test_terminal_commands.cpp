@@ -60,11 +60,27 @@ Run RunProgram(const QStringList &args, const QString &folder = QDir::tempPath()
 // Events on the hard days: the year's ends, 29 February, leads of 0 and of
 // more than a year, a record without a lead, both sections.
 const QStringList kEdgeEvents = {
-    "Заголовок", " ", "[national]",
-    "Новый год,1,1,10", "Високосный день,29,2,3", "Последний день,31,12,0", "Середина года,15,6,400",
-    "Без срока,5,5", "Начало весны,1,3,1", "End [national]", " ", "[personal]",
-    "Рождение в високосный,29,2,2000,5", "Годовщина,1,1,1990,400", "Конец года,31,12,1980,1",
-    "Второе января,2,1,1985,0", "End [personal]", " ", "[week]", "Full", "End [week]",
+    "Заголовок",
+    " ",
+    "[national]",
+    "Новый год,1,1,10",
+    "Високосный день,29,2,3",
+    "Последний день,31,12,0",
+    "Середина года,15,6,400",
+    "Без срока,5,5",
+    "Начало весны,1,3,1",
+    "End [national]",
+    " ",
+    "[personal]",
+    "Рождение в високосный,29,2,2000,5",
+    "Годовщина,1,1,1990,400",
+    "Конец года,31,12,1980,1",
+    "Второе января,2,1,1985,0",
+    "End [personal]",
+    " ",
+    "[week]",
+    "Full",
+    "End [week]",
 };
 
 // One event with a short lead: most days nothing is due.
@@ -132,8 +148,10 @@ QByteArray RunOnTerminal(const std::vector<std::string> &args, bool noColour) {
     const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
     if (pid < 0) return {};
     if (pid == 0) {
-        if (noColour) setenv("NO_COLOR", "1", 1);
-        else unsetenv("NO_COLOR");
+        if (noColour)
+            setenv("NO_COLOR", "1", 1);
+        else
+            unsetenv("NO_COLOR");
         setenv("TERM", "xterm", 1);
         const std::string program = kProgram.toStdString();
         std::vector<char *> argv{const_cast<char *>(program.c_str())};
@@ -172,7 +190,8 @@ class TestTerminalCommands : public QObject {
         window.StartUp();
         QStringList lines;
         if (window.reminderWindow())
-            for (const ReminderLine &line : window.reminderWindow()->Lines()) lines << QString::fromStdString(line.text);
+            for (const ReminderLine &line : window.reminderWindow()->Lines())
+                lines << QString::fromStdString(line.text);
         return lines;
     }
 
@@ -229,15 +248,16 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("told");
         const QString missing = QDir::tempPath() + "/no-such-folder-for-memo/memo.ini";
-        QTest::newRow("29 February of a common year") << QStringList{"--reminders", "--date", "2025-02-29"} << "2025-02-29";
+        QTest::newRow("29 February of a common year")
+            << QStringList{"--reminders", "--date", "2025-02-29"} << "2025-02-29";
         QTest::newRow("a day before 1900") << QStringList{"--reminders", "--date", "1899-12-31"} << "1899-12-31";
         QTest::newRow("a day after 2099") << QStringList{"--reminders", "--date", "2100-01-01"} << "2100-01-01";
         QTest::newRow("a date without leading zeros") << QStringList{"--reminders", "--date", "2025-1-1"} << "2025-1-1";
         QTest::newRow("a date that is no date") << QStringList{"--reminders", "--date", "завтра"} << "завтра";
         QTest::newRow("a date missing") << QStringList{"--reminders", "--date"} << "--date";
         QTest::newRow("a missing file") << QStringList{"--reminders", "--file", missing} << "файл не найден";
-        QTest::newRow("a folder as the file") << QStringList{"--reminders", "--file", QDir::tempPath()}
-                                              << "это не обычный файл";
+        QTest::newRow("a folder as the file")
+            << QStringList{"--reminders", "--file", QDir::tempPath()} << "это не обычный файл";
         QTest::newRow("the year missing") << QStringList{"--year"} << "--year";
         QTest::newRow("a year after 2099") << QStringList{"--year", "2100"} << "2100";
         QTest::newRow("a year before 1900") << QStringList{"--year", "1899"} << "1899";
@@ -269,15 +289,24 @@ private slots:
         QTest::addColumn<QString>("weeks");      // the option given, or none
         QTest::addColumn<QString>("fileOption"); // the file's [week]
         QTest::addColumn<bool>("full");
-        QTest::newRow("1900 first") << 1900 << "first" << "Full" << false;
-        QTest::newRow("1900 full") << 1900 << "full" << "First" << true;
-        QTest::newRow("2000 first") << 2000 << "first" << "First" << false;
-        QTest::newRow("2000 full") << 2000 << "full" << "First" << true;
-        QTest::newRow("2021 full, the file's") << 2021 << "" << "Full" << true;
-        QTest::newRow("2024 first, the file's") << 2024 << "" << "First" << false;
-        QTest::newRow("2025 full") << 2025 << "full" << "First" << true;
-        QTest::newRow("2025 first") << 2025 << "first" << "Full" << false;
-        QTest::newRow("2099 full") << 2099 << "full" << "First" << true;
+        QTest::newRow("1900 first") << 1900 << "first"
+                                    << "Full" << false;
+        QTest::newRow("1900 full") << 1900 << "full"
+                                   << "First" << true;
+        QTest::newRow("2000 first") << 2000 << "first"
+                                    << "First" << false;
+        QTest::newRow("2000 full") << 2000 << "full"
+                                   << "First" << true;
+        QTest::newRow("2021 full, the file's") << 2021 << ""
+                                               << "Full" << true;
+        QTest::newRow("2024 first, the file's") << 2024 << ""
+                                                << "First" << false;
+        QTest::newRow("2025 full") << 2025 << "full"
+                                   << "First" << true;
+        QTest::newRow("2025 first") << 2025 << "first"
+                                    << "Full" << false;
+        QTest::newRow("2099 full") << 2099 << "full"
+                                   << "First" << true;
     }
     void yearIsTheGrid() {
         QFETCH(int, year);
@@ -307,9 +336,9 @@ private slots:
 
     // The roles of the window's colours, each on one cell, only on a terminal.
     void coloursOnATerminal() {
-        QVERIFY(WriteMemo(memo().toStdString(),
-                          QStringList{"[national]", "Женский день,8,3,7", "End [national]", "[personal]",
-                                      "День рождения,14,6,1980,15", "End [personal]", "[week]", "First", "End [week]"}));
+        QVERIFY(WriteMemo(memo().toStdString(), QStringList{"[national]", "Женский день,8,3,7", "End [national]",
+                                                            "[personal]", "День рождения,14,6,1980,15",
+                                                            "End [personal]", "[week]", "First", "End [week]"}));
         const std::vector<std::string> args{"--year", "2025", "--date", "2025-07-16", "--file", memo().toStdString()};
         const QByteArray coloured = RunOnTerminal(args, false);
         QVERIFY2(coloured.contains("\x1b[91m8\x1b[0m"), "the national holiday");
@@ -357,11 +386,16 @@ private slots:
         QTest::addColumn<bool>("here");
         QTest::addColumn<QString>("xdg"); // "-" for unset; relative to the scratch folder when not absolute
         QTest::addColumn<QString>("expected");
-        QTest::newRow("memo.ini here") << true << "-" << "здесь";
-        QTest::newRow("memo.ini here before XDG_DATA_HOME") << true << "/data" << "здесь";
-        QTest::newRow("none here, XDG_DATA_HOME") << false << "/data" << "xdg";
-        QTest::newRow("none here, no XDG_DATA_HOME") << false << "-" << "home";
-        QTest::newRow("none here, a relative XDG_DATA_HOME") << false << "data" << "home";
+        QTest::newRow("memo.ini here") << true << "-"
+                                       << "здесь";
+        QTest::newRow("memo.ini here before XDG_DATA_HOME") << true << "/data"
+                                                            << "здесь";
+        QTest::newRow("none here, XDG_DATA_HOME") << false << "/data"
+                                                  << "xdg";
+        QTest::newRow("none here, no XDG_DATA_HOME") << false << "-"
+                                                     << "home";
+        QTest::newRow("none here, a relative XDG_DATA_HOME") << false << "data"
+                                                             << "home";
     }
     void defaultFile() {
         QFETCH(bool, here);
@@ -381,8 +415,10 @@ private slots:
         memoFor(root + "/home/.local/share/perpetual-calendar", "home");
         QProcessEnvironment env = NoDisplay();
         env.insert("HOME", root + "/home");
-        if (xdg == "-") env.remove("XDG_DATA_HOME");
-        else env.insert("XDG_DATA_HOME", xdg.startsWith('/') ? root + xdg : xdg);
+        if (xdg == "-")
+            env.remove("XDG_DATA_HOME");
+        else
+            env.insert("XDG_DATA_HOME", xdg.startsWith('/') ? root + xdg : xdg);
         const Run run = RunProgram({"--reminders", "--date", "2025-01-01"}, root + "/cwd", env);
         QCOMPARE(run.code, 0);
         QCOMPARE(OutputLines(run.out), QStringList{"1 дней до: " + expected + "."});
