@@ -3,8 +3,8 @@
 #include "cli/terminal_commands.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
-#include <limits.h>
 #include <string_view>
 #include <unistd.h>
 
