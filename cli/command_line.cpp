@@ -133,7 +133,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view> &args) {
         return result;
     }
 
-    // --help and --version answer whatever else is asked.
+    // --help and --version answer whichever command is asked with them.
     if (help || version) {
         request.action = help ? TerminalAction::Help : TerminalAction::Version;
         result.kind = CommandLine::Kind::Terminal;
