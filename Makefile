@@ -33,9 +33,9 @@ PACKAGES               := $(BUILD_PACKAGES) $(TEST_PACKAGES) $(FUZZ_PACKAGES)
 BENCH_PACKAGES         := libbenchmark-dev
 # make bench-callgrind: instruction counts.
 CALLGRIND_PACKAGES     := valgrind
-# scripts/compare-remind: the program timed beside ours, the timer, and jq to
-# read the timer's figures.
-COMPARE_PACKAGES       := remind hyperfine jq
+# scripts/compare-remind and scripts/compare-terminal: the programs timed
+# beside ours, the timer, and jq to read the timer's figures.
+COMPARE_PACKAGES       := remind gcal hyperfine jq
 # scripts/startup-time: a private X server, yad to compare with, and the X
 # headers of its map observer (bench/window_map_timer.cpp).
 STARTUP_PACKAGES       := xvfb yad libx11-dev libxdamage-dev
@@ -174,7 +174,8 @@ bench-callgrind: bench-setup
 	$(MAKE) --no-print-directory bench-build TARGETS=core_benchmark
 	bench/instructions $(BENCH_DIR)/bench/core_benchmark
 
-# The set-up of scripts/compare-remind and scripts/startup-time.
+# The set-up of scripts/compare-remind, scripts/compare-terminal and
+# scripts/startup-time.
 compare-remind-setup:
 	$(call install-missing,$(PACKAGES) $(COMPARE_PACKAGES))
 

@@ -9,10 +9,10 @@ function(pc_full_path out dir)
   endif()
 endfunction()
 
-pc_full_path(bindir "${PC_BINDIR}")
 pc_full_path(libexecdir "${PC_LIBEXECDIR}")
 pc_full_path(datadir "${PC_DATADIR}")
-set(program "${bindir}/perpetual-calendar")
+# The menu starts the window program directly: it never asks for a terminal command.
+set(program "${libexecdir}/perpetual-calendar/perpetual-calendar-window")
 set(launcher "${libexecdir}/perpetual-calendar/launcher")
 
 # The program's path as one sh word.

@@ -18,9 +18,12 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 entry=$prefix/share/applications/perpetual-calendar.desktop
 launcher=$prefix/libexec/perpetual-calendar/launcher
 program=$prefix/bin/perpetual-calendar
-for f in "$program" "$launcher"; do
+window=$prefix/libexec/perpetual-calendar/perpetual-calendar-window
+for f in "$program" "$window" "$launcher"; do
   [ -x "$f" ] || fail "$f is not installed as a program"
 done
+gzip -t "$prefix/share/man/man1/perpetual-calendar.1.gz" 2>/dev/null || fail "the manual page is not installed"
+"$program" --version >/dev/null || fail "the installed program does not answer --version"
 desktop-file-validate "$entry" || fail "the menu entry does not validate"
 grep -qx 'Icon=perpetual-calendar' "$entry" || fail "the menu entry names another icon"
 
@@ -63,18 +66,25 @@ await "$scratch/terminal/memo.ini" || fail "started from a terminal, the program
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 
-# The launcher's choice of folder, with a stub in the program's place that
-# tells where it was started and with what. The program is removed first,
-# not written over: the kernel may still count the killed process's text as
-# in use for a moment after wait, and opening it for writing then fails.
-rm -f "$program"
-cat >"$program" <<'STUB'
+# The launcher's choice of folder, with a stub in the window program's place
+# that tells where it was started and with what. The program is removed
+# first, not written over: the kernel may still count the killed process's
+# text as in use for a moment after wait, and opening it for writing then fails.
+rm -f "$window"
+cat >"$window" <<'STUB'
 #!/bin/sh
 pwd >"$STUB_OUT"
 printf '%s\n' "$@" >>"$STUB_OUT"
 exit 7
 STUB
-chmod 755 "$program"
+chmod 755 "$window"
+
+# The installed program finds the window program in libexec, not through PATH.
+status=0
+(cd "$scratch" && PATH=/nowhere STUB_OUT="$scratch/handoff" "$program" --minimized "two words") || status=$?
+[ "$status" = 7 ] || fail "handing off: ended with $status, not the window program's 7"
+[ "$(sed -n '2,$p' "$scratch/handoff" 2>/dev/null)" = "$(printf -- '--minimized\ntwo words')" ] ||
+  fail "handing off: arguments not passed on"
 
 # name | XDG_DATA_HOME ("-" for unset) | folder expected, relative to the scratch folder
 while IFS='|' read -r name xdg expected; do

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "calendar/year_grid.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+enum class TerminalAction { Help, Version, Reminders, Year };
+
+// What a terminal command asks for; the options it was not given stay empty.
+struct TerminalRequest {
+    TerminalAction action = TerminalAction::Help;
+    std::optional<Date> date;
+    int year = 0;
+    std::optional<WeekOption> weeks;
+    std::optional<std::string> file;
+};
+
+struct CommandLine {
+    enum class Kind { Window, Terminal, Refused };
+    Kind kind = Kind::Window;
+    TerminalRequest request; // for Terminal
+    std::string error;       // for Refused: why, in Russian, without the program's name
+};
+
+// The arguments after the program's name. A command line that names none of
+// the terminal's commands (--help, --version, --reminders, --year) belongs to
+// the window program, whatever else it holds; one that does is answered here
+// in full, and any option of it that does not fit refuses it.
+CommandLine ParseCommandLine(const std::vector<std::string_view> &args);
+
+// A day of the calendar's years written YYYY-MM-DD; nothing for any other text.
+std::optional<Date> ParseDate(std::string_view text);
+
+} // namespace pc

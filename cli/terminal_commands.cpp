@@ -1,0 +1,129 @@
+#include "cli/terminal_commands.h"
+
+#include "calendar/calendar.h"
+#include "cli/memo_location.h"
+#include "cli/terminal_texts.h"
+#include "cli/year_printout.h"
+#include "events/event_file.h"
+#include "events/file_error_text.h"
+#include "events/file_lock.h"
+#include "events/highlight_events.h"
+#include "events/section_walk.h"
+#include "reminders/reminder_scan.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+namespace pc {
+
+namespace {
+
+using EventLines = std::vector<std::string_view>;
+
+Date SystemToday() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+// Why the file was not read, in the words the windows use for a failed write.
+std::string ReadProblemText(const std::filesystem::path &path, const EventFile &content) {
+    int code = content.error() != 0 ? content.error() : EIO;
+    if (content.status() == ReadStatus::UntrustedLink) code = kUntrustedLink;
+    return "не удалось прочитать файл событий " + path.string() + ": " + FileErrorReason({"read", code});
+}
+
+// The one read of a command: the event file as the window's start-up reads
+// it, handed to the command; a file that cannot be read ends the command.
+int WithEventLines(const TerminalRequest &request, const std::function<int(const EventLines &)> &command) {
+    std::filesystem::path path;
+    if (request.file) {
+        path = *request.file;
+    } else if (const auto found = DefaultMemoPath()) {
+        path = *found;
+    } else {
+        Complain("нет memo.ini в текущей папке, а HOME не задан: укажите файл через --file");
+        return kExitTrouble;
+    }
+    const EventFile content = ReadEventFile(path);
+    if (content.status() != ReadStatus::Ok) {
+        Complain(ReadProblemText(path, content));
+        return kExitTrouble;
+    }
+    return command(content.lines());
+}
+
+bool Print(const std::string &text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return true;
+    Complain("не удалось вывести результат");
+    return false;
+}
+
+// The grid as the window's start-up leaves it for its scan: the names, then
+// the year shown with the file's week option and no event colours.
+int PrintReminders(const Date &today, const EventLines &lines) {
+    YearGrid grid;
+    FillNameTables(grid);
+    const WeekOption option = ReadWeekOption(lines).value_or(WeekOption::First);
+    // The window scans the year its box shows after the clamp.
+    const std::string shown = *RedrawYear(grid, std::to_string(today.year), option, today);
+    std::string out;
+    bool any = false;
+    for (const ReminderLine &line : ScanReminders(grid, lines, std::stoi(shown), today)) {
+        out += line.text;
+        out += '\n';
+        any = true;
+    }
+    if (!Print(out)) return kExitTrouble;
+    return any ? kExitListed : kExitNoneListed;
+}
+
+// Colours only for a terminal that shows them; NO_COLOR (no-color.org) turns them off.
+bool WantColours() {
+    if (!isatty(STDOUT_FILENO)) return false;
+    const char *noColour = std::getenv("NO_COLOR");
+    if (noColour && *noColour) return false;
+    const char *term = std::getenv("TERM");
+    return !term || std::string_view(term) != "dumb";
+}
+
+int PrintYear(const TerminalRequest &request, const EventLines &lines) {
+    YearGrid grid;
+    FillNameTables(grid);
+    const WeekOption option = request.weeks ? *request.weeks : ReadWeekOption(lines).value_or(WeekOption::First);
+    const auto highlight = [&lines](YearGrid &g) { return HighlightEvents(g, lines); };
+    const Date today = request.date.value_or(SystemToday());
+    const std::string shown = *RedrawYear(grid, std::to_string(request.year), option, today, highlight);
+    return Print(YearPrintout(grid, shown, WantColours())) ? kExitListed : kExitTrouble;
+}
+
+} // namespace
+
+void Complain(const std::string &message) {
+    const std::string line = "perpetual-calendar: " + message + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+int RunTerminalCommand(const TerminalRequest &request) {
+    switch (request.action) {
+    case TerminalAction::Help: return Print(HelpText()) ? kExitListed : kExitTrouble;
+    case TerminalAction::Version: return Print(VersionText()) ? kExitListed : kExitTrouble;
+    case TerminalAction::Reminders: {
+        const Date today = request.date.value_or(SystemToday());
+        return WithEventLines(request, [&today](const EventLines &lines) { return PrintReminders(today, lines); });
+    }
+    case TerminalAction::Year:
+        return WithEventLines(request, [&request](const EventLines &lines) { return PrintYear(request, lines); });
+    }
+    return kExitTrouble;
+}
+
+} // namespace pc

@@ -1,0 +1,112 @@
+#include "cli/year_printout.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace pc {
+
+namespace {
+
+// SGR parameters nearest to the window's colours on a 16-colour terminal.
+constexpr const char *kWeekColour = "32";     // (0, 128, 0)
+constexpr const char *kSaturdayColour = "34"; // (0, 0, 192)
+constexpr const char *kSundayColour = "31";   // (192, 0, 0)
+
+const char *CellColour(const DayCell &cell) {
+    if (cell.bold) return "1;93"; // today: bold, (255, 255, 0)
+    switch (cell.color) {
+    case ColorRole::NormalDay: return nullptr;
+    case ColorRole::Saturday: return kSaturdayColour;
+    case ColorRole::Sunday: return kSundayColour;
+    case ColorRole::National: return "91"; // (255, 0, 0)
+    case ColorRole::Personal: return "35"; // (192, 0, 192)
+    case ColorRole::Today: return "1;93";
+    }
+    return nullptr;
+}
+
+// Characters, not bytes: the names are Cyrillic.
+int Width(std::string_view text) {
+    int width = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++width;
+    return width;
+}
+
+// One line written left to right; blanks only before a text, so no line ends in one.
+class Line {
+public:
+    Line(std::string &out, bool colours) : out_(out), colours_(colours) {}
+    Line(const Line &) = delete;
+    Line &operator=(const Line &) = delete;
+    ~Line() { out_ += '\n'; }
+
+    void put(int column, std::string_view text, const char *colour = nullptr) {
+        if (text.empty()) return;
+        if (column > column_) out_.append(static_cast<std::size_t>(column - column_), ' ');
+        const bool coloured = colours_ && colour;
+        if (coloured) out_.append("\x1b[").append(colour).append("m");
+        out_ += text;
+        if (coloured) out_ += "\x1b[0m";
+        column_ = std::max(column, column_) + Width(text);
+    }
+    void putRight(int endColumn, std::string_view text, const char *colour = nullptr) {
+        put(endColumn - Width(text), text, colour);
+    }
+    void putCentred(int column, int width, std::string_view text) { put(column + (width - Width(text)) / 2, text); }
+
+private:
+    std::string &out_;
+    bool colours_;
+    int column_ = 0;
+};
+
+constexpr int kRightHeadingColumn = kPrintoutWidth - kHeadingWidth;
+
+const char *HeadingColour(int row) { return row == 5 ? kSaturdayColour : row == 6 ? kSundayColour : nullptr; }
+
+} // namespace
+
+std::string YearPrintout(const YearGrid &grid, std::string_view yearText, bool colours) {
+    std::string out;
+    out.reserve(colours ? 12000 : 4000);
+    Line(out, colours).putCentred(0, kPrintoutWidth, yearText);
+    for (int band = 0; band < YearGrid::kMonths / kMonthsPerBand; ++band) {
+        const int firstMonth = band * kMonthsPerBand; // 0-based
+        out += '\n';
+        {
+            Line line(out, colours);
+            for (int j = 0; j < kMonthsPerBand; ++j) {
+                const MonthFrame &frame = grid.months[firstMonth + j];
+                if (frame.visible) line.putCentred(MonthBlockColumn(j), kMonthBlockWidth, frame.caption);
+            }
+        }
+        {
+            Line line(out, colours);
+            if (grid.weekHeadingVisible[0]) line.put(0, "Неделя", kWeekColour);
+            for (int j = 0; j < kMonthsPerBand; ++j) {
+                for (int c = 0; c < 6; ++c) {
+                    const WeekCell &week = grid.weeks[6 * (firstMonth + j) + c];
+                    if (week.visible) line.putRight(MonthBlockColumn(j) + 3 * c + 2, week.text, kWeekColour);
+                }
+            }
+            if (grid.weekHeadingVisible[1]) line.put(kRightHeadingColumn, "Неделя", kWeekColour);
+        }
+        for (int row = 0; row < 7; ++row) {
+            Line line(out, colours);
+            const HeaderCell &left = grid.headers[row];
+            if (left.visible) line.put(0, left.text, HeadingColour(row));
+            for (int j = 0; j < kMonthsPerBand; ++j) {
+                for (int c = 0; c < 6; ++c) {
+                    const DayCell &cell = grid.days[YearGrid::kCellsPerMonth * (firstMonth + j) + 7 * c + row];
+                    if (cell.visible) line.putRight(MonthBlockColumn(j) + 3 * c + 2, cell.text, CellColour(cell));
+                }
+            }
+            const HeaderCell &right = grid.headers[21 + row];
+            if (right.visible) line.put(kRightHeadingColumn, right.text, HeadingColour(row));
+        }
+    }
+    return out;
+}
+
+} // namespace pc

@@ -1,0 +1,495 @@
+// The terminal's commands as a user runs them: the program as a process,
+// its output and exit codes against the window's own scan and the grid.
+
+#include "app/main_window.h"
+#include "calendar/calendar.h"
+#include "reminders/reminder_window.h"
+#include "support/fake_clock.h"
+#include "support/file_helpers.h"
+#include "support/recording_notifier.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace pc;
+using pc::test::ReadBytes;
+using pc::test::WriteMemo;
+
+namespace {
+
+const QString kProgram = QStringLiteral(PC_TERMINAL_PROGRAM);
+
+struct Run {
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Neither a display nor Qt's platform: the commands need none.
+QProcessEnvironment NoDisplay() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "NO_COLOR"}) env.remove(name);
+    return env;
+}
+
+Run RunProgram(const QStringList &args, const QString &folder = QDir::tempPath(),
+               const QProcessEnvironment &env = NoDisplay(), const QString &program = kProgram) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(folder);
+    process.start(program, args);
+    Run run;
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) return run;
+    run.code = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// Events on the hard days: the year's ends, 29 February, leads of 0 and of
+// more than a year, a record without a lead, both sections.
+const QStringList kEdgeEvents = {
+    "Заголовок",
+    " ",
+    "[national]",
+    "Новый год,1,1,10",
+    "Високосный день,29,2,3",
+    "Последний день,31,12,0",
+    "Середина года,15,6,400",
+    "Без срока,5,5",
+    "Начало весны,1,3,1",
+    "End [national]",
+    " ",
+    "[personal]",
+    "Рождение в високосный,29,2,2000,5",
+    "Годовщина,1,1,1990,400",
+    "Конец года,31,12,1980,1",
+    "Второе января,2,1,1985,0",
+    "End [personal]",
+    " ",
+    "[week]",
+    "Full",
+    "End [week]",
+};
+
+// One event with a short lead: most days nothing is due.
+const QStringList kFewEvents = {"[national]", "Начало весны,1,3,1", "End [national]"};
+
+QStringList OutputLines(const QByteArray &out) {
+    QStringList lines = QString::fromUtf8(out).split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+// The printout's fixed columns: a weekday heading of 11, then three month
+// blocks of 17 two columns apart from column 12, each week column two wide
+// every three; the right heading at 68.
+constexpr int kBlock[3] = {12, 31, 50};
+constexpr int kRightHeading = 68;
+
+void Place(QString &line, int column, const QString &text) {
+    if (line.size() < column + text.size()) line.resize(column + text.size(), ' ');
+    line.replace(column, text.size(), text);
+}
+
+QString Cell(const std::string &text) { return QString::fromStdString(text).rightJustified(2); }
+
+// What the printout must be for the grid, line by line.
+QStringList ExpectedPrintout(const YearGrid &grid, const QString &year) {
+    QStringList lines;
+    QString title;
+    Place(title, (79 - static_cast<int>(year.size())) / 2, year);
+    lines << title;
+    for (int band = 0; band < 4; ++band) {
+        lines << QString();
+        QString captions, weeks;
+        Place(weeks, 0, "Неделя");
+        for (int j = 0; j < 3; ++j) {
+            const int month = 3 * band + j;
+            const QString caption = QString::fromStdString(grid.months[month].caption);
+            Place(captions, kBlock[j] + (17 - static_cast<int>(caption.size())) / 2, caption);
+            for (int c = 0; c < 6; ++c) {
+                const WeekCell &week = grid.weeks[6 * month + c];
+                if (week.visible) Place(weeks, kBlock[j] + 3 * c, Cell(week.text));
+            }
+        }
+        Place(weeks, kRightHeading, "Неделя");
+        lines << captions << weeks;
+        for (int row = 0; row < 7; ++row) {
+            QString line;
+            Place(line, 0, QString::fromStdString(grid.weekdayNames[row + 1]));
+            for (int j = 0; j < 3; ++j) {
+                for (int c = 0; c < 6; ++c) {
+                    const DayCell &cell = grid.days[42 * (3 * band + j) + 7 * c + row];
+                    if (cell.visible) Place(line, kBlock[j] + 3 * c, Cell(cell.text));
+                }
+            }
+            Place(line, kRightHeading, QString::fromStdString(grid.weekdayNames[row + 1]));
+            lines << line;
+        }
+    }
+    return lines;
+}
+
+// The program on a pseudo-terminal: everything it wrote there.
+QByteArray RunOnTerminal(const std::vector<std::string> &args, bool noColour) {
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid < 0) return {};
+    if (pid == 0) {
+        if (noColour)
+            setenv("NO_COLOR", "1", 1);
+        else
+            unsetenv("NO_COLOR");
+        setenv("TERM", "xterm", 1);
+        const std::string program = kProgram.toStdString();
+        std::vector<char *> argv{const_cast<char *>(program.c_str())};
+        for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    QByteArray out;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break; // EIO once the child has closed its side
+        out.append(buffer, static_cast<qsizetype>(n));
+    }
+    close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return out;
+}
+
+} // namespace
+
+class TestTerminalCommands : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+    QString memo() const { return dir_.filePath("memo.ini"); }
+
+    // The lines the window's own start-up scan gives on that day.
+    QStringList windowLines(const QDate &today) {
+        FakeClock clock(QDateTime(today, QTime(10, 0, 0)));
+        RecordingNotifier notifier;
+        MainWindow window(clock, notifier, memo().toStdString());
+        window.StartUp();
+        QStringList lines;
+        if (window.reminderWindow())
+            for (const ReminderLine &line : window.reminderWindow()->Lines())
+                lines << QString::fromStdString(line.text);
+        return lines;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(dir_.isValid()); }
+
+    void remindersAreTheWindowsScan_data() {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QStringList>("events");
+        QTest::newRow("the last day of a year") << QDate(2024, 12, 31) << kEdgeEvents;
+        QTest::newRow("the first day of a year") << QDate(2025, 1, 1) << kEdgeEvents;
+        QTest::newRow("a lead across the year end") << QDate(2025, 12, 25) << kEdgeEvents;
+        QTest::newRow("the day before 29 February") << QDate(2024, 2, 28) << kEdgeEvents;
+        QTest::newRow("29 February") << QDate(2024, 2, 29) << kEdgeEvents;
+        QTest::newRow("28 February of a common year") << QDate(2025, 2, 28) << kEdgeEvents;
+        QTest::newRow("a lead of more than a year") << QDate(2024, 6, 10) << kEdgeEvents;
+        QTest::newRow("the first day of 1900") << QDate(1900, 1, 1) << kEdgeEvents;
+        QTest::newRow("the last day of 2099") << QDate(2099, 12, 31) << kEdgeEvents;
+        QTest::newRow("one due") << QDate(2025, 2, 28) << kFewEvents;
+        QTest::newRow("nothing due") << QDate(2025, 9, 20) << kFewEvents;
+    }
+    void remindersAreTheWindowsScan() {
+        QFETCH(QDate, today);
+        QFETCH(QStringList, events);
+        QVERIFY(WriteMemo(memo().toStdString(), events));
+        const std::string before = ReadBytes(memo().toStdString());
+        const QFileInfo info(memo());
+        const QDateTime modified = info.lastModified();
+
+        const Run run = RunProgram({"--reminders", "--date", today.toString(Qt::ISODate), "--file", memo()});
+        QCOMPARE(ReadBytes(memo().toStdString()), before);
+        QCOMPARE(QFileInfo(memo()).lastModified(), modified);
+
+        const QStringList expected = windowLines(today);
+        QCOMPARE(OutputLines(run.out), expected);
+        QCOMPARE(run.code, expected.isEmpty() ? 1 : 0);
+        QCOMPARE(run.err, QByteArray());
+    }
+
+    // The choice is the same code's; this pins that the days really reach
+    // over the year end and that "Сегодня" lines are among them.
+    void remindersOnTheLastDayOfAYear() {
+        QVERIFY(WriteMemo(memo().toStdString(), kEdgeEvents));
+        const Run run = RunProgram({"--reminders", "--date=2024-12-31", "--file=" + memo()});
+        QCOMPARE(run.code, 0);
+        const QStringList lines = OutputLines(run.out);
+        QVERIFY2(lines.contains("1 дней до: Новый год."), run.out.constData());
+        QVERIFY2(lines.contains("Сегодня: Последний день."), run.out.constData());
+        QVERIFY2(lines.contains("Сегодня: Конец года."), run.out.constData());
+        QVERIFY2(lines.contains("1 дней до: Годовщина!"), run.out.constData());
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("told");
+        const QString missing = QDir::tempPath() + "/no-such-folder-for-memo/memo.ini";
+        QTest::newRow("29 February of a common year")
+            << QStringList{"--reminders", "--date", "2025-02-29"} << "2025-02-29";
+        QTest::newRow("a day before 1900") << QStringList{"--reminders", "--date", "1899-12-31"} << "1899-12-31";
+        QTest::newRow("a day after 2099") << QStringList{"--reminders", "--date", "2100-01-01"} << "2100-01-01";
+        QTest::newRow("a date without leading zeros") << QStringList{"--reminders", "--date", "2025-1-1"} << "2025-1-1";
+        QTest::newRow("a date that is no date") << QStringList{"--reminders", "--date", "завтра"} << "завтра";
+        QTest::newRow("a date missing") << QStringList{"--reminders", "--date"} << "--date";
+        QTest::newRow("a missing file") << QStringList{"--reminders", "--file", missing} << "файл не найден";
+        QTest::newRow("a folder as the file")
+            << QStringList{"--reminders", "--file", QDir::tempPath()} << "это не обычный файл";
+        QTest::newRow("the year missing") << QStringList{"--year"} << "--year";
+        QTest::newRow("a year after 2099") << QStringList{"--year", "2100"} << "2100";
+        QTest::newRow("a year before 1900") << QStringList{"--year", "1899"} << "1899";
+        QTest::newRow("a year that is no number") << QStringList{"--year", "2025a"} << "2025a";
+        QTest::newRow("weeks neither first nor full") << QStringList{"--year", "2025", "--weeks", "Full"} << "Full";
+        QTest::newRow("weeks with the reminders") << QStringList{"--reminders", "--weeks", "full"} << "--weeks";
+        QTest::newRow("an unknown option") << QStringList{"--year", "2025", "--colour"} << "--colour";
+        QTest::newRow("an argument too many") << QStringList{"--reminders", "2025-01-01"} << "2025-01-01";
+        QTest::newRow("both commands") << QStringList{"--reminders", "--year", "2025"} << "--reminders";
+        QTest::newRow("an option of the window") << QStringList{"--year", "2025", "--minimized"} << "--minimized";
+        QTest::newRow("an option given twice") << QStringList{"--year", "2025", "--year", "2024"} << "дважды";
+        QTest::newRow("a value for a flag") << QStringList{"--reminders=yes"} << "--reminders";
+    }
+    void refusals() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, told);
+        QVERIFY(WriteMemo(memo().toStdString(), kEdgeEvents));
+        if (!args.contains("--file")) args = QStringList{"--file", memo()} + args;
+        const Run run = RunProgram(args);
+        QCOMPARE(run.code, 2);
+        QCOMPARE(run.out, QByteArray());
+        const QString err = QString::fromUtf8(run.err);
+        QVERIFY2(err.startsWith("perpetual-calendar: "), run.err.constData());
+        QVERIFY2(err.contains(told), run.err.constData());
+    }
+
+    void yearIsTheGrid_data() {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QString>("weeks");      // the option given, or none
+        QTest::addColumn<QString>("fileOption"); // the file's [week]
+        QTest::addColumn<bool>("full");
+        QTest::newRow("1900 first") << 1900 << "first"
+                                    << "Full" << false;
+        QTest::newRow("1900 full") << 1900 << "full"
+                                   << "First" << true;
+        QTest::newRow("2000 first") << 2000 << "first"
+                                    << "First" << false;
+        QTest::newRow("2000 full") << 2000 << "full"
+                                   << "First" << true;
+        QTest::newRow("2021 full, the file's") << 2021 << ""
+                                               << "Full" << true;
+        QTest::newRow("2024 first, the file's") << 2024 << ""
+                                                << "First" << false;
+        QTest::newRow("2025 full") << 2025 << "full"
+                                   << "First" << true;
+        QTest::newRow("2025 first") << 2025 << "first"
+                                    << "Full" << false;
+        QTest::newRow("2099 full") << 2099 << "full"
+                                   << "First" << true;
+    }
+    void yearIsTheGrid() {
+        QFETCH(int, year);
+        QFETCH(QString, weeks);
+        QFETCH(QString, fileOption);
+        QFETCH(bool, full);
+        QStringList lines = kEdgeEvents;
+        lines[lines.indexOf("Full")] = fileOption;
+        QVERIFY(WriteMemo(memo().toStdString(), lines));
+        QStringList args{"--year", QString::number(year), "--file", memo()};
+        if (!weeks.isEmpty()) args << "--weeks" << weeks;
+        const Run run = RunProgram(args);
+        QCOMPARE(run.code, 0);
+        QVERIFY2(!run.out.contains('\x1b'), "colours on a pipe");
+
+        YearGrid grid;
+        FillNameTables(grid);
+        QVERIFY(RedrawYear(grid, std::to_string(year), full ? WeekOption::Full : WeekOption::First, {2000, 1, 1}));
+        const QStringList printed = OutputLines(run.out);
+        const QStringList expected = ExpectedPrintout(grid, QString::number(year));
+        QCOMPARE(printed.size(), expected.size());
+        for (int i = 0; i < printed.size(); ++i) {
+            QVERIFY2(printed[i].size() <= 80, qPrintable(printed[i]));
+            QCOMPARE(printed[i], expected[i]);
+        }
+    }
+
+    // The roles of the window's colours, each on one cell, only on a terminal.
+    void coloursOnATerminal() {
+        QVERIFY(WriteMemo(memo().toStdString(), QStringList{"[national]", "Женский день,8,3,7", "End [national]",
+                                                            "[personal]", "День рождения,14,6,1980,15",
+                                                            "End [personal]", "[week]", "First", "End [week]"}));
+        const std::vector<std::string> args{"--year", "2025", "--date", "2025-07-16", "--file", memo().toStdString()};
+        const QByteArray coloured = RunOnTerminal(args, false);
+        QVERIFY2(coloured.contains("\x1b[91m8\x1b[0m"), "the national holiday");
+        QVERIFY2(coloured.contains("\x1b[35m14\x1b[0m"), "the personal date");
+        QVERIFY2(coloured.contains("\x1b[1;93m16\x1b[0m"), "today");
+        QVERIFY2(coloured.contains("\x1b[34m5\x1b[0m"), "a Saturday"); // 5 April 2025
+        QVERIFY2(coloured.contains("\x1b[31m6\x1b[0m"), "a Sunday");
+        QVERIFY2(coloured.contains("\x1b[32m1\x1b[0m"), "a week number");
+        QCOMPARE(coloured.count("\x1b[1;93m"), 1);
+
+        const QByteArray plain = RunOnTerminal(args, true);
+        QVERIFY(plain.contains("Феараль"));
+        QVERIFY2(!plain.contains('\x1b'), "colours despite NO_COLOR");
+    }
+
+    void helpAndVersion_data() {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("--help") << "--help";
+        QTest::newRow("-h") << "-h";
+        QTest::newRow("--help after a command") << "--help";
+        QTest::newRow("--version") << "--version";
+    }
+    void helpAndVersion() {
+        QFETCH(QString, option);
+        QStringList args{option};
+        if (QString(QTest::currentDataTag()).contains("after")) args.prepend("--reminders");
+        const Run run = RunProgram(args);
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.err, QByteArray());
+        const QString out = QString::fromUtf8(run.out);
+        for (const QString &line : OutputLines(run.out)) QVERIFY2(line.size() <= 80, qPrintable(line));
+        if (option == "--version") {
+            QVERIFY2(out.startsWith("perpetual-calendar (Вечный календарь) " PC_VERSION "\n"), run.out.constData());
+            return;
+        }
+        QVERIFY(out.startsWith("Использование: perpetual-calendar"));
+        for (const char *name : {"--reminders", "--year", "--weeks first|full", "--date", "--file", "--minimized",
+                                 "--autostart on|off|status", "--export-ics", "--import-ics", "--national",
+                                 "--print-year", "--pdf", "--help", "--version", "~/.local/share/perpetual-calendar"})
+            QVERIFY2(out.contains(name), name);
+    }
+
+    // Without --file: memo.ini here when there is one, else the menu's.
+    void defaultFile_data() {
+        QTest::addColumn<bool>("here");
+        QTest::addColumn<QString>("xdg"); // "-" for unset; relative to the scratch folder when not absolute
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("memo.ini here") << true << "-"
+                                       << "здесь";
+        QTest::newRow("memo.ini here before XDG_DATA_HOME") << true << "/data"
+                                                            << "здесь";
+        QTest::newRow("none here, XDG_DATA_HOME") << false << "/data"
+                                                  << "xdg";
+        QTest::newRow("none here, no XDG_DATA_HOME") << false << "-"
+                                                     << "home";
+        QTest::newRow("none here, a relative XDG_DATA_HOME") << false << "data"
+                                                             << "home";
+    }
+    void defaultFile() {
+        QFETCH(bool, here);
+        QFETCH(QString, xdg);
+        QFETCH(QString, expected);
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        const QString root = scratch.path();
+        const auto memoFor = [](const QString &folder, const QString &name) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(WriteMemo((folder + "/memo.ini").toStdString(),
+                              QStringList{"[national]", name + ",2,1,5", "End [national]"}));
+        };
+        QVERIFY(QDir().mkpath(root + "/cwd"));
+        if (here) memoFor(root + "/cwd", "здесь");
+        memoFor(root + "/data/perpetual-calendar", "xdg");
+        memoFor(root + "/home/.local/share/perpetual-calendar", "home");
+        QProcessEnvironment env = NoDisplay();
+        env.insert("HOME", root + "/home");
+        if (xdg == "-")
+            env.remove("XDG_DATA_HOME");
+        else
+            env.insert("XDG_DATA_HOME", xdg.startsWith('/') ? root + xdg : xdg);
+        const Run run = RunProgram({"--reminders", "--date", "2025-01-01"}, root + "/cwd", env);
+        QCOMPARE(run.code, 0);
+        QCOMPARE(OutputLines(run.out), QStringList{"1 дней до: " + expected + "."});
+    }
+
+    // Nothing is made where no file is: the window would write one, these never.
+    void noFileIsMade() {
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        QVERIFY(QDir().mkpath(scratch.path() + "/cwd"));
+        QProcessEnvironment env = NoDisplay();
+        env.insert("HOME", scratch.path() + "/home");
+        env.remove("XDG_DATA_HOME");
+        for (const QStringList &args : {QStringList{"--reminders"}, QStringList{"--year", "2025"}}) {
+            const Run run = RunProgram(args, scratch.path() + "/cwd", env);
+            QCOMPARE(run.code, 2);
+            QVERIFY2(run.err.contains("home/.local/share/perpetual-calendar/memo.ini"), run.err.constData());
+        }
+        QCOMPARE(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"cwd"});
+        QCOMPARE(QDir(scratch.path() + "/cwd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+        env.remove("HOME");
+        const Run run = RunProgram({"--reminders"}, scratch.path() + "/cwd", env);
+        QCOMPARE(run.code, 2);
+        QVERIFY2(run.err.contains("--file"), run.err.constData());
+    }
+
+    // Every other start goes to the window program beside the program, by its
+    // path and not through PATH, with the arguments as they were.
+    void handOff_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("no options") << QStringList{};
+        QTest::newRow("minimised") << QStringList{"--minimized", "--file", "my memo.ini"};
+        QTest::newRow("a value that reads like a command") << QStringList{"--export-ics", "--year"};
+        QTest::newRow("a file that reads like a command") << QStringList{"--file", "--reminders"};
+        QTest::newRow("an option of neither") << QStringList{"--frobnicate"};
+    }
+    void handOff() {
+        QFETCH(QStringList, args);
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        const QString front = scratch.filePath("perpetual-calendar");
+        QVERIFY(QFile::copy(kProgram, front));
+        const QString stub = "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" >\"$STUB_OUT\"\nexit 7\n";
+        const auto writeStub = [&stub](const QString &path) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(stub.toUtf8());
+            file.close();
+            QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        };
+        writeStub(scratch.filePath("perpetual-calendar-window"));
+        QVERIFY(QDir().mkpath(scratch.filePath("path")));
+        writeStub(scratch.filePath("path/perpetual-calendar-window")); // a decoy on PATH
+
+        QProcessEnvironment env = NoDisplay();
+        env.insert("STUB_OUT", scratch.filePath("out"));
+        env.insert("PATH", scratch.filePath("path") + ":/usr/bin:/bin");
+        const Run run = RunProgram(args, scratch.path(), env, front);
+        QCOMPARE(run.code, 7);
+        QFile out(scratch.filePath("out"));
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(OutputLines(out.readAll()), QStringList{scratch.filePath("perpetual-calendar-window")} + args);
+
+        // Without the window program the start fails and says so.
+        QVERIFY(QFile::remove(scratch.filePath("perpetual-calendar-window")));
+        const Run alone = RunProgram(args, scratch.path(), env, front);
+        QCOMPARE(alone.code, 127);
+        QVERIFY2(alone.err.contains("perpetual-calendar-window"), alone.err.constData());
+    }
+};
+
+QTEST_MAIN(TestTerminalCommands)
+#include "test_terminal_commands.moc"
