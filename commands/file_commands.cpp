@@ -174,7 +174,7 @@ bool WriteWholeFile(const fs::path &path, std::string_view bytes, int &error) {
 
 std::string Reason(int error) { return FileErrorReason(FileError{"read", error}); }
 
-std::string Quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
+std::string Quoted(std::string_view text) { return text.empty() ? "(без названия)" : "«" + std::string(text) + "»"; }
 
 std::string SectionName(bool isPersonal) { return isPersonal ? "personal" : "national"; }
 
