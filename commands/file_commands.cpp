@@ -284,7 +284,11 @@ int PrintCommand(const Command &command, const fs::path &memo, std::ostream &out
         err << "Год " << command.target << " не из 1900–2099.\n";
         return kCommandFailed;
     }
-    if (QGuiApplication::instance()) return PrintOnPage(command, static_cast<int>(*year), memo, out, err);
+    if (qGuiApp) return PrintOnPage(command, static_cast<int>(*year), memo, out, err);
+    if (QCoreApplication::instance()) {
+        err << "Печать требует графического приложения Qt.\n";
+        return kCommandFailed;
+    }
     // Painting text needs an application object; no display is needed.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;
