@@ -13,11 +13,11 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <algorithm>
 #include <map>
 
 #include <fcntl.h>
@@ -186,7 +186,7 @@ std::string DateText(const EventRecord &record, bool isPersonal) {
 
 IcsStamp StampOf(const Clock &clock) {
     const QDateTime now = clock.now().toUTC();
-    return {now.date().year(), now.date().month(), now.date().day(),
+    return {now.date().year(), now.date().month(),  now.date().day(),
             now.time().hour(), now.time().minute(), now.time().second()};
 }
 
@@ -209,7 +209,8 @@ int ExportCommand(const Command &command, const fs::path &memo, std::ostream &ou
         for (const LeftOutLine &left : exported.leftOut) ++byReason[left.reason];
         out << "Не выгружено строк: " << exported.leftOut.size() << " (календарь их не показывает):\n";
         for (const auto &[reason, count] : byReason) out << "  " << reason << ": " << count << "\n";
-        for (const LeftOutLine &left : exported.leftOut) out << "  " << Quoted(left.line) << " — " << left.reason << "\n";
+        for (const LeftOutLine &left : exported.leftOut)
+            out << "  " << Quoted(left.line) << " — " << left.reason << "\n";
     }
     if (!exported.complete) out << "Раздел событий не закрыт строкой End: выгружено то, что стоит до конца файла.\n";
     return kCommandDone;

@@ -24,9 +24,7 @@ struct ComponentFree {
 
 bool HasAny(const short *values) { return values[0] != ICAL_RECURRENCE_ARRAY_MAX; }
 
-bool IsJust(const short *values, int value) {
-    return values[0] == value && values[1] == ICAL_RECURRENCE_ARRAY_MAX;
-}
+bool IsJust(const short *values, int value) { return values[0] == value && values[1] == ICAL_RECURRENCE_ARRAY_MAX; }
 
 bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -68,8 +66,8 @@ int LeadDays(icalcomponent *event) {
         const int seconds = icaldurationtype_as_int(when.duration);
         if (seconds >= 0) continue;
         const long long before = -static_cast<long long>(seconds);
-        longest = std::max(longest, static_cast<int>(std::min<long long>((before + kDaySeconds - 1) / kDaySeconds,
-                                                                         1000000)));
+        longest =
+            std::max(longest, static_cast<int>(std::min<long long>((before + kDaySeconds - 1) / kDaySeconds, 1000000)));
     }
     return longest;
 }
@@ -121,8 +119,7 @@ std::optional<std::string> ReadEvent(icalcomponent *event, bool nationalByDefaul
     if (entry.isPersonal) entry.record.Year = std::to_string(start.year);
     if (int lead = LeadDays(event)) {
         if (lead > kLongestLead) {
-            entry.note = "напоминание за " + std::to_string(lead) + " дн. сокращено до " +
-                         std::to_string(kLongestLead);
+            entry.note = "напоминание за " + std::to_string(lead) + " дн. сокращено до " + std::to_string(kLongestLead);
             lead = kLongestLead;
         }
         entry.record.Lead = std::to_string(lead);
@@ -149,7 +146,8 @@ void CollectEvents(icalcomponent *component, bool nationalByDefault, IcsReading 
 }
 
 bool HasControlCharacter(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
 // Why the editor would refuse the name, in the file's format.

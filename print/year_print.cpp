@@ -25,7 +25,7 @@ namespace {
 // headings stand where the window puts them, below a title band.
 constexpr double kCanvasWidth = 688;
 constexpr double kTitleHeight = 64;
-constexpr double kGridTop = 88;    // the window's first band of months
+constexpr double kGridTop = 88; // the window's first band of months
 constexpr double kGridBottom = 592;
 constexpr double kKeyHeight = 28;
 constexpr double kCanvasHeight = kTitleHeight + (kGridBottom - kGridTop) + kKeyHeight;
@@ -73,7 +73,9 @@ void PaintMonth(QPainter &painter, const PrintedYear &year, int month0, const QP
     painter.setPen(kWeekColor);
     for (int c = 0; c < 6; ++c) {
         const WeekCell &week = grid.weeks[6 * month0 + c];
-        if (week.visible) CellText(painter, QRectF(corner + QPointF(8 + 16 * c, 16), QSizeF(17, 17)), QString::fromStdString(week.text));
+        if (week.visible)
+            CellText(painter, QRectF(corner + QPointF(8 + 16 * c, 16), QSizeF(17, 17)),
+                     QString::fromStdString(week.text));
     }
     for (int p = 0; p < YearGrid::kCellsPerMonth; ++p) {
         const DayCell &cell = grid.days[YearGrid::kCellsPerMonth * month0 + p];
@@ -161,7 +163,9 @@ void PaintYear(QPainter &painter, const QRectF &area, const PrintedYear &year) {
     for (int i = 0; i < YearGrid::kHeaderCells; ++i) {
         if (!grid.headers[i].visible) continue;
         const int g = i / 7, r = i % 7;
-        painter.setPen(r == 5 ? RoleColor(ColorRole::Saturday) : r == 6 ? RoleColor(ColorRole::Sunday) : QColor(Qt::black));
+        painter.setPen(r == 5   ? RoleColor(ColorRole::Saturday)
+                       : r == 6 ? RoleColor(ColorRole::Sunday)
+                                : QColor(Qt::black));
         CellText(painter, QRectF(g < 3 ? 16 : 592, 128 + 168 * (g % 3) + 16 * r, 81, 17),
                  QString::fromStdString(grid.headers[i].text));
     }
@@ -200,7 +204,8 @@ void PrintYearWithDialog(QWidget *parent, UserNotifier &notifier, int year, Week
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     if (dialog.exec() != QDialog::Accepted) return;
     if (!PrintYear(printer, LayOutPrintedYear(year, option, memoPath)))
-        notifier.tell(QStringLiteral("Не удалось напечатать календарь на %1 год.").arg(year), QStringLiteral("Ошибка!"));
+        notifier.tell(QStringLiteral("Не удалось напечатать календарь на %1 год.").arg(year),
+                      QStringLiteral("Ошибка!"));
 }
 
 } // namespace pc

@@ -70,7 +70,8 @@ class TestFileCommands : public QObject {
 
 private slots:
     void init() {
-        for (const QString &name : QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden)) QFile::remove(dir_.filePath(name));
+        for (const QString &name : QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(dir_.filePath(name));
         QVERIFY(WriteBytes(Path("memo.ini"), kMemo));
         QVERIFY(WriteBytes(Path("event.ics"), kEvent));
     }
@@ -99,26 +100,26 @@ private slots:
 
         QTest::newRow("export from a missing file") << QStringList{"--export-ics", "out.ics", "--file", "none.ini"}
                                                     << "Не удалось прочитать none.ini: файла нет";
-        QTest::newRow("export from a folder") << QStringList{"--export-ics", "out.ics", "--file", "."}
-                                              << "Не удалось прочитать .: это не обычный файл";
+        QTest::newRow("export from a folder")
+            << QStringList{"--export-ics", "out.ics", "--file", "."} << "Не удалось прочитать .: это не обычный файл";
         QTest::newRow("export into a missing folder")
             << QStringList{"--export-ics", "no/out.ics", "--file", "memo.ini"} << "Не удалось записать no/out.ics";
         QTest::newRow("import of a missing file") << QStringList{"--import-ics", "none.ics", "--file", "memo.ini"}
                                                   << "Не удалось прочитать none.ics: файл не найден";
-        QTest::newRow("import of no calendar") << QStringList{"--import-ics", "memo.ini", "--file", "memo.ini"}
-                                               << "не в формате iCalendar";
+        QTest::newRow("import of no calendar")
+            << QStringList{"--import-ics", "memo.ini", "--file", "memo.ini"} << "не в формате iCalendar";
         QTest::newRow("import into a missing file") << QStringList{"--import-ics", "event.ics", "--file", "none.ini"}
                                                     << "Не удалось прочитать none.ini: файла нет";
-        QTest::newRow("print a year outside") << QStringList{"--print-year", "1899", "--pdf", "y.pdf"}
-                                              << "Год 1899 не из 1900–2099";
+        QTest::newRow("print a year outside")
+            << QStringList{"--print-year", "1899", "--pdf", "y.pdf"} << "Год 1899 не из 1900–2099";
         QTest::newRow("print without a PDF") << QStringList{"--print-year", "2024"} << "нужен --pdf";
-        QTest::newRow("unknown argument") << QStringList{"--export-ics", "a.ics", "--frobnicate"}
-                                          << "непонятный аргумент --frobnicate";
+        QTest::newRow("unknown argument")
+            << QStringList{"--export-ics", "a.ics", "--frobnicate"} << "непонятный аргумент --frobnicate";
         QTest::newRow("two commands") << QStringList{"--export-ics", "a.ics", "--import-ics", "b.ics"}
                                       << "одна команда";
         QTest::newRow("value missing") << QStringList{"--export-ics"} << "после --export-ics нужно значение";
-        QTest::newRow("--national on export") << QStringList{"--export-ics", "a.ics", "--national"}
-                                              << "--national бывает только у --import-ics";
+        QTest::newRow("--national on export")
+            << QStringList{"--export-ics", "a.ics", "--national"} << "--national бывает только у --import-ics";
     }
     void failure() {
         QFETCH(QStringList, args);
@@ -158,7 +159,8 @@ private slots:
         std::string out;
         QCOMPARE(Run({"--import-ics", Path("event.ics"), "--national", "--file", Path("memo.ini")}, &out),
                  kCommandDone);
-        QVERIFY2(QString::fromStdString(out).contains("Добавлено событий в " + QString::fromStdString(Path("memo.ini")) +
+        QVERIFY2(QString::fromStdString(out).contains("Добавлено событий в " +
+                                                      QString::fromStdString(Path("memo.ini")) +
                                                       ": 1\n  [national] «Event» 1.1\n"),
                  out.c_str());
         QVERIFY(ReadBytes(Path("memo.ini")).starts_with(" \r\n[national]\r\nEvent,1,1,\r\n"));
@@ -174,9 +176,10 @@ private slots:
         QTest::addColumn<QString>("expected");    // relative to the test's folder
         QTest::newRow("memo.ini here") << true << QByteArray("/elsewhere") << "memo.ini";
         QTest::newRow("XDG_DATA_HOME") << false << QByteArray("DATA") << "data/perpetual-calendar/memo.ini";
-        QTest::newRow("XDG_DATA_HOME unset") << false << QByteArray() << "home/.local/share/perpetual-calendar/memo.ini";
-        QTest::newRow("XDG_DATA_HOME relative") << false << QByteArray("rel/data")
-                                                << "home/.local/share/perpetual-calendar/memo.ini";
+        QTest::newRow("XDG_DATA_HOME unset")
+            << false << QByteArray() << "home/.local/share/perpetual-calendar/memo.ini";
+        QTest::newRow("XDG_DATA_HOME relative")
+            << false << QByteArray("rel/data") << "home/.local/share/perpetual-calendar/memo.ini";
     }
     void defaultMemoPath() {
         QFETCH(bool, memoHere);

@@ -61,28 +61,50 @@ private slots:
         QTest::addColumn<QString>("category");
         QTest::addColumn<int>("alarmDays"); // -1: no alarm
 
-        QTest::newRow("national with a lead") << false << "Рождество,7,1,7" << "2000-01-07" << "FREQ=YEARLY"
+        QTest::newRow("national with a lead") << false << "Рождество,7,1,7"
+                                              << "2000-01-07"
+                                              << "FREQ=YEARLY"
                                               << "national" << 7;
-        QTest::newRow("national, empty lead") << false << "Похмелье после Нового Года,2,1," << "2000-01-02"
-                                              << "FREQ=YEARLY" << "national" << -1;
-        QTest::newRow("national without lead field") << false << "Отходняк,2,5" << "2000-05-02" << "FREQ=YEARLY"
+        QTest::newRow("national, empty lead") << false << "Похмелье после Нового Года,2,1,"
+                                              << "2000-01-02"
+                                              << "FREQ=YEARLY"
+                                              << "national" << -1;
+        QTest::newRow("national without lead field") << false << "Отходняк,2,5"
+                                                     << "2000-05-02"
+                                                     << "FREQ=YEARLY"
                                                      << "national" << -1;
-        QTest::newRow("lead of two weeks") << false << "Масленица,14,2,14" << "2000-02-14" << "FREQ=YEARLY"
+        QTest::newRow("lead of two weeks") << false << "Масленица,14,2,14"
+                                           << "2000-02-14"
+                                           << "FREQ=YEARLY"
                                            << "national" << 14;
-        QTest::newRow("lead of 0: on the day") << false << "Сегодня,3,3,0" << "2000-03-03" << "FREQ=YEARLY"
+        QTest::newRow("lead of 0: on the day") << false << "Сегодня,3,3,0"
+                                               << "2000-03-03"
+                                               << "FREQ=YEARLY"
                                                << "national" << 0;
-        QTest::newRow("personal starts in its year") << true << "Свадьба,5,10,1985,3" << "1985-10-05"
-                                                     << "FREQ=YEARLY" << "personal" << 3;
-        QTest::newRow("personal without lead") << true << "Выпуск,30,6,2001" << "2001-06-30" << "FREQ=YEARLY"
+        QTest::newRow("personal starts in its year") << true << "Свадьба,5,10,1985,3"
+                                                     << "1985-10-05"
+                                                     << "FREQ=YEARLY"
+                                                     << "personal" << 3;
+        QTest::newRow("personal without lead") << true << "Выпуск,30,6,2001"
+                                               << "2001-06-30"
+                                               << "FREQ=YEARLY"
                                                << "personal" << -1;
-        QTest::newRow("national 29 February") << false << "Касьянов день,29,2," << "2000-02-29"
-                                              << "FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=2" << "national" << -1;
-        QTest::newRow("personal 29 February") << true << "Родился,29,2,2004,1" << "2004-02-29"
-                                              << "FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=2" << "personal" << 1;
-        QTest::newRow("text that iCalendar escapes") << false << "Точка; с \\ и \"кавычками\",1,4," << "2000-04-01"
-                                                     << "FREQ=YEARLY" << "national" << -1;
-        QTest::newRow("month as the highlighting reads it") << false << "С нулём,9,05,2" << "2000-05-09"
-                                                            << "FREQ=YEARLY" << "national" << 2;
+        QTest::newRow("national 29 February") << false << "Касьянов день,29,2,"
+                                              << "2000-02-29"
+                                              << "FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=2"
+                                              << "national" << -1;
+        QTest::newRow("personal 29 February") << true << "Родился,29,2,2004,1"
+                                              << "2004-02-29"
+                                              << "FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=2"
+                                              << "personal" << 1;
+        QTest::newRow("text that iCalendar escapes") << false << "Точка; с \\ и \"кавычками\",1,4,"
+                                                     << "2000-04-01"
+                                                     << "FREQ=YEARLY"
+                                                     << "national" << -1;
+        QTest::newRow("month as the highlighting reads it") << false << "С нулём,9,05,2"
+                                                            << "2000-05-09"
+                                                            << "FREQ=YEARLY"
+                                                            << "national" << 2;
     }
     void recordReadBackByAnotherReader() {
         QFETCH(bool, personal);
@@ -119,16 +141,24 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("reason");
 
-        QTest::newRow("remark") << false << "'Старый Новый Год,14,1," << "ремарка";
-        QTest::newRow("month 13") << false << "Кривая,1,13,5" << "месяц не число от 1 до 12";
-        QTest::newRow("month missing") << false << "Без месяца" << "месяц не число от 1 до 12";
-        QTest::newRow("fractional month") << true << "Дробь,1,2.5,1990," << "месяц не число от 1 до 12";
-        QTest::newRow("day with a leading zero") << false << "Ноль,07,1," << "день не число от 1 до 31 без нуля впереди";
-        QTest::newRow("30 February") << false << "Нет такого,30,2," << "в этом месяце нет такого дня";
-        QTest::newRow("31 April") << true << "Тоже нет,31,4,1999," << "в этом месяце нет такого дня";
+        QTest::newRow("remark") << false << "'Старый Новый Год,14,1,"
+                                << "ремарка";
+        QTest::newRow("month 13") << false << "Кривая,1,13,5"
+                                  << "месяц не число от 1 до 12";
+        QTest::newRow("month missing") << false << "Без месяца"
+                                       << "месяц не число от 1 до 12";
+        QTest::newRow("fractional month") << true << "Дробь,1,2.5,1990,"
+                                          << "месяц не число от 1 до 12";
+        QTest::newRow("day with a leading zero") << false << "Ноль,07,1,"
+                                                 << "день не число от 1 до 31 без нуля впереди";
+        QTest::newRow("30 February") << false << "Нет такого,30,2,"
+                                     << "в этом месяце нет такого дня";
+        QTest::newRow("31 April") << true << "Тоже нет,31,4,1999,"
+                                  << "в этом месяце нет такого дня";
         QTest::newRow("29 February of a common year") << true << "Никогда,29,2,2001,"
-                                                       << "29 февраля в невисокосном году";
-        QTest::newRow("personal year not a number") << true << "Когда-то,1,1,давно," << "год не целое число от 1 до 9999";
+                                                      << "29 февраля в невисокосном году";
+        QTest::newRow("personal year not a number") << true << "Когда-то,1,1,давно,"
+                                                    << "год не целое число от 1 до 9999";
     }
     void lineLeftOut() {
         QFETCH(bool, personal);
@@ -147,9 +177,9 @@ private slots:
     // record must come out under the same UID at every export, distinct
     // records, also two alike, under distinct ones.
     void uidsStableAndDistinct() {
-        const std::vector<std::string> lines = {"[national]", "Новый Год,1,1,7", "Новый Год,1,1,7", "Рождество,7,1,",
-                                                "End [national]", "[personal]", "Новый Год,1,1,2000,",
-                                                "End [personal]"};
+        const std::vector<std::string> lines = {"[national]",          "Новый Год,1,1,7", "Новый Год,1,1,7",
+                                                "Рождество,7,1,",      "End [national]",  "[personal]",
+                                                "Новый Год,1,1,2000,", "End [personal]"};
         const std::vector<std::string_view> views(lines.begin(), lines.end());
         const QJsonArray first = ReadBack(ExportIcs(views, kStamp).text);
         const QJsonArray again = ReadBack(ExportIcs(views, IcsStamp{2027, 12, 31, 23, 59, 59}).text);

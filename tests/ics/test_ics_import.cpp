@@ -201,28 +201,46 @@ private slots:
         QTest::addColumn<bool>("personal");
         QTest::addColumn<QString>("reason");
 
-        QTest::newRow("yearly, no category, 36 h alarm") << "День рождения Анны" << "День рождения Анны,15,3,1980,2"
-                                                        << true << "";
-        QTest::newRow("yearly national, end and audio alarms") << "День города" << "День города,12,9,3" << false << "";
-        QTest::newRow("one-off, alarms not before the start") << "Поход" << "Поход,5,7,2025," << true << "";
-        QTest::newRow("alarm beyond the editor's limit") << "Ровно год" << "Ровно год,8,8,2021,365" << true << "";
-        QTest::newRow("29 February as the export writes it") << "Високосный" << "Високосный,29,2," << false << "";
-        QTest::newRow("timed") << "Встреча" << "" << true << "событие со временем";
-        QTest::newRow("weekly") << "Планёрка" << "" << true << "еженедельное событие";
-        QTest::newRow("monthly") << "Зарплата" << "" << true << "повторяется не каждый год";
-        QTest::newRow("every fourth year") << "Выборы" << "" << true << "повторяется не каждый год";
-        QTest::newRow("by weekday") << "День матери" << "" << true << "повторяется не в одну дату";
-        QTest::newRow("several days") << "Отпуск" << "" << true << "длится больше одного дня";
-        QTest::newRow("ends after a count") << "Раз в год с концом" << "" << true << "повторение ограничено сроком";
-        QTest::newRow("year outside the calendar") << "Прадед" << "" << true << "год 1850 вне 1900–2099";
-        QTest::newRow("comma in the name") << "Один, два" << "" << true << "в названии запятая";
-        QTest::newRow("end marker") << "End of year" << "" << true << "название начинается с «End», «'» или «[»";
-        QTest::newRow("remark") << "'Кавычка" << "" << true << "название начинается с «End», «'» или «[»";
-        QTest::newRow("section header") << "[personal]" << "" << true << "название начинается с «End», «'» или «[»";
-        QTest::newRow("outside Windows-1251") << "Торт 🎂" << "" << true
+        QTest::newRow("yearly, no category, 36 h alarm") << "День рождения Анны"
+                                                         << "День рождения Анны,15,3,1980,2" << true << "";
+        QTest::newRow("yearly national, end and audio alarms") << "День города"
+                                                               << "День города,12,9,3" << false << "";
+        QTest::newRow("one-off, alarms not before the start") << "Поход"
+                                                              << "Поход,5,7,2025," << true << "";
+        QTest::newRow("alarm beyond the editor's limit") << "Ровно год"
+                                                         << "Ровно год,8,8,2021,365" << true << "";
+        QTest::newRow("29 February as the export writes it") << "Високосный"
+                                                             << "Високосный,29,2," << false << "";
+        QTest::newRow("timed") << "Встреча"
+                               << "" << true << "событие со временем";
+        QTest::newRow("weekly") << "Планёрка"
+                                << "" << true << "еженедельное событие";
+        QTest::newRow("monthly") << "Зарплата"
+                                 << "" << true << "повторяется не каждый год";
+        QTest::newRow("every fourth year") << "Выборы"
+                                           << "" << true << "повторяется не каждый год";
+        QTest::newRow("by weekday") << "День матери"
+                                    << "" << true << "повторяется не в одну дату";
+        QTest::newRow("several days") << "Отпуск"
+                                      << "" << true << "длится больше одного дня";
+        QTest::newRow("ends after a count") << "Раз в год с концом"
+                                            << "" << true << "повторение ограничено сроком";
+        QTest::newRow("year outside the calendar") << "Прадед"
+                                                   << "" << true << "год 1850 вне 1900–2099";
+        QTest::newRow("comma in the name") << "Один, два"
+                                           << "" << true << "в названии запятая";
+        QTest::newRow("end marker") << "End of year"
+                                    << "" << true << "название начинается с «End», «'» или «[»";
+        QTest::newRow("remark") << "'Кавычка"
+                                << "" << true << "название начинается с «End», «'» или «[»";
+        QTest::newRow("section header") << "[personal]"
+                                        << "" << true << "название начинается с «End», «'» или «[»";
+        QTest::newRow("outside Windows-1251") << "Торт 🎂"
+                                              << "" << true
                                               << "в названии знаки, которых нет в кодировке файла, или оно слишком "
                                                  "длинное";
-        QTest::newRow("no name") << "" << "" << true << "нет названия";
+        QTest::newRow("no name") << ""
+                                 << "" << true << "нет названия";
     }
     void handWrittenEvent() {
         QFETCH(QString, name);
@@ -245,8 +263,8 @@ private slots:
     }
 
     void handWrittenInFileOrder() {
-        QCOMPARE(SectionLines(memo_, true), QStringList({"День рождения Анны,15,3,1980,2", "Поход,5,7,2025,",
-                                                         "Ровно год,8,8,2021,365"}));
+        QCOMPARE(SectionLines(memo_, true),
+                 QStringList({"День рождения Анны,15,3,1980,2", "Поход,5,7,2025,", "Ровно год,8,8,2021,365"}));
         QCOMPARE(SectionLines(memo_, false), QStringList({"День города,12,9,3", "Високосный,29,2,"}));
         QCOMPARE(handWritten_.added.size(), std::size_t{5});
         QVERIFY(handWritten_.present.empty());
@@ -287,10 +305,12 @@ private slots:
 
         QTest::newRow("no category") << "" << false << "RRULE:FREQ=YEARLY\n" << true << "Событие,1,6,2015,";
         QTest::newRow("no category, --national") << "" << true << "RRULE:FREQ=YEARLY\n" << false << "Событие,1,6,";
-        QTest::newRow("category personal beats --national")
-            << "CATEGORIES:personal\n" << true << "RRULE:FREQ=YEARLY\n" << true << "Событие,1,6,2015,";
-        QTest::newRow("category national") << "CATEGORIES:national\n" << false << "RRULE:FREQ=YEARLY\n" << false
-                                           << "Событие,1,6,";
+        QTest::newRow("category personal beats --national") << "CATEGORIES:personal\n"
+                                                            << true << "RRULE:FREQ=YEARLY\n"
+                                                            << true << "Событие,1,6,2015,";
+        QTest::newRow("category national") << "CATEGORIES:national\n"
+                                           << false << "RRULE:FREQ=YEARLY\n"
+                                           << false << "Событие,1,6,";
         QTest::newRow("one-off with --national stays personal") << "" << true << "" << true << "Событие,1,6,2015,";
     }
     void sectionChoice() {

@@ -83,9 +83,9 @@ private slots:
         const QString memo = dir.filePath("memo.ini"), pdf = dir.filePath("year.pdf");
         QVERIFY(pc::test::WriteBytes(memo.toStdString(), Memo(weekLine).toStdString()));
         std::ostringstream out, err;
-        QCOMPARE(RunFileCommand({"--print-year", std::to_string(year), "--pdf", pdf.toStdString(), "--file",
-                                 memo.toStdString()},
-                                out, err, clock_),
+        QCOMPARE(RunFileCommand(
+                     {"--print-year", std::to_string(year), "--pdf", pdf.toStdString(), "--file", memo.toStdString()},
+                     out, err, clock_),
                  kCommandDone);
         QVERIFY2(err.str().empty(), err.str().c_str());
 
@@ -98,7 +98,8 @@ private slots:
         QVERIFY2(text.contains(QString::number(year)), qPrintable(text));
         YearGrid names;
         FillNameTables(names);
-        for (int m = 1; m <= 12; ++m) QVERIFY2(text.contains(QString::fromStdString(names.monthNames[m])), qPrintable(text));
+        for (int m = 1; m <= 12; ++m)
+            QVERIFY2(text.contains(QString::fromStdString(names.monthNames[m])), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Феараль")));
         QVERIFY2(text.contains(subtitle), qPrintable(text));
     }
@@ -167,8 +168,9 @@ private slots:
         QFETCH(QColor, color);
 
         const QByteArray memo = Memo("First");
-        const std::vector<std::string> lines = {"[national]", "Новый Год,1,1,7", "End [national]", "[personal]",
-                                                "День рождения,14,6,1980,15", "End [personal]"};
+        const std::vector<std::string> lines = {
+            "[national]",    "Новый Год,1,1,7", "End [national]", "[personal]", "День рождения,14,6,1980,15",
+            "End [personal]"};
         const std::vector<std::string_view> views(lines.begin(), lines.end());
         const PrintedYear printed = LayOutPrintedYear(2025, WeekOption::First, views);
         // The page in the window's own pixels, four times over for clean strokes.
