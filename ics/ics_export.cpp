@@ -89,7 +89,7 @@ std::string Text(const char *text) { return text ? std::string(text) : std::stri
 
 } // namespace
 
-std::string IcsUid(bool isPersonal, std::string_view name, int day, int month, int year) {
+std::string IcsUid(bool isPersonal, std::string_view name, int day, int month, int year, int occurrence) {
     // FNV-1a: a hash that is the same on every machine and in every build.
     std::uint64_t hash = 14695981039346656037ull;
     const auto add = [&hash](std::string_view bytes) {
@@ -106,7 +106,11 @@ std::string IcsUid(bool isPersonal, std::string_view name, int day, int month, i
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", isPersonal ? year : 0, month, day);
     add(date);
     char uid[64];
-    std::snprintf(uid, sizeof uid, "%016llx@perpetual-calendar", static_cast<unsigned long long>(hash));
+    if (occurrence > 1)
+        std::snprintf(uid, sizeof uid, "%016llx-%d@perpetual-calendar", static_cast<unsigned long long>(hash),
+                      occurrence);
+    else
+        std::snprintf(uid, sizeof uid, "%016llx@perpetual-calendar", static_cast<unsigned long long>(hash));
     return uid;
 }
 
@@ -130,9 +134,11 @@ IcsExport ExportIcs(const std::vector<std::string_view> &lines, const IcsStamp &
     const auto exportRecord = [&](const EventFields &fields, bool isPersonal) {
         RecordDate date;
         if (const auto why = CheckRecordDate(fields, isPersonal, date)) return *why;
-        std::string uid = IcsUid(isPersonal, fields.Name, date.day, date.month, date.year);
         // The same record twice in a section still gives two distinct events.
-        if (const int seen = uidsGiven[uid]++) uid.insert(uid.find('@'), "-" + std::to_string(seen + 1));
+        const std::string first = IcsUid(isPersonal, fields.Name, date.day, date.month, date.year);
+        const int occurrence = ++uidsGiven[first];
+        const std::string uid =
+            occurrence == 1 ? first : IcsUid(isPersonal, fields.Name, date.day, date.month, date.year, occurrence);
 
         icalcomponent *event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
         const std::string name(fields.Name);

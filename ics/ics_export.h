@@ -39,7 +39,8 @@ struct IcsExport {
 IcsExport ExportIcs(const std::vector<std::string_view> &lines, const IcsStamp &stamp);
 
 // The UID of a record: the same from one export to the next as long as the
-// section, the name and the date stay.
-std::string IcsUid(bool isPersonal, std::string_view name, int day, int month, int year);
+// section, the name and the date stay; the second and later alike records
+// of a section get their occurrence in it.
+std::string IcsUid(bool isPersonal, std::string_view name, int day, int month, int year, int occurrence = 1);
 
 } // namespace pc
