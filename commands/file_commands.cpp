@@ -31,6 +31,10 @@ namespace {
 
 enum class Kind { Export, Import, Print };
 
+// An event takes some ten times the bytes in iCalendar that it takes in
+// memo.ini: room for the export of 200,000 events.
+constexpr std::size_t kMaxIcsBytes = 64u * 1024u * 1024u;
+
 struct Command {
     Kind kind = Kind::Export;
     std::string target; // the .ics file, or the year to print
@@ -218,7 +222,7 @@ int ExportCommand(const Command &command, const fs::path &memo, std::ostream &ou
 
 int ImportCommand(const Command &command, const fs::path &memo, std::ostream &out, std::ostream &err) {
     int error = 0;
-    const auto text = ReadWholeFile(command.target, kMaxEventFileBytes, error);
+    const auto text = ReadWholeFile(command.target, kMaxIcsBytes, error);
     if (!text) {
         err << "Не удалось прочитать " << command.target << ": " << Reason(error) << ".\n";
         return kCommandFailed;

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace pc {
 
@@ -130,7 +130,8 @@ IcsExport ExportIcs(const std::vector<std::string_view> &lines, const IcsStamp &
     now.second = stamp.second;
     now.zone = icaltimezone_get_utc_timezone();
 
-    std::map<std::string, int> uidsGiven;
+    std::unordered_map<std::string, int> uidsGiven;
+    std::string events;
     const auto exportRecord = [&](const EventFields &fields, bool isPersonal) {
         RecordDate date;
         if (const auto why = CheckRecordDate(fields, isPersonal, date)) return *why;
@@ -163,7 +164,12 @@ IcsExport ExportIcs(const std::vector<std::string_view> &lines, const IcsStamp &
             icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
             icalcomponent_add_component(event, alarm);
         }
-        icalcomponent_add_component(calendar.get(), event);
+        // Each event is written out and freed at once: a tree of the whole
+        // calendar would cost many times the file in memory.
+        const std::unique_ptr<icalcomponent, ComponentFree> owned(event);
+        char *text = icalcomponent_as_ical_string_r(event);
+        events += Text(text);
+        std::free(text);
         ++result.events;
         return std::string();
     };
@@ -190,9 +196,12 @@ IcsExport ExportIcs(const std::vector<std::string_view> &lines, const IcsStamp &
         }
     }
 
+    // The events go in before the calendar's end line.
     char *text = icalcomponent_as_ical_string_r(calendar.get());
     result.text = Text(text);
     std::free(text);
+    const std::size_t end = result.text.rfind("END:VCALENDAR");
+    result.text.insert(end == std::string::npos ? result.text.size() : end, events);
     return result;
 }
 

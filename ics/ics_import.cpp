@@ -175,23 +175,50 @@ RecordKey KeyOf(bool isPersonal, std::string_view name, std::string_view day, st
 IcsReading ReadIcsEvents(std::string_view text, bool nationalByDefault) {
     IcsReading reading;
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    const std::string terminated(text);
-    std::unique_ptr<icalcomponent, ComponentFree> root(icalparser_parse_string(terminated.c_str()));
-    if (!root) return reading;
-    // Several calendars in one file come as children of one root.
-    std::vector<icalcomponent *> calendars;
-    if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
-        calendars.push_back(root.get());
-    } else if (icalcomponent_isa(root.get()) == ICAL_XROOT_COMPONENT) {
-        for (icalcomponent *c = icalcomponent_get_first_component(root.get(), ICAL_VCALENDAR_COMPONENT); c;
-             c = icalcomponent_get_next_component(root.get(), ICAL_VCALENDAR_COMPONENT))
-            calendars.push_back(c);
+    // The calendars are cut into their events, and libical parses one event
+    // at a time: a tree of the whole file would take some twenty times its
+    // size in memory. Only a calendar that ends counts, as libical has it.
+    enum class Where { Outside, InCalendar, InEvent } where = Where::Outside;
+    IcsReading calendar; // the events of the calendar being read
+    std::string event;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(at, end - at);
+        at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        // A folded line goes on with a blank or a tab: never a BEGIN or an END.
+        std::string_view name = line;
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+        const auto is = [name](std::string_view wanted) { return EqualsAsciiNoCase(name, wanted); };
+        switch (where) {
+        case Where::Outside:
+            if (is("BEGIN:VCALENDAR")) where = Where::InCalendar;
+            break;
+        case Where::InCalendar:
+            if (is("BEGIN:VEVENT")) {
+                where = Where::InEvent;
+                event = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n";
+            } else if (is("END:VCALENDAR")) {
+                where = Where::Outside;
+                reading.isCalendar = true;
+                for (IcsEntry &entry : calendar.entries) reading.entries.push_back(std::move(entry));
+                for (IcsRefusal &refusal : calendar.refused) reading.refused.push_back(std::move(refusal));
+                calendar = {};
+            }
+            break;
+        case Where::InEvent:
+            event.append(line).append("\r\n");
+            if (!is("END:VEVENT")) break;
+            where = Where::InCalendar;
+            event += "END:VCALENDAR\r\n";
+            if (const std::unique_ptr<icalcomponent, ComponentFree> parsed{icalparser_parse_string(event.c_str())})
+                for (icalcomponent *c = icalcomponent_get_first_component(parsed.get(), ICAL_VEVENT_COMPONENT); c;
+                     c = icalcomponent_get_next_component(parsed.get(), ICAL_VEVENT_COMPONENT))
+                    CollectEvents(c, nationalByDefault, calendar);
+            break;
+        }
     }
-    reading.isCalendar = !calendars.empty();
-    for (icalcomponent *calendar : calendars)
-        for (icalcomponent *c = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); c;
-             c = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
-            CollectEvents(c, nationalByDefault, reading);
     return reading;
 }
 
