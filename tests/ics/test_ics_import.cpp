@@ -330,6 +330,41 @@ private slots:
         QVERIFY(SectionLines(memo, !personal).isEmpty());
     }
 
+    // Layouts other programs write: each text holds the one event 1 June 2015, yearly.
+    void toleratedLayout_data() {
+        QTest::addColumn<QByteArray>("text");
+        const QByteArray event = "BEGIN:VEVENT\nSUMMARY:Событие\nDTSTART:20150601\nRRULE:FREQ=YEARLY\nEND:VEVENT\n";
+        const QByteArray lf = "BEGIN:VCALENDAR\n" + event + "END:VCALENDAR\n";
+        QTest::newRow("LF") << lf;
+        QTest::newRow("CR LF") << QByteArray(lf).replace("\n", "\r\n");
+        QTest::newRow("CR") << QByteArray(lf).replace("\n", "\r");
+        QTest::newRow("no last line end") << lf.chopped(1);
+        QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + lf;
+        QTest::newRow("lower case") << QByteArray("begin:vcalendar\nbegin:vevent\nsummary:Событие\ndtstart:20150601\n"
+                                                  "rrule:FREQ=YEARLY\nend:vevent\nend:vcalendar\n");
+        QTest::newRow("blanks after END")
+            << QByteArray("BEGIN:VCALENDAR \nBEGIN:VEVENT\nSUMMARY:Событие\nDTSTART:20150601\n"
+                          "RRULE:FREQ=YEARLY\nEND:VEVENT  \nEND:VCALENDAR\t\n");
+        QTest::newRow("folded with a tab")
+            << QByteArray("BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:Собы\n\tтие\nDTSTART:2015\n 0601\n"
+                          "RRULE:FREQ=YEARLY\nEND:VEVENT\nEND:VCALENDAR\n");
+        QTest::newRow("other components around")
+            << "BEGIN:VCALENDAR\nBEGIN:VTIMEZONE\nTZID:Europe/Moscow\nBEGIN:STANDARD\nDTSTART:19700101T000000\n"
+               "TZOFFSETFROM:+0300\nTZOFFSETTO:+0300\nEND:STANDARD\nEND:VTIMEZONE\nBEGIN:VTODO\nSUMMARY:Дело\n"
+               "END:VTODO\n" +
+                   event + "BEGIN:VJOURNAL\nSUMMARY:Запись\nEND:VJOURNAL\nEND:VCALENDAR\n";
+        QTest::newRow("text around the calendar") << "Вот календарь:\n" + lf + "\nВсего хорошего\n";
+        QTest::newRow("a calendar without events first") << "BEGIN:VCALENDAR\nEND:VCALENDAR\n" + lf;
+    }
+    void toleratedLayout() {
+        QFETCH(QByteArray, text);
+        const IcsReading reading = ReadIcsEvents(text.toStdString(), false);
+        QVERIFY(reading.isCalendar);
+        QVERIFY(reading.refused.empty());
+        QCOMPARE(reading.entries.size(), std::size_t{1});
+        QCOMPARE(reading.entries[0].record, (EventRecord{"Событие", "1", "6", "2015", ""}));
+    }
+
     // A file that is no calendar changes nothing.
     void notACalendar_data() {
         QTest::addColumn<QByteArray>("text");
