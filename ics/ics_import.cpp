@@ -259,6 +259,7 @@ IcsImport ImportIcs(const std::filesystem::path &memoPath, std::string_view text
         asked = true;
         added.clear();
         present.clear();
+        missing.clear();
         std::set<RecordKey> known;
         SectionLineWalk(lines, [&known](const SectionEntry &e) {
             known.insert(KeyOf(e.isPersonal, e.fields.Name, e.fields.Day, e.fields.Month, e.fields.Year));
@@ -279,12 +280,12 @@ IcsImport ImportIcs(const std::filesystem::path &memoPath, std::string_view text
         }
         return missing.empty() && !added.empty();
     };
-    auto inserted = std::make_shared<std::array<bool, 2>>();
-    change.each = [&added, inserted](const std::string &line, std::vector<std::string> &out) {
+    std::array<bool, 2> inserted{}; // by section: only after its first header line
+    change.each = [&added, &inserted](const std::string &line, std::vector<std::string> &out) {
         out.push_back(line);
         for (const bool isPersonal : {false, true}) {
-            if ((*inserted)[isPersonal] || line != SectionHeader(isPersonal)) continue;
-            (*inserted)[isPersonal] = true;
+            if (inserted[isPersonal] || line != SectionHeader(isPersonal)) continue;
+            inserted[isPersonal] = true;
             for (const IcsEntry &entry : added)
                 if (entry.isPersonal == isPersonal) out.push_back(BuildEventLine(entry.record, isPersonal));
         }
