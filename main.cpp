@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "commands/file_commands.h"
 #include "events/event_file.h"
 #include "kit/app_icon.h"
 #include "kit/clock.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
+    if (const auto code = pc::RunFileCommand(argc, argv)) return *code;
     QApplication app(argc, argv);
     pc::ApplyProgramLook(app);
     app.setWindowIcon(pc::AppIcon());

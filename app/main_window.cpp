@@ -17,6 +17,7 @@
 #include "kit/object_names.h"
 #include "kit/ui_font.h"
 #include "kit/user_notifier.h"
+#include "print/year_print.h"
 #include "reminders/reminder_scan.h"
 #include "reminders/reminder_window.h"
 
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTimer>
 
 #include <algorithm>
@@ -217,6 +219,9 @@ void MainWindow::BuildControls() {
 
     clockTimer_ = Named(new QTimer(this), "Timer1");
     todayLineTimer_ = Named(new QTimer(this), "Timer2");
+    // Ctrl+P: the year the grid shows, on paper.
+    connect(Named(new QShortcut(QKeySequence::Print, this), "PrintYear"), &QShortcut::activated, this,
+            [this] { PrintYearWithDialog(this, notifier_, shownYear_, weekOption(), memoPath_); });
 
     connect(showYearButton_, &QPushButton::clicked, this, &MainWindow::ShowYear);
     connect(backButton_, &QPushButton::clicked, this, [this] { StepYear(-1); });

@@ -1,0 +1,208 @@
+#include "ics/ics_export.h"
+
+#include "calendar/calendar.h"
+#include "calendar/number_text.h"
+#include "events/event_record.h"
+#include "events/line_cursor.h"
+
+#include <libical/ical.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+namespace pc {
+
+namespace {
+
+constexpr int kDaySeconds = 24 * 60 * 60;
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int MonthLength(int month, int year) {
+    static constexpr int kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : kLengths[month - 1];
+}
+
+struct RecordDate {
+    int day = 0;
+    int month = 0;
+    int year = kNationalIcsYear;
+};
+
+// The date a record stands on, or why the calendar would not show it there.
+std::optional<std::string> CheckRecordDate(const EventFields &fields, bool isPersonal, RecordDate &date) {
+    // The month as the highlighting reads it, the day as the grid writes it.
+    const std::optional<double> month = ParseNumber(fields.Month);
+    if (!month || *month != std::floor(*month) || *month < 1 || *month > 12) return "месяц не число от 1 до 12";
+    date.month = static_cast<int>(*month);
+    date.day = LaidOutDay(fields.Day);
+    if (date.day == 0) return "день не число от 1 до 31 без нуля впереди";
+    if (isPersonal) {
+        const std::optional<long long> year = ParseWholeNumber(fields.Year);
+        if (!year || *year < 1 || *year > 9999) return "год не целое число от 1 до 9999";
+        date.year = static_cast<int>(*year);
+    }
+    if (date.day > MonthLength(date.month, date.year))
+        return isPersonal && date.month == 2 && date.day == 29 ? "29 февраля в невисокосном году"
+                                                               : "в этом месяце нет такого дня";
+    return std::nullopt;
+}
+
+icaltimetype DateOf(int year, int month, int day) {
+    icaltimetype date = icaltime_null_date();
+    date.year = year;
+    date.month = month;
+    date.day = day;
+    return date;
+}
+
+void ClearRule(short *values, int size) {
+    for (int i = 0; i < size; ++i) values[i] = ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+// Every year on the date. 29 February: RFC 5545 drops the years without
+// it, so the rule names the last day of February instead, which is the
+// 28th in those years.
+icalrecurrencetype YearlyRule(const RecordDate &date) {
+    icalrecurrencetype rule;
+    icalrecurrencetype_clear(&rule);
+    rule.freq = ICAL_YEARLY_RECURRENCE;
+    if (date.month == 2 && date.day == 29) {
+        ClearRule(rule.by_month, ICAL_BY_MONTH_SIZE);
+        ClearRule(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE);
+        rule.by_month[0] = 2;
+        rule.by_month_day[0] = -1;
+    }
+    return rule;
+}
+
+struct ComponentFree {
+    void operator()(icalcomponent *component) const { icalcomponent_free(component); }
+};
+
+std::string Text(const char *text) { return text ? std::string(text) : std::string(); }
+
+} // namespace
+
+std::string IcsUid(bool isPersonal, std::string_view name, int day, int month, int year, int occurrence) {
+    // FNV-1a: a hash that is the same on every machine and in every build.
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto add = [&hash](std::string_view bytes) {
+        for (const char c : bytes) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ull;
+        }
+        hash ^= 0x1F; // a field separator, so "ab"+"c" differs from "a"+"bc"
+        hash *= 1099511628211ull;
+    };
+    add(isPersonal ? "personal" : "national");
+    add(name);
+    char date[32];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", isPersonal ? year : 0, month, day);
+    add(date);
+    char uid[64];
+    if (occurrence > 1)
+        std::snprintf(uid, sizeof uid, "%016llx-%d@perpetual-calendar", static_cast<unsigned long long>(hash),
+                      occurrence);
+    else
+        std::snprintf(uid, sizeof uid, "%016llx@perpetual-calendar", static_cast<unsigned long long>(hash));
+    return uid;
+}
+
+IcsExport ExportIcs(const std::vector<std::string_view> &lines, const IcsStamp &stamp) {
+    IcsExport result;
+    std::unique_ptr<icalcomponent, ComponentFree> calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
+    icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
+    icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//perpetual-calendar//memo.ini//RU"));
+    icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
+
+    icaltimetype now = icaltime_null_time();
+    now.year = stamp.year;
+    now.month = stamp.month;
+    now.day = stamp.day;
+    now.hour = stamp.hour;
+    now.minute = stamp.minute;
+    now.second = stamp.second;
+    now.zone = icaltimezone_get_utc_timezone();
+
+    std::unordered_map<std::string, int> uidsGiven;
+    std::string events;
+    const auto exportRecord = [&](const EventFields &fields, bool isPersonal) {
+        RecordDate date;
+        if (const auto why = CheckRecordDate(fields, isPersonal, date)) return *why;
+        // The same record twice in a section still gives two distinct events.
+        const std::string first = IcsUid(isPersonal, fields.Name, date.day, date.month, date.year);
+        const int occurrence = ++uidsGiven[first];
+        const std::string uid =
+            occurrence == 1 ? first : IcsUid(isPersonal, fields.Name, date.day, date.month, date.year, occurrence);
+
+        icalcomponent *event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
+        const std::string name(fields.Name);
+        icalcomponent_add_property(event, icalproperty_new_uid(uid.c_str()));
+        icalcomponent_add_property(event, icalproperty_new_dtstamp(now));
+        icaltimetype start = DateOf(date.year, date.month, date.day);
+        icalcomponent_add_property(event, icalproperty_new_dtstart(start));
+        icaltimetype end = start;
+        icaltime_adjust(&end, 1, 0, 0, 0);
+        icalcomponent_add_property(event, icalproperty_new_dtend(end));
+        icalcomponent_add_property(event, icalproperty_new_rrule(YearlyRule(date)));
+        icalcomponent_add_property(event, icalproperty_new_summary(name.c_str()));
+        icalcomponent_add_property(event, icalproperty_new_categories(isPersonal ? "personal" : "national"));
+        // A date to remember, not time taken.
+        icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
+        const std::optional<long long> lead = ParseWholeNumber(fields.Lead);
+        if (lead && *lead >= 0 && *lead <= 100000) {
+            icalcomponent *alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
+            icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
+            icalcomponent_add_property(alarm, icalproperty_new_description(name.c_str()));
+            icaltriggertype trigger = icaltriggertype_from_int(-static_cast<int>(*lead) * kDaySeconds);
+            icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
+            icalcomponent_add_component(event, alarm);
+        }
+        // Each event is written out and freed at once: a tree of the whole
+        // calendar would cost many times the file in memory.
+        const std::unique_ptr<icalcomponent, ComponentFree> owned(event);
+        char *text = icalcomponent_as_ical_string_r(event);
+        events += Text(text);
+        std::free(text);
+        ++result.events;
+        return std::string();
+    };
+
+    // The walk of the calendar's readers over the first two sections, which
+    // also tells the remark lines it passes over.
+    LineCursor reader(lines);
+    bool isPersonal = false;
+    for (int section = 0; section < 2 && result.complete; ++section) {
+        while (result.complete && !reader.current().starts_with('[')) result.complete = reader.next();
+        if (!result.complete) break;
+        if (reader.current() == "[national]") isPersonal = false;
+        if (reader.current() == "[personal]") isPersonal = true;
+        while (!reader.current().starts_with("End")) {
+            if (!reader.next()) {
+                result.complete = false;
+                break;
+            }
+            const std::string_view line = reader.current();
+            if (line.starts_with("End")) break;
+            std::string why =
+                line.starts_with('\'') ? "ремарка" : exportRecord(SplitEventLine(line, isPersonal), isPersonal);
+            if (!why.empty()) result.leftOut.push_back({std::string(line), std::move(why)});
+        }
+    }
+
+    // The events go in before the calendar's end line.
+    char *text = icalcomponent_as_ical_string_r(calendar.get());
+    result.text = Text(text);
+    std::free(text);
+    const std::size_t end = result.text.rfind("END:VCALENDAR");
+    result.text.insert(end == std::string::npos ? result.text.size() : end, events);
+    return result;
+}
+
+} // namespace pc

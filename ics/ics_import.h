@@ -1,0 +1,64 @@
+#pragma once
+
+#include "events/event_file.h"
+#include "events/event_record.h"
+#include "events/rewrite.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+// An event of a calendar file as a record of its section; the lead within
+// the editor's limits or empty.
+struct IcsEntry {
+    EventRecord record;
+    bool isPersonal = true;
+    std::string note; // what was changed on the way in, e.g. a lead cut to the limit
+};
+
+// An event that is not taken, and why (UTF-8).
+struct IcsRefusal {
+    std::string name;
+    std::string reason;
+};
+
+struct IcsReading {
+    bool isCalendar = false; // false: the text is no iCalendar at all
+    std::vector<IcsEntry> entries;
+    std::vector<IcsRefusal> refused;
+};
+
+// The all-day events of every calendar in the text: yearly ones into the
+// section their category names (national or personal), without one into
+// personal, or national when nationalByDefault; one-off ones as personal
+// dates of their year. An alarm before the start gives the lead in whole
+// days, rounded up.
+IcsReading ReadIcsEvents(std::string_view text, bool nationalByDefault);
+
+struct IcsImport {
+    enum class Status {
+        Done,        // written, or nothing new to write
+        NotCalendar, // the text is no iCalendar; nothing changed
+        Unreadable,  // memo.ini could not be read; nothing changed
+        NoSection,   // a section the events go to has no header line; nothing changed
+        WriteFailed, // the rewrite failed; nothing changed
+    };
+    Status status = Status::Done;
+    ReadStatus readStatus = ReadStatus::Ok;
+    std::optional<FileError> error;
+    std::string missingSection; // with NoSection
+    std::vector<IcsEntry> added;
+    std::vector<IcsEntry> present; // already in the file with that name and date
+    std::vector<IcsRefusal> refused;
+};
+
+// Adds the events of the text to memo.ini in one rewrite through the safe
+// writer: each new one right after its section's header line, in the
+// order of the text; all of them or, on failure, none.
+IcsImport ImportIcs(const std::filesystem::path &memoPath, std::string_view text, bool nationalByDefault);
+
+} // namespace pc

@@ -1,0 +1,206 @@
+#include "commands/file_commands.h"
+
+#include "support/fake_clock.h"
+#include "support/file_helpers.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdlib>
+#include <sstream>
+
+#include <unistd.h>
+
+using namespace pc;
+using pc::test::ReadBytes;
+using pc::test::WriteBytes;
+
+namespace {
+
+const char *const kMemo = " \r\n[national]\r\nНовый Год,1,1,7\r\nКривая,1,13,\r\n'ремарка\r\nEnd [national]\r\n \r\n"
+                          "[personal]\r\nEnd [personal]\r\n \r\n[week]\r\nFirst\r\nEnd [week]\r\n";
+const char *const kEvent = "BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:Event\nDTSTART:20200101\nRRULE:FREQ=YEARLY\n"
+                           "END:VEVENT\nEND:VCALENDAR\n";
+
+// Runs in the folder, $HOME and $XDG_DATA_HOME as given, and puts them back.
+class Surroundings {
+public:
+    Surroundings(const QString &folder, const QByteArray &home, const QByteArray &dataHome)
+        : folder_(QDir::currentPath()), home_(qgetenv("HOME")), dataHome_(qgetenv("XDG_DATA_HOME")),
+          hadDataHome_(qEnvironmentVariableIsSet("XDG_DATA_HOME")) {
+        QDir::setCurrent(folder);
+        qputenv("HOME", home);
+        if (dataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", dataHome);
+    }
+    ~Surroundings() {
+        QDir::setCurrent(folder_);
+        qputenv("HOME", home_);
+        if (hadDataHome_)
+            qputenv("XDG_DATA_HOME", dataHome_);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
+
+private:
+    QString folder_;
+    QByteArray home_, dataHome_;
+    bool hadDataHome_;
+};
+
+} // namespace
+
+class TestFileCommands : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    FakeClock clock_{QDateTime(QDate(2026, 3, 1), QTime(12, 30, 5), QTimeZone::utc())};
+
+    int Run(const std::vector<std::string> &args, std::string *outText = nullptr, std::string *errText = nullptr) {
+        std::ostringstream out, err;
+        const int code = RunFileCommand(args, out, err, clock_);
+        if (outText) *outText = out.str();
+        if (errText) *errText = err.str();
+        return code;
+    }
+
+    std::string Path(const char *name) const { return dir_.filePath(name).toStdString(); }
+
+private slots:
+    void init() {
+        for (const QString &name : QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(dir_.filePath(name));
+        QVERIFY(WriteBytes(Path("memo.ini"), kMemo));
+        QVERIFY(WriteBytes(Path("event.ics"), kEvent));
+    }
+
+    void isFileCommand_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("command");
+        QTest::newRow("no arguments") << QStringList() << false;
+        QTest::newRow("Qt's own") << QStringList{"-platform", "offscreen"} << false;
+        QTest::newRow("export") << QStringList{"--export-ics", "a.ics"} << true;
+        QTest::newRow("import with =") << QStringList{"--file", "m.ini", "--import-ics=a.ics"} << true;
+        QTest::newRow("print") << QStringList{"--print-year", "2024"} << true;
+    }
+    void isFileCommand() {
+        QFETCH(QStringList, args);
+        QFETCH(bool, command);
+        std::vector<std::string> list;
+        for (const QString &arg : args) list.push_back(arg.toStdString());
+        QCOMPARE(IsFileCommand(list), command);
+    }
+
+    // Every command line that cannot be carried out ends with code 2 and says why.
+    void failure_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("export from a missing file") << QStringList{"--export-ics", "out.ics", "--file", "none.ini"}
+                                                    << "Не удалось прочитать none.ini: файла нет";
+        QTest::newRow("export from a folder")
+            << QStringList{"--export-ics", "out.ics", "--file", "."} << "Не удалось прочитать .: это не обычный файл";
+        QTest::newRow("export into a missing folder")
+            << QStringList{"--export-ics", "no/out.ics", "--file", "memo.ini"} << "Не удалось записать no/out.ics";
+        QTest::newRow("import of a missing file") << QStringList{"--import-ics", "none.ics", "--file", "memo.ini"}
+                                                  << "Не удалось прочитать none.ics: файл не найден";
+        QTest::newRow("import of no calendar")
+            << QStringList{"--import-ics", "memo.ini", "--file", "memo.ini"} << "не в формате iCalendar";
+        QTest::newRow("import into a missing file") << QStringList{"--import-ics", "event.ics", "--file", "none.ini"}
+                                                    << "Не удалось прочитать none.ini: файла нет";
+        QTest::newRow("print a year outside")
+            << QStringList{"--print-year", "1899", "--pdf", "y.pdf"} << "Год 1899 не из 1900–2099";
+        QTest::newRow("print without a PDF") << QStringList{"--print-year", "2024"} << "нужен --pdf";
+        QTest::newRow("unknown argument")
+            << QStringList{"--export-ics", "a.ics", "--frobnicate"} << "непонятный аргумент --frobnicate";
+        QTest::newRow("two commands") << QStringList{"--export-ics", "a.ics", "--import-ics", "b.ics"}
+                                      << "одна команда";
+        QTest::newRow("value missing") << QStringList{"--export-ics"} << "после --export-ics нужно значение";
+        QTest::newRow("--national on export")
+            << QStringList{"--export-ics", "a.ics", "--national"} << "--national бывает только у --import-ics";
+    }
+    void failure() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        const Surroundings here(dir_.path(), dir_.path().toUtf8(), QByteArray());
+        std::vector<std::string> list;
+        for (const QString &arg : args) list.push_back(arg.toStdString());
+        std::string out, err;
+        QCOMPARE(Run(list, &out, &err), kCommandFailed);
+        QVERIFY2(QString::fromStdString(err).contains(message), err.c_str());
+        QCOMPARE(ReadBytes(Path("memo.ini")), std::string(kMemo));
+        QVERIFY(!QFile::exists(dir_.filePath("out.ics")));
+    }
+
+    void exportTellsWhatWasLeftOut() {
+        std::string out;
+        QCOMPARE(Run({"--export-ics", Path("out.ics"), "--file", Path("memo.ini")}, &out), kCommandDone);
+        const QString said = QString::fromStdString(out);
+        QVERIFY2(said.contains("Выгружено событий: 1 "), out.c_str());
+        QVERIFY2(said.contains("Не выгружено строк: 2"), out.c_str());
+        QVERIFY2(said.contains("месяц не число от 1 до 12: 1"), out.c_str());
+        QVERIFY2(said.contains("ремарка: 1"), out.c_str());
+        const std::string ics = ReadBytes(Path("out.ics"));
+        QVERIFY(ics.find("DTSTAMP:20260301T123005Z\r\n") != std::string::npos);
+        QVERIFY(ics.find("SUMMARY:Новый Год\r\n") != std::string::npos);
+    }
+
+    // The export replaces the file whole and leaves nothing beside it.
+    void exportReplacesTheFile() {
+        QVERIFY(WriteBytes(Path("out.ics"), "old content that is longer than nothing"));
+        QCOMPARE(Run({"--export-ics", Path("out.ics"), "--file", Path("memo.ini")}), kCommandDone);
+        QVERIFY(ReadBytes(Path("out.ics")).starts_with("BEGIN:VCALENDAR\r\n"));
+        QCOMPARE(pc::test::Entries(dir_.path().toStdString()), QStringList({"event.ics", "memo.ini", "out.ics"}));
+    }
+
+    void importTellsWhatItAdded() {
+        std::string out;
+        QCOMPARE(Run({"--import-ics", Path("event.ics"), "--national", "--file", Path("memo.ini")}, &out),
+                 kCommandDone);
+        QVERIFY2(QString::fromStdString(out).contains("Добавлено событий в " +
+                                                      QString::fromStdString(Path("memo.ini")) +
+                                                      ": 1\n  [national] «Event» 1.1\n"),
+                 out.c_str());
+        QVERIFY(ReadBytes(Path("memo.ini")).starts_with(" \r\n[national]\r\nEvent,1,1,\r\n"));
+        QCOMPARE(Run({"--import-ics", Path("event.ics"), "--national", "--file", Path("memo.ini")}, &out),
+                 kCommandDone);
+        QVERIFY2(QString::fromStdString(out).contains("Уже были в файле, не добавлены: 1"), out.c_str());
+    }
+
+    // Without --file: memo.ini of the current folder, else the menu entry's.
+    void defaultMemoPath_data() {
+        QTest::addColumn<bool>("memoHere");
+        QTest::addColumn<QByteArray>("dataHome"); // null: unset
+        QTest::addColumn<QString>("expected");    // relative to the test's folder
+        QTest::newRow("memo.ini here") << true << QByteArray("/elsewhere") << "memo.ini";
+        QTest::newRow("XDG_DATA_HOME") << false << QByteArray("DATA") << "data/perpetual-calendar/memo.ini";
+        QTest::newRow("XDG_DATA_HOME unset")
+            << false << QByteArray() << "home/.local/share/perpetual-calendar/memo.ini";
+        QTest::newRow("XDG_DATA_HOME relative")
+            << false << QByteArray("rel/data") << "home/.local/share/perpetual-calendar/memo.ini";
+    }
+    void defaultMemoPath() {
+        QFETCH(bool, memoHere);
+        QFETCH(QByteArray, dataHome);
+        QFETCH(QString, expected);
+        QTemporaryDir root;
+        QDir(root.path()).mkpath("work");
+        if (memoHere) QVERIFY(WriteBytes(root.filePath("work/memo.ini").toStdString(), kMemo));
+        const QByteArray data = dataHome == "DATA" ? root.filePath("data").toUtf8() : dataHome;
+        const Surroundings here(root.filePath("work"), root.filePath("home").toUtf8(), data);
+        const QString path = QString::fromStdString(CommandMemoPath().string());
+        QCOMPARE(path, memoHere ? expected : root.filePath(expected));
+
+        // A command without --file works on that file.
+        QDir().mkpath(QFileInfo(root.filePath(expected)).path());
+        if (!memoHere) QVERIFY(WriteBytes(root.filePath(expected).toStdString(), kMemo));
+        std::string out;
+        QCOMPARE(Run({"--export-ics", "out.ics"}, &out), kCommandDone);
+        QVERIFY2(QString::fromStdString(out).contains(" из " + path + " "), out.c_str());
+    }
+};
+
+QTEST_MAIN(TestFileCommands)
+#include "test_file_commands.moc"

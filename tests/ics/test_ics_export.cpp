@@ -1,0 +1,229 @@
+#include "ics/ics_export.h"
+
+#include "support/file_helpers.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <string>
+#include <vector>
+
+using namespace pc;
+
+namespace {
+
+const IcsStamp kStamp{2026, 3, 1, 9, 30, 0};
+
+// memo.ini as decoded lines, with the one record in its section.
+std::vector<std::string> MemoWith(bool isPersonal, const std::string &line) {
+    std::vector<std::string> lines = {"Заголовок", " ", "[national]"};
+    if (!isPersonal) lines.push_back(line);
+    lines.insert(lines.end(), {"End [national]", " ", "[personal]"});
+    if (isPersonal) lines.push_back(line);
+    lines.insert(lines.end(), {"End [personal]", " ", "[week]", "First", "End [week]"});
+    return lines;
+}
+
+IcsExport Export(const std::vector<std::string> &lines) {
+    const std::vector<std::string_view> views(lines.begin(), lines.end());
+    return ExportIcs(views, kStamp);
+}
+
+// The events as python3-icalendar reads them.
+QJsonArray ReadBack(const std::string &text) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.ics");
+    if (!pc::test::WriteBytes(path.toStdString(), text)) return {};
+    QProcess python;
+    python.start("/usr/bin/python3", {PC_READ_ICS, path});
+    if (!python.waitForFinished(30000) || python.exitCode() != 0) {
+        qWarning().noquote() << "python3-icalendar failed:" << python.readAllStandardError();
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}
+
+} // namespace
+
+class TestIcsExport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void recordReadBackByAnotherReader_data() {
+        QTest::addColumn<bool>("personal");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<int>("alarmDays"); // -1: no alarm
+
+        QTest::newRow("national with a lead") << false << "Рождество,7,1,7"
+                                              << "2000-01-07"
+                                              << "FREQ=YEARLY"
+                                              << "national" << 7;
+        QTest::newRow("national, empty lead") << false << "Похмелье после Нового Года,2,1,"
+                                              << "2000-01-02"
+                                              << "FREQ=YEARLY"
+                                              << "national" << -1;
+        QTest::newRow("national without lead field") << false << "Отходняк,2,5"
+                                                     << "2000-05-02"
+                                                     << "FREQ=YEARLY"
+                                                     << "national" << -1;
+        QTest::newRow("lead of two weeks") << false << "Масленица,14,2,14"
+                                           << "2000-02-14"
+                                           << "FREQ=YEARLY"
+                                           << "national" << 14;
+        QTest::newRow("lead of 0: on the day") << false << "Сегодня,3,3,0"
+                                               << "2000-03-03"
+                                               << "FREQ=YEARLY"
+                                               << "national" << 0;
+        QTest::newRow("personal starts in its year") << true << "Свадьба,5,10,1985,3"
+                                                     << "1985-10-05"
+                                                     << "FREQ=YEARLY"
+                                                     << "personal" << 3;
+        QTest::newRow("personal without lead") << true << "Выпуск,30,6,2001"
+                                               << "2001-06-30"
+                                               << "FREQ=YEARLY"
+                                               << "personal" << -1;
+        QTest::newRow("national 29 February") << false << "Касьянов день,29,2,"
+                                              << "2000-02-29"
+                                              << "FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=2"
+                                              << "national" << -1;
+        QTest::newRow("personal 29 February") << true << "Родился,29,2,2004,1"
+                                              << "2004-02-29"
+                                              << "FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=2"
+                                              << "personal" << 1;
+        QTest::newRow("text that iCalendar escapes") << false << "Точка; с \\ и \"кавычками\",1,4,"
+                                                     << "2000-04-01"
+                                                     << "FREQ=YEARLY"
+                                                     << "national" << -1;
+        QTest::newRow("month as the highlighting reads it") << false << "С нулём,9,05,2"
+                                                            << "2000-05-09"
+                                                            << "FREQ=YEARLY"
+                                                            << "national" << 2;
+    }
+    void recordReadBackByAnotherReader() {
+        QFETCH(bool, personal);
+        QFETCH(QString, line);
+        QFETCH(QString, start);
+        QFETCH(QString, rule);
+        QFETCH(QString, category);
+        QFETCH(int, alarmDays);
+
+        const IcsExport exported = Export(MemoWith(personal, line.toStdString()));
+        QCOMPARE(exported.events, 1);
+        QVERIFY(exported.leftOut.empty());
+        QVERIFY(exported.complete);
+        const QJsonArray events = ReadBack(exported.text);
+        QCOMPARE(events.size(), 1);
+        const QJsonObject event = events[0].toObject();
+        QCOMPARE(event["summary"].toString(), line.left(line.indexOf(',')));
+        QCOMPARE(event["start"].toString(), start);
+        QVERIFY(event["allDay"].toBool());
+        QCOMPARE(event["rule"].toString(), rule);
+        QCOMPARE(event["categories"].toArray(), QJsonArray{category});
+        const QJsonArray alarms = event["alarms"].toArray();
+        if (alarmDays < 0) {
+            QVERIFY(alarms.isEmpty());
+        } else {
+            QCOMPARE(alarms.size(), 1);
+            QCOMPARE(alarms[0].toInt(), -alarmDays * 24 * 60 * 60);
+        }
+    }
+
+    // What the calendar would not show is left out, with its reason.
+    void lineLeftOut_data() {
+        QTest::addColumn<bool>("personal");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("reason");
+
+        QTest::newRow("remark") << false << "'Старый Новый Год,14,1,"
+                                << "ремарка";
+        QTest::newRow("month 13") << false << "Кривая,1,13,5"
+                                  << "месяц не число от 1 до 12";
+        QTest::newRow("month missing") << false << "Без месяца"
+                                       << "месяц не число от 1 до 12";
+        QTest::newRow("fractional month") << true << "Дробь,1,2.5,1990,"
+                                          << "месяц не число от 1 до 12";
+        QTest::newRow("day with a leading zero") << false << "Ноль,07,1,"
+                                                 << "день не число от 1 до 31 без нуля впереди";
+        QTest::newRow("30 February") << false << "Нет такого,30,2,"
+                                     << "в этом месяце нет такого дня";
+        QTest::newRow("31 April") << true << "Тоже нет,31,4,1999,"
+                                  << "в этом месяце нет такого дня";
+        QTest::newRow("29 February of a common year") << true << "Никогда,29,2,2001,"
+                                                      << "29 февраля в невисокосном году";
+        QTest::newRow("personal year not a number") << true << "Когда-то,1,1,давно,"
+                                                    << "год не целое число от 1 до 9999";
+    }
+    void lineLeftOut() {
+        QFETCH(bool, personal);
+        QFETCH(QString, line);
+        QFETCH(QString, reason);
+
+        const IcsExport exported = Export(MemoWith(personal, line.toStdString()));
+        QCOMPARE(exported.events, 0);
+        QCOMPARE(exported.leftOut.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(exported.leftOut[0].line), line);
+        QCOMPARE(QString::fromStdString(exported.leftOut[0].reason), reason);
+        QCOMPARE(ReadBack(exported.text).size(), 0);
+    }
+
+    // A calendar application keeps its copy of an event by UID: the same
+    // record must come out under the same UID at every export, distinct
+    // records, also two alike, under distinct ones.
+    void uidsStableAndDistinct() {
+        const std::vector<std::string> lines = {"[national]",          "Новый Год,1,1,7", "Новый Год,1,1,7",
+                                                "Рождество,7,1,",      "End [national]",  "[personal]",
+                                                "Новый Год,1,1,2000,", "End [personal]"};
+        const std::vector<std::string_view> views(lines.begin(), lines.end());
+        const QJsonArray first = ReadBack(ExportIcs(views, kStamp).text);
+        const QJsonArray again = ReadBack(ExportIcs(views, IcsStamp{2027, 12, 31, 23, 59, 59}).text);
+        QCOMPARE(first.size(), 4);
+        QSet<QString> uids;
+        for (int i = 0; i < first.size(); ++i) {
+            QCOMPARE(again[i].toObject()["uid"], first[i].toObject()["uid"]);
+            uids.insert(first[i].toObject()["uid"].toString());
+        }
+        QCOMPARE(uids.size(), 4);
+        // A change of the lead is the same event; a change of the date is another.
+        QCOMPARE(IcsUid(false, "Рождество", 7, 1, 0), IcsUid(false, "Рождество", 7, 1, 1999));
+        QVERIFY(IcsUid(false, "Рождество", 7, 1, 0) != IcsUid(false, "Рождество", 8, 1, 0));
+        QVERIFY(IcsUid(false, "Рождество", 7, 1, 0) != IcsUid(true, "Рождество", 7, 1, 0));
+    }
+
+    // The readers' walk: lines outside the two sections and [week] are no events.
+    void onlyTheEventSections() {
+        const std::vector<std::string> lines = {"Название события,дата,месяц,год,напоминание",
+                                                " ",
+                                                "[national]",
+                                                "Новый Год,1,1,7",
+                                                "End [national]",
+                                                "Между разделами,2,2,",
+                                                "[personal]",
+                                                "Юбилей,3,3,1990,",
+                                                "End [personal]",
+                                                "[week]",
+                                                "First,1,1",
+                                                "End [week]"};
+        const IcsExport exported = Export(lines);
+        QCOMPARE(exported.events, 2);
+        QVERIFY(exported.complete);
+        const QJsonArray events = ReadBack(exported.text);
+        QCOMPARE(events[0].toObject()["summary"].toString(), QStringLiteral("Новый Год"));
+        QCOMPARE(events[1].toObject()["summary"].toString(), QStringLiteral("Юбилей"));
+    }
+
+    void sectionWithoutEndExportsWhatItHolds() {
+        const IcsExport exported = Export({"[national]", "Новый Год,1,1,7", "Рождество,7,1,7"});
+        QCOMPARE(exported.events, 2);
+        QVERIFY(!exported.complete);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIcsExport)
+#include "test_ics_export.moc"
