@@ -1,5 +1,6 @@
 #include "support/look_fixture.h"
 
+#include "app/year_view.h"
 #include "events/cp1251.h"
 
 #include <QAccessible>
@@ -18,6 +19,49 @@ QAccessibleInterface *Reader(QWidget *w) {
     if (!reader) qFatal("no accessible interface for %s", qPrintable(w->objectName()));
     return reader;
 }
+
+using Kind = YearView::Kind;
+
+// A grid cell's place on the screen, where readers say it stands.
+QRect ScreenPlace(const YearView *grid, Kind kind, int index) {
+    const QRect r = grid->cellRect(kind, index);
+    return {grid->mapToGlobal(r.topLeft()), r.size()};
+}
+
+// The child of a reader's node that stands at that place, if any.
+QAccessibleInterface *ChildPlacedAt(QAccessibleInterface *parent, const QRect &place) {
+    for (int i = 0; i < parent->childCount(); ++i)
+        if (parent->child(i)->rect() == place) return parent->child(i);
+    return nullptr;
+}
+
+// What the readers were told, while the test listens as a screen reader would.
+struct ReaderEvents {
+    static inline QList<std::pair<QAccessible::Event, QAccessibleInterface *>> told;
+    static void Record(QAccessibleEvent *event) { told.append({event->type(), event->accessibleInterface()}); }
+
+    ReaderEvents() {
+        told.clear();
+        previous_ = QAccessible::installUpdateHandler(&Record);
+        QAccessible::setActive(true);
+    }
+    ~ReaderEvents() {
+        QAccessible::setActive(false);
+        QAccessible::installUpdateHandler(previous_);
+    }
+    ReaderEvents(const ReaderEvents &) = delete;
+    ReaderEvents &operator=(const ReaderEvents &) = delete;
+
+    static QList<QAccessibleInterface *> focused() {
+        QList<QAccessibleInterface *> cells;
+        for (const auto &[type, iface] : told)
+            if (type == QAccessible::Focus) cells << iface;
+        return cells;
+    }
+
+private:
+    QAccessible::UpdateHandler previous_ = nullptr;
+};
 
 } // namespace
 
@@ -39,6 +83,19 @@ class TestAccessibility : public QObject {
 
     void press(int key, Qt::KeyboardModifiers modifiers = {}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    }
+
+    YearView *grid() { return windows_->grid(); }
+
+    // A day cell as readers reach it: the grid, its month frame, the cell,
+    // each found where it stands on the screen.
+    QAccessibleInterface *dayReader(int month, int day) {
+        const int cell = windows_->dayCell(month, day);
+        QAccessibleInterface *frame = ChildPlacedAt(Reader(grid()), ScreenPlace(grid(), Kind::Month, month - 1));
+        if (!frame) qFatal("no frame of month %d", month);
+        QAccessibleInterface *reader = ChildPlacedAt(frame, ScreenPlace(grid(), Kind::Day, cell));
+        if (!reader) qFatal("no cell of %d.%d", day, month);
+        return reader;
     }
 
     QListView *reminderList() { return windows_->main->reminderWindow()->findChild<QListView *>("List1"); }
@@ -65,9 +122,9 @@ private slots:
         QTest::addColumn<QString>("select");
         QTest::addColumn<QStringList>("order");
         QTest::newRow("main") << "Form1" << QString()
-                              << QStringList{"Text1", "Command1", "Back", "Forward", "Database", "Close_Buttn", "Command2", "First"};
+                              << QStringList{"Text1", "Command1", "Back", "Forward", "Database", "Close_Buttn", "Command2", "First", "YearView"};
         QTest::newRow("main, full weeks") << "Form1" << "First_Full"
-                                          << QStringList{"Text1", "Command1", "Back", "Forward", "Database", "Close_Buttn", "Command2", "First_Full"};
+                                          << QStringList{"Text1", "Command1", "Back", "Forward", "Database", "Close_Buttn", "Command2", "First_Full", "YearView"};
         QTest::newRow("reminder") << "Reminder" << QString() << QStringList{"Ok_Button", "EveryBoot", "List1", "Close"};
         QTest::newRow("reminder, no more") << "Reminder" << "NoReminder" << QStringList{"Ok_Button", "NoReminder", "List1", "Close"};
         QTest::newRow("editor") << "frmAddIn" << QString()
@@ -109,7 +166,7 @@ private slots:
         focus("Form1", "Text1");
         year->setText("2030");
         press(Qt::Key_Return);
-        QCOMPARE(windows_->dayLabel(1, 1)->objectName(), QStringLiteral("Num_1")); // 1 January 2030 is a Tuesday
+        QCOMPARE(windows_->dayCell(1, 1), 1); // 1 January 2030 is a Tuesday
         focus("Form1", "First");
         press(Qt::Key_Right); // the two options stand side by side
         QVERIFY(qobject_cast<QRadioButton *>(control("Form1", "First_Full"))->isChecked());
@@ -195,7 +252,7 @@ private slots:
         text->setText(year);
         windows_->main->ShowYear();
         text->setText("1999"); // typed, not shown: the cells keep the shown year
-        QAccessibleInterface *cell = Reader(windows_->dayLabel(month, day));
+        QAccessibleInterface *cell = dayReader(month, day);
         QCOMPARE(cell->role(), QAccessible::StaticText);
         QCOMPARE(cell->text(QAccessible::Name), QString::number(day));
         QCOMPARE(cell->text(QAccessible::Description), description);
@@ -204,10 +261,12 @@ private slots:
 
     // An empty cell is hidden from readers; a day cell's press action clicks it.
     void dayCellsAct() {
-        QAccessibleInterface *empty = Reader(control("Form1", "Num_503"));
-        QVERIFY(empty->state().invisible);
-        QCOMPARE(empty->text(QAccessible::Description), QString());
-        QAccessibleActionInterface *action = Reader(windows_->dayLabel(3, 8))->actionInterface();
+        QVERIFY(!grid()->isCellShown(Kind::Day, 503));
+        QAccessibleInterface *december = ChildPlacedAt(Reader(grid()), ScreenPlace(grid(), Kind::Month, 11));
+        QVERIFY(december);
+        QVERIFY(!ChildPlacedAt(december, ScreenPlace(grid(), Kind::Day, 503)));
+        QCOMPARE(grid()->dayDescription(503), QString());
+        QAccessibleActionInterface *action = dayReader(3, 8)->actionInterface();
         QVERIFY(action);
         QVERIFY(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
         windows_->notifier.messages.clear();

@@ -33,12 +33,21 @@ QString Setting() {
 
 QString Golden(const QString &name) { return QStringLiteral(PC_GOLDEN_DIR "/%1.png").arg(name); }
 
-// The first pixel that differs, or nothing.
-std::optional<QPoint> FirstDifference(const QImage &a, const QImage &b) {
+// How many pixels differ, and where.
+struct Difference {
+    int pixels = 0;
+    QRect box;
+};
+
+Difference Compare(const QImage &a, const QImage &b) {
+    Difference d;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y)) return QPoint(x, y);
-    return std::nullopt;
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                ++d.pixels;
+                d.box |= QRect(x, y, 1, 1);
+            }
+    return d;
 }
 
 } // namespace
@@ -95,11 +104,17 @@ private slots:
         if (golden.text("Setting") != Setting())
             QSKIP(qPrintable("made with " + golden.text("Setting") + ", here " + Setting()));
         QCOMPARE(shot.size(), golden.size());
-        const auto at = FirstDifference(shot, golden.convertToFormat(QImage::Format_RGB32));
-        if (at) {
+        const Difference d = Compare(shot, golden.convertToFormat(QImage::Format_RGB32));
+        if (d.pixels) {
             const QString kept = QDir::current().filePath(name + "-actual.png");
             shot.save(kept);
-            QFAIL(qPrintable(QStringLiteral("first difference at %1,%2; the picture is in %3").arg(at->x()).arg(at->y()).arg(kept)));
+            QFAIL(qPrintable(QStringLiteral("%1 pixels differ within %2,%3 %4x%5; the picture is in %6")
+                                 .arg(d.pixels)
+                                 .arg(d.box.x())
+                                 .arg(d.box.y())
+                                 .arg(d.box.width())
+                                 .arg(d.box.height())
+                                 .arg(kept)));
         }
     }
 };

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/year_view.h"
+
+class QAccessibleInterface;
+
+namespace pc {
+
+// Lets screen readers find the year view's interface; installed once.
+void InstallYearViewAccessibility();
+
+// A shown cell of the view as readers see it: a month frame as a grouping
+// of its cells, every other cell as a label read by its text.
+QAccessibleInterface *MakeYearCellAccessible(YearView *view, YearView::Kind kind, int index);
+
+} // namespace pc
