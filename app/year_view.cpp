@@ -169,7 +169,7 @@ void YearView::setDay(int index, const QString &text, bool bold, const QColor &c
 void YearView::changed(Kind kind, int index, bool textChanged, bool shownChanged) {
     update(cellRect(kind, index));
     if (kind == Kind::Day && hasFocus()) update(focusMarkRect(focusedDay()));
-    if (!QAccessible::isActive()) return;
+    if (!ReadersListen()) return;
     const QAccessible::Id id = accessibleIds_[IdSlot(kind, index)];
     if (!id) return; // never read, so nothing to tell
     if (shownChanged) {
@@ -322,7 +322,7 @@ void YearView::moveFocusMark(int days) {
 }
 
 void YearView::tellFocus() {
-    if (!QAccessible::isActive()) return;
+    if (!ReadersListen()) return;
     const int cell = focusedDay();
     if (cell < 0) return;
     QAccessibleEvent event(accessibleCell(Kind::Day, cell), QAccessible::Focus);

@@ -162,17 +162,36 @@ public:
     }
 };
 
+class ReaderWatch final : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override { listening = active; }
+    bool listening = QAccessible::isActive();
+};
+
 QAccessibleInterface *YearViewFactory(const QString &, QObject *object) {
     auto *view = qobject_cast<YearView *>(object);
     return view ? new YearViewAccessible(view) : nullptr;
 }
 
+// Made with the first view, so that it hears every change after; kept to
+// the end, as Qt holds on to its observers.
+ReaderWatch *Watch() {
+    static ReaderWatch *const watch = [] {
+        auto *made = new ReaderWatch;
+        QAccessible::installActivationObserver(made);
+        return made;
+    }();
+    return watch;
+}
+
 } // namespace
 
 void InstallYearViewAccessibility() {
-    static const bool installed = (QAccessible::installFactory(YearViewFactory), true);
+    static const bool installed = (QAccessible::installFactory(YearViewFactory), Watch(), true);
     Q_UNUSED(installed);
 }
+
+bool ReadersListen() { return Watch()->listening || QAccessible::isActive(); }
 
 QAccessibleInterface *MakeYearCellAccessible(YearView *view, YearView::Kind kind, int index) {
     return new CellAccessible(view, kind, index);

@@ -1,6 +1,7 @@
 #include "support/look_fixture.h"
 
 #include "app/year_view.h"
+#include "app/year_view_accessible.h"
 #include "events/cp1251.h"
 
 #include <QAccessible>
@@ -35,32 +36,14 @@ QAccessibleInterface *ChildPlacedAt(QAccessibleInterface *parent, const QRect &p
     return nullptr;
 }
 
-// What the readers were told, while the test listens as a screen reader would.
-struct ReaderEvents {
-    static inline QList<std::pair<QAccessible::Event, QAccessibleInterface *>> told;
-    static void Record(QAccessibleEvent *event) { told.append({event->type(), event->accessibleInterface()}); }
-
-    ReaderEvents() {
-        told.clear();
-        previous_ = QAccessible::installUpdateHandler(&Record);
-        QAccessible::setActive(true);
-    }
-    ~ReaderEvents() {
-        QAccessible::setActive(false);
-        QAccessible::installUpdateHandler(previous_);
-    }
-    ReaderEvents(const ReaderEvents &) = delete;
-    ReaderEvents &operator=(const ReaderEvents &) = delete;
-
-    static QList<QAccessibleInterface *> focused() {
-        QList<QAccessibleInterface *> cells;
-        for (const auto &[type, iface] : told)
-            if (type == QAccessible::Focus) cells << iface;
-        return cells;
-    }
-
-private:
-    QAccessible::UpdateHandler previous_ = nullptr;
+// A screen reader listening, as Qt announces one. Offscreen, Qt passes no
+// event on without a platform bridge, so the tests read what a reader
+// would then ask for: the focused child and the cells' states.
+struct ReaderListens {
+    ReaderListens() { QAccessible::setActive(true); }
+    ~ReaderListens() { QAccessible::setActive(false); }
+    ReaderListens(const ReaderListens &) = delete;
+    ReaderListens &operator=(const ReaderListens &) = delete;
 };
 
 } // namespace
@@ -275,6 +258,152 @@ private slots:
         // The today line is a plain label to readers, read by its text.
         QAccessibleInterface *todayLine = Reader(control("Form1", "Label1"));
         QCOMPARE(todayLine->text(QAccessible::Name), QStringLiteral("Сегодня: 05.03.2025"));
+    }
+
+    // The grid as readers find it: in the window, the shown month frames as
+    // groupings named by their captions, then the weekday and "Неделя"
+    // headings; in each frame its shown week numbers and days, each a label
+    // read by its text at its place. A point on the screen leads to its cell.
+    void gridIsReadCellByCell() {
+        YearView *g = grid();
+        QAccessibleInterface *view = Reader(g);
+        QCOMPARE(view->parent(), Reader(windows_->main.get()));
+        QCOMPARE(view->childCount(), 12 + 42 + 6);
+        for (int m = 0; m < 12; ++m) {
+            QAccessibleInterface *frame = view->child(m);
+            QCOMPARE(frame->role(), QAccessible::Grouping);
+            QCOMPARE(frame->text(QAccessible::Name), g->cellText(Kind::Month, m));
+            QCOMPARE(frame->rect(), ScreenPlace(g, Kind::Month, m));
+            QCOMPARE(frame->parent(), view);
+            QCOMPARE(view->indexOfChild(frame), m);
+            int shown = 0;
+            for (Kind kind : {Kind::Week, Kind::Day}) {
+                const int perMonth = YearView::count(kind) / 12;
+                for (int i = perMonth * m; i < perMonth * (m + 1); ++i) {
+                    if (!g->isCellShown(kind, i)) continue;
+                    QAccessibleInterface *cell = frame->child(shown);
+                    QVERIFY(cell);
+                    QCOMPARE(cell->role(), QAccessible::StaticText);
+                    QCOMPARE(cell->text(QAccessible::Name), g->cellText(kind, i));
+                    QCOMPARE(cell->rect(), ScreenPlace(g, kind, i));
+                    QVERIFY(!cell->state().invisible);
+                    QCOMPARE(cell->parent(), frame);
+                    QCOMPARE(frame->indexOfChild(cell), shown);
+                    const QPoint middle = cell->rect().center();
+                    QCOMPARE(view->childAt(middle.x(), middle.y()), frame);
+                    QCOMPARE(frame->childAt(middle.x(), middle.y()), cell);
+                    ++shown;
+                }
+            }
+            QCOMPARE(frame->childCount(), shown);
+        }
+        const QString weekdays[7] = {"Понедельник", "Вторник", "Среда", "Четверг", "Пятница", "Суббота", "Воскресенье"};
+        for (int i = 0; i < 42; ++i) {
+            QAccessibleInterface *heading = view->child(12 + i);
+            QCOMPARE(heading->role(), QAccessible::StaticText);
+            QCOMPARE(heading->text(QAccessible::Name), weekdays[i % 7]);
+            QCOMPARE(heading->rect(), ScreenPlace(g, Kind::WeekdayHeading, i));
+        }
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(view->child(54 + i)->text(QAccessible::Name), QStringLiteral("Неделя"));
+            QCOMPARE(view->child(54 + i)->rect(), ScreenPlace(g, Kind::WeekHeading, i));
+        }
+    }
+
+    // Tab brings the focus to the grid after the option buttons, its mark on
+    // today (5 March 2025); Down and Up go a day on or back, Right and Left
+    // a week, on into the next month, band or frame, and no further than
+    // the year's first and last days.
+    void gridFromTheKeyboard_data() {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QDate>("marked");
+        auto times = [](const QString &key, int n) { return QStringList(n, key); };
+        QTest::newRow("today first") << QStringList{} << QDate(2025, 3, 5);
+        QTest::newRow("the next day") << QStringList{"Down"} << QDate(2025, 3, 6);
+        QTest::newRow("the day before") << QStringList{"Up"} << QDate(2025, 3, 4);
+        QTest::newRow("a week on") << QStringList{"Right"} << QDate(2025, 3, 12);
+        QTest::newRow("a week back, into February") << QStringList{"Left"} << QDate(2025, 2, 26);
+        QTest::newRow("from Sunday to the next column's Monday") << times("Down", 5) << QDate(2025, 3, 10);
+        QTest::newRow("into the next band") << times("Right", 9) << QDate(2025, 5, 7);
+        QTest::newRow("1 January and no further") << times("Left", 10) + QStringList{"Up"} << QDate(2025, 1, 1);
+        QTest::newRow("31 December and no further") << times("Right", 44) + QStringList{"Down"} << QDate(2025, 12, 31);
+        QTest::newRow("out and back keeps the mark") << QStringList{"Down", "Shift+Tab", "Tab"} << QDate(2025, 3, 6);
+    }
+    void gridFromTheKeyboard() {
+        QFETCH(QStringList, keys);
+        QFETCH(QDate, marked);
+        focus("Form1", "First");
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), grid());
+        const QHash<QString, std::pair<int, Qt::KeyboardModifiers>> named = {
+            {"Down", {Qt::Key_Down, {}}},  {"Up", {Qt::Key_Up, {}}}, {"Right", {Qt::Key_Right, {}}},
+            {"Left", {Qt::Key_Left, {}}}, {"Tab", {Qt::Key_Tab, {}}}, {"Shift+Tab", {Qt::Key_Tab, Qt::ShiftModifier}}};
+        for (const QString &key : keys) press(named.value(key).first, named.value(key).second);
+        QCOMPARE(QApplication::focusWidget(), grid());
+        QCOMPARE(grid()->focusedDay(), windows_->dayCell(marked.month(), marked.day()));
+    }
+
+    // Enter and Space on the marked day tell what falls on it, as a click does.
+    void gridKeysClickTheMarkedDay_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void gridKeysClickTheMarkedDay() {
+        QFETCH(int, key);
+        focus("Form1", "First");
+        press(Qt::Key_Tab);
+        for (int i = 0; i < 3; ++i) press(Qt::Key_Down); // 8 March
+        windows_->notifier.messages.clear();
+        press(key);
+        QCOMPARE(windows_->notifier.messages, (QList<QPair<QString, QString>>{{"Праздник!", "Женский день"}}));
+        QCOMPARE(qobject_cast<QLineEdit *>(control("Form1", "Text1"))->text(), QStringLiteral("2025")); // not the default button
+    }
+
+    // The mark shows on the marked day only while the grid has the focus,
+    // and follows the arrows; the grid looks as before once the focus has gone.
+    void focusMarkIsSeen() {
+        const auto picture = [this](int cell) {
+            const QImage shot = grid()->grab().toImage();
+            const QRect r = grid()->cellRect(Kind::Day, cell).adjusted(-1, -1, 1, 1);
+            const qreal ratio = shot.devicePixelRatio();
+            return std::pair(shot, shot.copy(QRect(r.topLeft() * ratio, r.size() * ratio)));
+        };
+        const int today = windows_->dayCell(3, 5), tomorrow = windows_->dayCell(3, 6);
+        const auto [before, todayBefore] = picture(today);
+        const QImage tomorrowBefore = picture(tomorrow).second;
+        focus("Form1", "First");
+        press(Qt::Key_Tab);
+        QVERIFY(picture(today).second != todayBefore);
+        press(Qt::Key_Down);
+        const auto above = [](const QImage &cell) { return cell.copy(0, 0, cell.width(), cell.height() * 3 / 4); };
+        QCOMPARE(above(picture(today).second), above(todayBefore)); // the next mark reaches into its bottom row
+        QVERIFY(picture(tomorrow).second != tomorrowBefore);
+        focus("Form1", "Text1");
+        QCOMPARE(picture(today).first, before);
+    }
+
+    // A listening screen reader finds the marked day as the grid's focused
+    // child, in its month, each time the mark moves; no reader, no telling.
+    void readersFindTheMarkedDay() {
+        QVERIFY(!ReadersListen());
+        ReaderListens reader;
+        QVERIFY(ReadersListen());
+        focus("Form1", "First");
+        press(Qt::Key_Tab);
+        QCOMPARE(Reader(grid())->focusChild(), dayReader(3, 5));
+        press(Qt::Key_Down);
+        QAccessibleInterface *marked = Reader(grid())->focusChild();
+        QCOMPARE(marked, dayReader(3, 6));
+        QCOMPARE(marked->parent()->focusChild(), marked);
+        QCOMPARE(marked->text(QAccessible::Description), QStringLiteral("четверг, 6 марта 2025 г."));
+        QVERIFY(marked->state().focused);
+        QVERIFY(marked->state().focusable);
+        QVERIFY(!dayReader(3, 5)->state().focused);
+        focus("Form1", "Text1");
+        QCOMPARE(Reader(grid())->focusChild(), nullptr);
+        QVERIFY(!marked->state().focused);
     }
 
     // The reminder lines are read one by one, the selected one marked so.
