@@ -626,6 +626,57 @@ private slots:
         QCOMPARE(memoBytes(), before);
     }
 
+    // A click is a press and a release of the left button on one shown day;
+    // where two cells share their edge pixels, the later cell lies on top,
+    // as the labels did.
+    void aClickIsAPressAndAReleaseOnOneDay_data() {
+        QTest::addColumn<QString>("pressAt"); // day.month and where in its cell
+        QTest::addColumn<QString>("releaseAt");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("told"); // 8 March's holiday
+        QTest::newRow("8 March") << "8.3 middle" << "8.3 middle" << int(Qt::LeftButton) << true;
+        QTest::newRow("1 March's right edge, under 8 March") << "1.3 right" << "1.3 right" << int(Qt::LeftButton) << true;
+        QTest::newRow("7 March's bottom edge, under 8 March") << "7.3 bottom" << "7.3 bottom" << int(Qt::LeftButton) << true;
+        QTest::newRow("8 March's bottom edge, under 9 March") << "8.3 bottom" << "8.3 bottom" << int(Qt::LeftButton) << false;
+        QTest::newRow("released on the next day") << "8.3 middle" << "9.3 middle" << int(Qt::LeftButton) << false;
+        QTest::newRow("pressed on the day before") << "7.3 middle" << "8.3 middle" << int(Qt::LeftButton) << false;
+        QTest::newRow("released within the pressed cell, over its neighbour") << "8.3 middle" << "8.3 bottom"
+                                                                               << int(Qt::LeftButton) << true;
+        QTest::newRow("the right button") << "8.3 middle" << "8.3 middle" << int(Qt::RightButton) << false;
+    }
+    void aClickIsAPressAndAReleaseOnOneDay() {
+        QFETCH(QString, pressAt);
+        QFETCH(QString, releaseAt);
+        QFETCH(int, button);
+        QFETCH(bool, told);
+        start("First");
+        const auto point = [this](const QString &where) {
+            const QStringList parts = where.split(' ');
+            const QStringList date = parts[0].split('.');
+            const QRect cell = grid()->cellRect(Kind::Day, dayCell(date[1].toInt(), date[0].toInt()));
+            if (parts[1] == "right") return QPoint(cell.right(), cell.center().y());
+            if (parts[1] == "bottom") return QPoint(cell.center().x(), cell.bottom());
+            return cell.center();
+        };
+        QTest::mousePress(grid(), Qt::MouseButton(button), {}, point(pressAt));
+        QTest::mouseRelease(grid(), Qt::MouseButton(button), {}, point(releaseAt));
+        QCOMPARE(notifier_.messages.isEmpty(), !told);
+        if (told) QCOMPARE(notifier_.messages, (QList<QPair<QString, QString>>{{"Праздник!", "Женский день"}}));
+    }
+
+    // A press on an empty cell or beside the days tells nothing, and a click
+    // leaves the keyboard focus in the year box.
+    void aClickBesideTheDaysTellsNothing() {
+        start("First");
+        QVERIFY(!grid()->isCellShown(Kind::Day, 0)); // 1 January 2025 is a Wednesday
+        QTest::mouseClick(grid(), Qt::LeftButton, {}, grid()->cellRect(Kind::Day, 0).center());
+        QTest::mouseClick(grid(), Qt::LeftButton, {}, grid()->cellRect(Kind::Week, 0).center());
+        QTest::mouseClick(grid(), Qt::LeftButton, {}, grid()->cellRect(Kind::WeekdayHeading, 0).center());
+        clickDay(3, 9); // a plain Sunday
+        QVERIFY(notifier_.messages.isEmpty());
+        QVERIFY(find<QLineEdit>("Text1")->hasFocus());
+    }
+
     void clickOnADayTellsWhatFallsOnIt() {
         start("First");
         clickDay(3, 8);
