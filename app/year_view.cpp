@@ -168,7 +168,10 @@ void YearView::setDay(int index, const QString &text, bool bold, const QColor &c
 
 void YearView::changed(Kind kind, int index, bool textChanged, bool shownChanged) {
     update(cellRect(kind, index));
-    if (kind == Kind::Day && hasFocus()) update(focusMarkRect(focusedDay()));
+    if (kind == Kind::Day && hasFocus()) { // the marked day may now stand in another cell
+        update(focusMarkRect(paintedMark_));
+        update(focusMarkRect(focusedDay()));
+    }
     if (!ReadersListen()) return;
     const QAccessible::Id id = accessibleIds_[IdSlot(kind, index)];
     if (!id) return; // never read, so nothing to tell
@@ -239,6 +242,7 @@ void YearView::paintEvent(QPaintEvent *event) {
         if (weekHeadings_[i].shown && needs(cellRect(Kind::WeekHeading, i))) paintItem(painter, Kind::WeekHeading, i);
 
     const int focused = hasFocus() ? focusedDay() : -1;
+    paintedMark_ = focused;
     if (focused >= 0 && needs(focusMarkRect(focused))) {
         QStyleOptionFocusRect option;
         option.initFrom(this);

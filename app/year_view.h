@@ -109,6 +109,7 @@ private:
     // step of the year; -1 until the grid first takes the focus.
     int focusMonth_ = -1;
     int focusDayNumber_ = 0;
+    int paintedMark_ = -1; // the cell the mark was last painted on
 
     // The readers' cell interfaces, registered with Qt's cache; 0 where none
     // was made yet. Freed with the view.

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/year_view.h"
 #include "kit/program_style.h"
 #include "kit/ui_font.h"
 #include "support/fake_clock.h"
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -61,6 +63,50 @@ private slots:
     void initTestCase() {
         ApplyProgramLook(*qApp);
         QApplication::setCursorFlashTime(0); // the year box's cursor stays on
+    }
+
+    // What a step leaves on the screen, repainted only where cells changed,
+    // is what a whole new paint of the window gives: nothing stale stays,
+    // the grid's focus mark included.
+    void stepsLeaveNothingStale_data() {
+        QTest::addColumn<bool>("gridFocused");
+        QTest::newRow("focus in the year box") << false;
+        QTest::newRow("focus mark on the grid") << true;
+    }
+    void stepsLeaveNothingStale() {
+        QFETCH(bool, gridFocused);
+        if (qApp->devicePixelRatio() != 1.0) QSKIP("the offscreen screen's grab is not scaled");
+        QTemporaryDir dir;
+        const std::string memo = dir.filePath("memo.ini").toStdString();
+        QVERIFY(test::WriteMemo(memo, kMemo));
+        FakeClock clock(QDateTime(QDate(2024, 2, 29), QTime(10, 0, 0)));
+        RecordingNotifier notifier;
+        MainWindow window(clock, notifier, memo);
+        window.StartUp();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QTRY_VERIFY(window.isActiveWindow());
+        if (gridFocused) window.yearView()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(window.yearView()->hasFocus(), gridFocused);
+        const auto onScreen = [&window] {
+            for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+            return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        for (int step : {+1, +1, -3, +50, -1}) {
+            window.StepYear(step);
+            const QImage shown = onScreen();
+            const QImage whole = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(shown.size(), whole.size());
+            const Difference d = Compare(shown, whole);
+            QVERIFY2(d.pixels == 0, qPrintable(QStringLiteral("after a step to %1: %2 pixels stale within %3,%4 %5x%6")
+                                                   .arg(window.findChild<QLineEdit *>("Text1")->text())
+                                                   .arg(d.pixels)
+                                                   .arg(d.box.x())
+                                                   .arg(d.box.y())
+                                                   .arg(d.box.width())
+                                                   .arg(d.box.height())));
+        }
     }
 
     void samePicture_data() {
