@@ -406,6 +406,27 @@ private slots:
         QVERIFY(!marked->state().focused);
     }
 
+    // A cell a reader holds follows a step of the year: it reads what the
+    // cell shows now, and a cell emptied by the step leaves its month.
+    void readersFollowAStep() {
+        ReaderListens reader;
+        auto *year = qobject_cast<QLineEdit *>(control("Form1", "Text1"));
+        year->setText("2024");
+        windows_->main->ShowYear();
+        QAccessibleInterface *firstCell = dayReader(1, 1); // 1 January 2024 is a Monday: cell 0
+        QAccessibleInterface *leapDay = dayReader(2, 29);
+        QCOMPARE(windows_->dayCell(1, 1), 0);
+        windows_->main->StepYear(+1);
+        QCOMPARE(year->text(), QStringLiteral("2025"));
+        QVERIFY(firstCell->state().invisible);
+        QAccessibleInterface *january = firstCell->parent();
+        QCOMPARE(january->indexOfChild(firstCell), -1);
+        for (int i = 0; i < january->childCount(); ++i) QVERIFY(january->child(i) != firstCell);
+        QCOMPARE(leapDay->text(QAccessible::Name), QStringLiteral("27")); // the same cell, now 27 February
+        QCOMPARE(leapDay->text(QAccessible::Description), QStringLiteral("четверг, 27 февраля 2025 г."));
+        QCOMPARE(leapDay, dayReader(2, 27));
+    }
+
     // The reminder lines are read one by one, the selected one marked so.
     void reminderLinesAreRead() {
         QAccessibleInterface *list = Reader(reminderList());
