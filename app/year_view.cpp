@@ -65,6 +65,7 @@ YearView::YearView(QWidget *parent)
     InstallYearViewAccessibility();
     // Labels centre their one line in the cell as QPainter::drawText does.
     textTop_ = (kCell.height() - QFontMetricsF(regular_).height()) / 2;
+    boldTextTop_ = (kCell.height() - QFontMetricsF(bold_).height()) / 2;
     for (Item &w : weeks_) {
         w.text = QStringLiteral("00");
         w.color = kWeekColor;
@@ -106,8 +107,8 @@ const YearView::Item &YearView::item(Kind kind, int index) const {
     return weekHeadings_[index];
 }
 
-// Each text is shaped once per weight: a year holds a few hundred cells but
-// only some hundred texts.
+// Each text is shaped once per weight: the grid's 636 cells show about a
+// hundred texts in all.
 const QStaticText *YearView::shape(const QString &text, bool bold) {
     auto &made = bold ? shapedBold_ : shapedRegular_;
     auto found = made.find(text);
@@ -220,7 +221,7 @@ void YearView::paintItem(QPainter &painter, Kind kind, int index) {
     const QRect place = cellRect(kind, index);
     painter.setFont(it.bold ? bold_ : regular_);
     painter.setPen(it.color.isValid() ? it.color : palette().color(QPalette::WindowText));
-    painter.drawStaticText(QPointF(place.left(), place.top() + textTop_), *it.shaped);
+    painter.drawStaticText(QPointF(place.left(), place.top() + (it.bold ? boldTextTop_ : textTop_)), *it.shaped);
 }
 
 void YearView::paintEvent(QPaintEvent *event) {

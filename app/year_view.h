@@ -91,7 +91,9 @@ private:
 
     QFont regular_;
     QFont bold_;
-    qreal textTop_ = 0; // of a one-line text centred in a 17-pixel cell, as labels draw it
+    // The top of a one-line text centred in a 17-pixel cell, as labels draw it.
+    qreal textTop_ = 0;
+    qreal boldTextTop_ = 0;
     // Node-based, so the cells' pointers into them stay valid.
     std::unordered_map<QString, QStaticText> shapedRegular_;
     std::unordered_map<QString, QStaticText> shapedBold_;
