@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/year_view.h"
 #include "calendar/calendar.h"
 #include "calendar/day_description.h"
 #include "calendar/number_text.h"
@@ -48,12 +49,6 @@ void SetTextColor(QWidget *widget, const QColor &color) {
 }
 
 Date ToDate(const QDate &date) { return {date.year(), date.month(), date.day()}; }
-
-QLabel *MakeLabel(QWidget *parent, const QString &name, const QRect &geometry, const QString &text = {}) {
-    QLabel *label = Named(new QLabel(text, parent), name);
-    label->setGeometry(geometry);
-    return label;
-}
 
 // How a control of the fixed layout looks beside its place and text.
 enum Look : unsigned {
@@ -147,8 +142,6 @@ MainWindow::MainWindow(const Clock &clock, UserNotifier &notifier, std::filesyst
 }
 
 void MainWindow::BuildControls() {
-    const QColor green(0, 128, 0), blue(0, 0, 192), red(192, 0, 0);
-
     todayLine_ = Build(new ClickableLabel(this), "Label1");
     clockLabel_ = Build(new QLabel(this), "Label4");
     yearFrame_ = Build(new QGroupBox(this), "Frame1");
@@ -173,49 +166,8 @@ void MainWindow::BuildControls() {
     weekGroup->addButton(countFromFirstFullWeek_);
     countFromFirstWeek_->setChecked(true);
 
-    for (int i = 0; i < YearGrid::kMonths; ++i) {
-        QGroupBox *frame = Named(new QGroupBox(this), QStringLiteral("MonthName1_%1").arg(i));
-        frame->setGeometry(104 + 120 * (i % 4), 88 + 168 * (i / 4), 113, 161);
-        frame->hide();
-        monthFrames_[i] = frame;
-    }
-    for (int i = 0; i < YearGrid::kWeekCells; ++i) {
-        // Week, day and heading cells keep the toolkit's left alignment: only
-        // the today line, the clock, the hint and the year box are centred.
-        QLabel *label =
-            MakeLabel(monthFrames_[i / 6], QStringLiteral("Week_%1").arg(i), {8 + 16 * (i % 6), 16, 17, 17});
-        MakeRegular(label);
-        SetTextColor(label, green);
-        label->hide();
-        weekCells_[i] = label;
-    }
-    for (int i = 0; i < YearGrid::kDayCells; ++i) {
-        const int p = i % YearGrid::kCellsPerMonth;
-        auto *label =
-            Named(new ClickableLabel(monthFrames_[i / YearGrid::kCellsPerMonth]), QStringLiteral("Num_%1").arg(i));
-        label->setGeometry(8 + 16 * (p / 7), 40 + 16 * (p % 7), 17, 17);
-        MakeRegular(label);
-        label->hide();
-        label->setDescriber([this, i] { return DescribeDay(i); });
-        dayCells_[i] = label;
-    }
-    for (int i = 0; i < YearGrid::kHeaderCells; ++i) {
-        const int g = i / 7, r = i % 7;
-        QLabel *label = MakeLabel(this, QStringLiteral("DenNed_%1").arg(i), {g < 3 ? 16 : 592, 128 + 168 * (g % 3) + 16 * r, 81, 17});
-        MakeRegular(label);
-        if (r == 5) SetTextColor(label, blue);
-        if (r == 6) SetTextColor(label, red);
-        label->hide();
-        weekdayHeadings_[i] = label;
-    }
-    for (int i = 0; i < YearGrid::kWeekHeadings; ++i) {
-        QLabel *label = MakeLabel(this, QStringLiteral("Label3_%1").arg(i), {i % 2 == 0 ? 16 : 592, 104 + 168 * (i / 2), 81, 17},
-                                  QStringLiteral("Неделя"));
-        MakeRegular(label);
-        SetTextColor(label, green);
-        label->hide();
-        weekHeadings_[i] = label;
-    }
+    yearView_ = new YearView(this);
+    yearView_->setDayDescriber([this](int i) { return DescribeDay(i); });
 
     clockTimer_ = Named(new QTimer(this), "Timer1");
     todayLineTimer_ = Named(new QTimer(this), "Timer2");
@@ -232,8 +184,7 @@ void MainWindow::BuildControls() {
     connect(closeButton_, &QPushButton::clicked, this, &MainWindow::CloseMainWindow);
     connect(clockTimer_, &QTimer::timeout, this, &MainWindow::ClockTick);
     connect(todayLineTimer_, &QTimer::timeout, this, &MainWindow::TodayLineTick);
-    for (int i = 0; i < YearGrid::kDayCells; ++i)
-        dayCells_[i]->setClickHandler([this, i] { ShowDayInfo(i); });
+    yearView_->setDayClickHandler([this](int i) { ShowDayInfo(i); });
     yearBox_->installEventFilter(this);
 
     setTabOrder(yearBox_, showYearButton_);
@@ -244,6 +195,7 @@ void MainWindow::BuildControls() {
     setTabOrder(closeButton_, minimiseButton_);
     setTabOrder(minimiseButton_, countFromFirstWeek_);
     setTabOrder(countFromFirstWeek_, countFromFirstFullWeek_);
+    setTabOrder(countFromFirstFullWeek_, yearView_);
     yearBox_->setFocus();
 }
 
@@ -393,8 +345,8 @@ QColor MainWindow::RoleColor(ColorRole role) const {
     const QLabel *holder = nullptr;
     switch (role) {
     case ColorRole::NormalDay: holder = normalColorHolder_; break;
-    case ColorRole::Saturday: holder = weekdayHeadings_[5]; break;
-    case ColorRole::Sunday: holder = weekdayHeadings_[6]; break;
+    case ColorRole::Saturday: return yearView_->cellColor(YearView::Kind::WeekdayHeading, 5);
+    case ColorRole::Sunday: return yearView_->cellColor(YearView::Kind::WeekdayHeading, 6);
     case ColorRole::National: holder = nationalColorHolder_; break;
     case ColorRole::Personal: holder = personalColorHolder_; break;
     case ColorRole::Today: holder = todayLine_; break;
@@ -414,87 +366,26 @@ const QString &CellText(const std::string &text) {
     return found->second;
 }
 
-// Holds a month frame's updates off from its first change to the end of the
-// batch, so that the frame is repainted once as a whole: label by label, the
-// repaint's bookkeeping of hundreds of small regions would cost more than
-// the painting itself. Nothing changed, nothing is repainted.
-class FrameBatch {
-public:
-    explicit FrameBatch(QWidget *frame) : frame_(frame), updates_(frame->updatesEnabled()) {}
-    FrameBatch(const FrameBatch &) = delete;
-    FrameBatch &operator=(const FrameBatch &) = delete;
-    ~FrameBatch() {
-        if (held_) frame_->setUpdatesEnabled(updates_);
-    }
-
-    // Called before each change.
-    void hold() {
-        if (held_) return;
-        held_ = true;
-        frame_->setUpdatesEnabled(false);
-    }
-
-private:
-    QWidget *frame_;
-    bool updates_;
-    bool held_ = false;
-};
-
-void SetText(QLabel *label, const std::string &text, FrameBatch *batch = nullptr) {
-    const QString &wanted = CellText(text);
-    if (label->text() == wanted) return;
-    if (batch) batch->hold();
-    label->setText(wanted);
-}
-
-void SetShown(QWidget *widget, bool visible, FrameBatch *batch = nullptr) {
-    if (widget->isHidden() != visible) return;
-    if (batch) batch->hold();
-    widget->setVisible(visible);
-}
-
 } // namespace
 
-// Only what differs from what the controls show is set, so that a redraw of
-// the same year changes nothing and a step to the next year touches no
-// control twice.
+// The view repaints only what differs from what it shows, so that a redraw
+// of the same year repaints nothing and a step to the next year only the
+// cells that change.
 void MainWindow::Render() {
+    using Kind = YearView::Kind;
     for (int m = 0; m < YearGrid::kMonths; ++m) {
-        QGroupBox *frame = monthFrames_[m];
-        {
-            FrameBatch batch(frame);
-            const QString &caption = CellText(grid_.months[m].caption);
-            if (frame->title() != caption) {
-                batch.hold();
-                frame->setTitle(caption);
-            }
-            for (int w = 6 * m; w < 6 * m + 6; ++w) {
-                SetText(weekCells_[w], grid_.weeks[w].text, &batch);
-                SetShown(weekCells_[w], grid_.weeks[w].visible, &batch);
-            }
-            for (int k = YearGrid::kCellsPerMonth * m; k < YearGrid::kCellsPerMonth * (m + 1); ++k) {
-                const DayCell &cell = grid_.days[k];
-                ClickableLabel *label = dayCells_[k];
-                SetText(label, cell.text, &batch);
-                if (label->font().bold() != cell.bold) {
-                    batch.hold();
-                    label->setFont(UiFont(cell.bold));
-                }
-                const QColor color = RoleColor(cell.color);
-                if (label->palette().color(QPalette::WindowText) != color) {
-                    batch.hold();
-                    SetTextColor(label, color);
-                }
-                SetShown(label, cell.visible, &batch);
-            }
+        for (int w = 6 * m; w < 6 * m + 6; ++w)
+            yearView_->setCell(Kind::Week, w, CellText(grid_.weeks[w].text), grid_.weeks[w].visible);
+        for (int k = YearGrid::kCellsPerMonth * m; k < YearGrid::kCellsPerMonth * (m + 1); ++k) {
+            const DayCell &cell = grid_.days[k];
+            yearView_->setDay(k, CellText(cell.text), cell.bold, RoleColor(cell.color), cell.visible);
         }
-        SetShown(frame, grid_.months[m].visible);
+        yearView_->setMonth(m, CellText(grid_.months[m].caption), grid_.months[m].visible);
     }
-    for (int i = 0; i < YearGrid::kHeaderCells; ++i) {
-        SetText(weekdayHeadings_[i], grid_.headers[i].text);
-        SetShown(weekdayHeadings_[i], grid_.headers[i].visible);
-    }
-    for (int i = 0; i < YearGrid::kWeekHeadings; ++i) SetShown(weekHeadings_[i], grid_.weekHeadingVisible[i]);
+    for (int i = 0; i < YearGrid::kHeaderCells; ++i)
+        yearView_->setCell(Kind::WeekdayHeading, i, CellText(grid_.headers[i].text), grid_.headers[i].visible);
+    for (int i = 0; i < YearGrid::kWeekHeadings; ++i)
+        yearView_->setCell(Kind::WeekHeading, i, {}, grid_.weekHeadingVisible[i]);
 }
 
 // Asked for by screen readers only, so the year step pays nothing for it.

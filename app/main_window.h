@@ -7,7 +7,6 @@
 #include <QDate>
 #include <QPointer>
 
-#include <array>
 #include <filesystem>
 #include <optional>
 
@@ -22,6 +21,7 @@ namespace pc {
 
 class ClickableLabel;
 class EditorWindow;
+class YearView;
 class ReminderWindow;
 class Clock;
 class UserNotifier;
@@ -52,6 +52,7 @@ public:
 
     WeekOption weekOption() const;
     const YearGrid &grid() const { return grid_; }
+    YearView *yearView() const { return yearView_; }
     const std::filesystem::path &memoPath() const { return memoPath_; }
     ReminderWindow *reminderWindow() const;
     EditorWindow *editorWindow() const;
@@ -106,12 +107,8 @@ private:
     QLabel *nationalColorHolder_ = nullptr;
     QTimer *clockTimer_ = nullptr;
     QTimer *todayLineTimer_ = nullptr;
-
-    std::array<QGroupBox *, YearGrid::kMonths> monthFrames_{};
-    std::array<QLabel *, YearGrid::kWeekCells> weekCells_{};
-    std::array<ClickableLabel *, YearGrid::kDayCells> dayCells_{};
-    std::array<QLabel *, YearGrid::kHeaderCells> weekdayHeadings_{};
-    std::array<QLabel *, YearGrid::kWeekHeadings> weekHeadings_{};
+    // The month grids and the headings beside them.
+    YearView *yearView_ = nullptr;
 };
 
 } // namespace pc

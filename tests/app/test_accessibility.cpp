@@ -1,5 +1,7 @@
 #include "support/look_fixture.h"
 
+#include "app/year_view.h"
+#include "app/year_view_accessible.h"
 #include "events/cp1251.h"
 
 #include <QAccessible>
@@ -18,6 +20,31 @@ QAccessibleInterface *Reader(QWidget *w) {
     if (!reader) qFatal("no accessible interface for %s", qPrintable(w->objectName()));
     return reader;
 }
+
+using Kind = YearView::Kind;
+
+// A grid cell's place on the screen, where readers say it stands.
+QRect ScreenPlace(const YearView *grid, Kind kind, int index) {
+    const QRect r = grid->cellRect(kind, index);
+    return {grid->mapToGlobal(r.topLeft()), r.size()};
+}
+
+// The child of a reader's node that stands at that place, if any.
+QAccessibleInterface *ChildPlacedAt(QAccessibleInterface *parent, const QRect &place) {
+    for (int i = 0; i < parent->childCount(); ++i)
+        if (parent->child(i)->rect() == place) return parent->child(i);
+    return nullptr;
+}
+
+// A screen reader listening, as Qt announces one. Offscreen, Qt passes no
+// event on without a platform bridge, so the tests read what a reader
+// would then ask for: the focused child and the cells' states.
+struct ReaderListens {
+    ReaderListens() { QAccessible::setActive(true); }
+    ~ReaderListens() { QAccessible::setActive(false); }
+    ReaderListens(const ReaderListens &) = delete;
+    ReaderListens &operator=(const ReaderListens &) = delete;
+};
 
 } // namespace
 
@@ -39,6 +66,19 @@ class TestAccessibility : public QObject {
 
     void press(int key, Qt::KeyboardModifiers modifiers = {}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    }
+
+    YearView *grid() { return windows_->grid(); }
+
+    // A day cell as readers reach it: the grid, its month frame, the cell,
+    // each found where it stands on the screen.
+    QAccessibleInterface *dayReader(int month, int day) {
+        const int cell = windows_->dayCell(month, day);
+        QAccessibleInterface *frame = ChildPlacedAt(Reader(grid()), ScreenPlace(grid(), Kind::Month, month - 1));
+        if (!frame) qFatal("no frame of month %d", month);
+        QAccessibleInterface *reader = ChildPlacedAt(frame, ScreenPlace(grid(), Kind::Day, cell));
+        if (!reader) qFatal("no cell of %d.%d", day, month);
+        return reader;
     }
 
     QListView *reminderList() { return windows_->main->reminderWindow()->findChild<QListView *>("List1"); }
@@ -65,9 +105,9 @@ private slots:
         QTest::addColumn<QString>("select");
         QTest::addColumn<QStringList>("order");
         QTest::newRow("main") << "Form1" << QString()
-                              << QStringList{"Text1", "Command1", "Back", "Forward", "Database", "Close_Buttn", "Command2", "First"};
+                              << QStringList{"Text1", "Command1", "Back", "Forward", "Database", "Close_Buttn", "Command2", "First", "YearView"};
         QTest::newRow("main, full weeks") << "Form1" << "First_Full"
-                                          << QStringList{"Text1", "Command1", "Back", "Forward", "Database", "Close_Buttn", "Command2", "First_Full"};
+                                          << QStringList{"Text1", "Command1", "Back", "Forward", "Database", "Close_Buttn", "Command2", "First_Full", "YearView"};
         QTest::newRow("reminder") << "Reminder" << QString() << QStringList{"Ok_Button", "EveryBoot", "List1", "Close"};
         QTest::newRow("reminder, no more") << "Reminder" << "NoReminder" << QStringList{"Ok_Button", "NoReminder", "List1", "Close"};
         QTest::newRow("editor") << "frmAddIn" << QString()
@@ -109,7 +149,7 @@ private slots:
         focus("Form1", "Text1");
         year->setText("2030");
         press(Qt::Key_Return);
-        QCOMPARE(windows_->dayLabel(1, 1)->objectName(), QStringLiteral("Num_1")); // 1 January 2030 is a Tuesday
+        QCOMPARE(windows_->dayCell(1, 1), 1); // 1 January 2030 is a Tuesday
         focus("Form1", "First");
         press(Qt::Key_Right); // the two options stand side by side
         QVERIFY(qobject_cast<QRadioButton *>(control("Form1", "First_Full"))->isChecked());
@@ -195,7 +235,7 @@ private slots:
         text->setText(year);
         windows_->main->ShowYear();
         text->setText("1999"); // typed, not shown: the cells keep the shown year
-        QAccessibleInterface *cell = Reader(windows_->dayLabel(month, day));
+        QAccessibleInterface *cell = dayReader(month, day);
         QCOMPARE(cell->role(), QAccessible::StaticText);
         QCOMPARE(cell->text(QAccessible::Name), QString::number(day));
         QCOMPARE(cell->text(QAccessible::Description), description);
@@ -204,10 +244,12 @@ private slots:
 
     // An empty cell is hidden from readers; a day cell's press action clicks it.
     void dayCellsAct() {
-        QAccessibleInterface *empty = Reader(control("Form1", "Num_503"));
-        QVERIFY(empty->state().invisible);
-        QCOMPARE(empty->text(QAccessible::Description), QString());
-        QAccessibleActionInterface *action = Reader(windows_->dayLabel(3, 8))->actionInterface();
+        QVERIFY(!grid()->isCellShown(Kind::Day, 503));
+        QAccessibleInterface *december = ChildPlacedAt(Reader(grid()), ScreenPlace(grid(), Kind::Month, 11));
+        QVERIFY(december);
+        QVERIFY(!ChildPlacedAt(december, ScreenPlace(grid(), Kind::Day, 503)));
+        QCOMPARE(grid()->dayDescription(503), QString());
+        QAccessibleActionInterface *action = dayReader(3, 8)->actionInterface();
         QVERIFY(action);
         QVERIFY(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
         windows_->notifier.messages.clear();
@@ -216,6 +258,173 @@ private slots:
         // The today line is a plain label to readers, read by its text.
         QAccessibleInterface *todayLine = Reader(control("Form1", "Label1"));
         QCOMPARE(todayLine->text(QAccessible::Name), QStringLiteral("Сегодня: 05.03.2025"));
+    }
+
+    // The grid as readers find it: in the window, the shown month frames as
+    // groupings named by their captions, then the weekday and "Неделя"
+    // headings; in each frame its shown week numbers and days, each a label
+    // read by its text at its place. A point on the screen leads to its cell.
+    void gridIsReadCellByCell() {
+        YearView *g = grid();
+        QAccessibleInterface *view = Reader(g);
+        QCOMPARE(view->parent(), Reader(windows_->main.get()));
+        QCOMPARE(view->childCount(), 12 + 42 + 6);
+        for (int m = 0; m < 12; ++m) {
+            QAccessibleInterface *frame = view->child(m);
+            QCOMPARE(frame->role(), QAccessible::Grouping);
+            QCOMPARE(frame->text(QAccessible::Name), g->cellText(Kind::Month, m));
+            QCOMPARE(frame->rect(), ScreenPlace(g, Kind::Month, m));
+            QCOMPARE(frame->parent(), view);
+            QCOMPARE(view->indexOfChild(frame), m);
+            int shown = 0;
+            for (Kind kind : {Kind::Week, Kind::Day}) {
+                const int perMonth = YearView::count(kind) / 12;
+                for (int i = perMonth * m; i < perMonth * (m + 1); ++i) {
+                    if (!g->isCellShown(kind, i)) continue;
+                    QAccessibleInterface *cell = frame->child(shown);
+                    QVERIFY(cell);
+                    QCOMPARE(cell->role(), QAccessible::StaticText);
+                    QCOMPARE(cell->text(QAccessible::Name), g->cellText(kind, i));
+                    QCOMPARE(cell->rect(), ScreenPlace(g, kind, i));
+                    QVERIFY(!cell->state().invisible);
+                    QCOMPARE(cell->parent(), frame);
+                    QCOMPARE(frame->indexOfChild(cell), shown);
+                    const QPoint middle = cell->rect().center();
+                    QCOMPARE(view->childAt(middle.x(), middle.y()), frame);
+                    QCOMPARE(frame->childAt(middle.x(), middle.y()), cell);
+                    ++shown;
+                }
+            }
+            QCOMPARE(frame->childCount(), shown);
+        }
+        const QString weekdays[7] = {"Понедельник", "Вторник", "Среда", "Четверг", "Пятница", "Суббота", "Воскресенье"};
+        for (int i = 0; i < 42; ++i) {
+            QAccessibleInterface *heading = view->child(12 + i);
+            QCOMPARE(heading->role(), QAccessible::StaticText);
+            QCOMPARE(heading->text(QAccessible::Name), weekdays[i % 7]);
+            QCOMPARE(heading->rect(), ScreenPlace(g, Kind::WeekdayHeading, i));
+        }
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(view->child(54 + i)->text(QAccessible::Name), QStringLiteral("Неделя"));
+            QCOMPARE(view->child(54 + i)->rect(), ScreenPlace(g, Kind::WeekHeading, i));
+        }
+    }
+
+    // Tab brings the focus to the grid after the option buttons, its mark on
+    // today (5 March 2025); Down and Up go a day on or back, Right and Left
+    // a week, on into the next month, band or frame, and no further than
+    // the year's first and last days.
+    void gridFromTheKeyboard_data() {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QDate>("marked");
+        auto times = [](const QString &key, int n) { return QStringList(n, key); };
+        QTest::newRow("today first") << QStringList{} << QDate(2025, 3, 5);
+        QTest::newRow("the next day") << QStringList{"Down"} << QDate(2025, 3, 6);
+        QTest::newRow("the day before") << QStringList{"Up"} << QDate(2025, 3, 4);
+        QTest::newRow("a week on") << QStringList{"Right"} << QDate(2025, 3, 12);
+        QTest::newRow("a week back, into February") << QStringList{"Left"} << QDate(2025, 2, 26);
+        QTest::newRow("from Sunday to the next column's Monday") << times("Down", 5) << QDate(2025, 3, 10);
+        QTest::newRow("into the next band") << times("Right", 9) << QDate(2025, 5, 7);
+        QTest::newRow("1 January and no further") << times("Left", 10) + QStringList{"Up"} << QDate(2025, 1, 1);
+        QTest::newRow("31 December and no further") << times("Right", 44) + QStringList{"Down"} << QDate(2025, 12, 31);
+        QTest::newRow("out and back keeps the mark") << QStringList{"Down", "Shift+Tab", "Tab"} << QDate(2025, 3, 6);
+    }
+    void gridFromTheKeyboard() {
+        QFETCH(QStringList, keys);
+        QFETCH(QDate, marked);
+        focus("Form1", "First");
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), grid());
+        const QHash<QString, std::pair<int, Qt::KeyboardModifiers>> named = {
+            {"Down", {Qt::Key_Down, {}}},  {"Up", {Qt::Key_Up, {}}}, {"Right", {Qt::Key_Right, {}}},
+            {"Left", {Qt::Key_Left, {}}}, {"Tab", {Qt::Key_Tab, {}}}, {"Shift+Tab", {Qt::Key_Tab, Qt::ShiftModifier}}};
+        for (const QString &key : keys) press(named.value(key).first, named.value(key).second);
+        QCOMPARE(QApplication::focusWidget(), grid());
+        QCOMPARE(grid()->focusedDay(), windows_->dayCell(marked.month(), marked.day()));
+    }
+
+    // Enter and Space on the marked day tell what falls on it, as a click does.
+    void gridKeysClickTheMarkedDay_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void gridKeysClickTheMarkedDay() {
+        QFETCH(int, key);
+        focus("Form1", "First");
+        press(Qt::Key_Tab);
+        for (int i = 0; i < 3; ++i) press(Qt::Key_Down); // 8 March
+        windows_->notifier.messages.clear();
+        press(key);
+        QCOMPARE(windows_->notifier.messages, (QList<QPair<QString, QString>>{{"Праздник!", "Женский день"}}));
+        QCOMPARE(qobject_cast<QLineEdit *>(control("Form1", "Text1"))->text(), QStringLiteral("2025")); // not the default button
+    }
+
+    // The mark shows on the marked day only while the grid has the focus,
+    // and follows the arrows; the grid looks as before once the focus has gone.
+    void focusMarkIsSeen() {
+        const auto picture = [this](int cell) {
+            const QImage shot = grid()->grab().toImage();
+            const QRect r = grid()->cellRect(Kind::Day, cell).adjusted(-1, -1, 1, 1);
+            const qreal ratio = shot.devicePixelRatio();
+            return std::pair(shot, shot.copy(QRect(r.topLeft() * ratio, r.size() * ratio)));
+        };
+        const int today = windows_->dayCell(3, 5), tomorrow = windows_->dayCell(3, 6);
+        const auto [before, todayBefore] = picture(today);
+        const QImage tomorrowBefore = picture(tomorrow).second;
+        focus("Form1", "First");
+        press(Qt::Key_Tab);
+        QVERIFY(picture(today).second != todayBefore);
+        press(Qt::Key_Down);
+        const auto above = [](const QImage &cell) { return cell.copy(0, 0, cell.width(), cell.height() * 3 / 4); };
+        QCOMPARE(above(picture(today).second), above(todayBefore)); // the next mark reaches into its bottom row
+        QVERIFY(picture(tomorrow).second != tomorrowBefore);
+        focus("Form1", "Text1");
+        QCOMPARE(picture(today).first, before);
+    }
+
+    // A listening screen reader finds the marked day as the grid's focused
+    // child, in its month, each time the mark moves; no reader, no telling.
+    void readersFindTheMarkedDay() {
+        QVERIFY(!ReadersListen());
+        ReaderListens reader;
+        QVERIFY(ReadersListen());
+        focus("Form1", "First");
+        press(Qt::Key_Tab);
+        QCOMPARE(Reader(grid())->focusChild(), dayReader(3, 5));
+        press(Qt::Key_Down);
+        QAccessibleInterface *marked = Reader(grid())->focusChild();
+        QCOMPARE(marked, dayReader(3, 6));
+        QCOMPARE(marked->parent()->focusChild(), marked);
+        QCOMPARE(marked->text(QAccessible::Description), QStringLiteral("четверг, 6 марта 2025 г."));
+        QVERIFY(marked->state().focused);
+        QVERIFY(marked->state().focusable);
+        QVERIFY(!dayReader(3, 5)->state().focused);
+        focus("Form1", "Text1");
+        QCOMPARE(Reader(grid())->focusChild(), nullptr);
+        QVERIFY(!marked->state().focused);
+    }
+
+    // A cell a reader holds follows a step of the year: it reads what the
+    // cell shows now, and a cell emptied by the step leaves its month.
+    void readersFollowAStep() {
+        ReaderListens reader;
+        auto *year = qobject_cast<QLineEdit *>(control("Form1", "Text1"));
+        year->setText("2024");
+        windows_->main->ShowYear();
+        QAccessibleInterface *firstCell = dayReader(1, 1); // 1 January 2024 is a Monday: cell 0
+        QAccessibleInterface *leapDay = dayReader(2, 29);
+        QCOMPARE(windows_->dayCell(1, 1), 0);
+        windows_->main->StepYear(+1);
+        QCOMPARE(year->text(), QStringLiteral("2025"));
+        QVERIFY(firstCell->state().invisible);
+        QAccessibleInterface *january = firstCell->parent();
+        QCOMPARE(january->indexOfChild(firstCell), -1);
+        for (int i = 0; i < january->childCount(); ++i) QVERIFY(january->child(i) != firstCell);
+        QCOMPARE(leapDay->text(QAccessible::Name), QStringLiteral("27")); // the same cell, now 27 February
+        QCOMPARE(leapDay->text(QAccessible::Description), QStringLiteral("четверг, 27 февраля 2025 г."));
+        QCOMPARE(leapDay, dayReader(2, 27));
     }
 
     // The reminder lines are read one by one, the selected one marked so.

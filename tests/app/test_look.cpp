@@ -1,6 +1,7 @@
 #include "support/look_fixture.h"
 
 #include "kit/app_icon.h"
+#include "kit/ui_font.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -14,6 +15,9 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
+
+#include <optional>
+#include <utility>
 
 using namespace pc;
 
@@ -79,6 +83,20 @@ QString Describe(QWidget *w, const QString &text, const QRect &needed, const QRe
 
 bool ScaledRun() { return qEnvironmentVariableIntValue("QT_SCALE_FACTOR") > 1; }
 
+using Kind = YearView::Kind;
+
+// A grid cell by the name its label once had: MonthName1_3, Num_41, …
+std::optional<std::pair<Kind, int>> GridCell(const QString &name) {
+    static const QList<std::pair<QString, Kind>> prefixes = {{"MonthName1_", Kind::Month},
+                                                              {"Week_", Kind::Week},
+                                                              {"Num_", Kind::Day},
+                                                              {"DenNed_", Kind::WeekdayHeading},
+                                                              {"Label3_", Kind::WeekHeading}};
+    for (const auto &[prefix, kind] : prefixes)
+        if (name.startsWith(prefix)) return std::pair(kind, name.mid(prefix.size()).toInt());
+    return std::nullopt;
+}
+
 } // namespace
 
 class TestLook : public QObject {
@@ -86,7 +104,36 @@ class TestLook : public QObject {
 
     ThreeWindows windows_;
 
+    // The grid's cells in the same terms as the labels they replace: the
+    // text in its cell's font fits the cell, and a month's caption stands
+    // between the corners of its frame's top edge.
+    void checkGridTextsFit(const YearView *grid) {
+        for (Kind kind : {Kind::Month, Kind::Week, Kind::Day, Kind::WeekdayHeading, Kind::WeekHeading}) {
+            for (int i = 0; i < YearView::count(kind); ++i) {
+                if (!grid->isCellShown(kind, i)) continue;
+                const QString text = grid->cellText(kind, i);
+                const QFontMetrics metrics(kind == Kind::Month ? grid->font() : UiFont(grid->isCellBold(kind, i)));
+                QRect box = grid->cellRect(kind, i);
+                if (kind == Kind::Month) {
+                    const int margin = grid->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 2;
+                    box.adjust(margin, 0, -margin, 0);
+                }
+                const QString name = QStringLiteral("%1 %2").arg(QVariant::fromValue(kind).toString()).arg(i);
+                for (const QChar c : text) QVERIFY2(metrics.inFont(c), qPrintable(name + ": no glyph for " + QString(c)));
+                const QRect needed = metrics.boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignLeft | Qt::AlignVCenter, text);
+                QVERIFY2(needed.width() <= box.width() && needed.height() <= box.height() + 2,
+                         qPrintable(QStringLiteral("%1 \"%2\" needs %3x%4, has %5x%6")
+                                        .arg(name, text)
+                                        .arg(needed.width())
+                                        .arg(needed.height())
+                                        .arg(box.width())
+                                        .arg(box.height())));
+            }
+        }
+    }
+
     void checkTextsFit(QWidget *window) {
+        if (window == windows_.main.get()) checkGridTextsFit(windows_.grid());
         for (QWidget *w : window->findChildren<QWidget *>()) {
             if (!w->isVisible()) continue;
             const QFontMetrics metrics(w->font());
@@ -139,6 +186,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("geometry"); // in the window's client area
         QTest::addColumn<QString>("caption"); // as a screen reader has it; empty: not compared
+        // The grid's cells go by the names their labels once had.
         auto row = [](const char *window, const QString &name, const QRect &geometry, const QString &caption = {}) {
             QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(window, name.isEmpty() ? "window" : name)))
                 << QString(window) << name << geometry << caption;
@@ -246,6 +294,14 @@ private slots:
         QFETCH(QRect, geometry);
         QFETCH(QString, caption);
         QWidget *top = windows_.window(window);
+        if (const auto cell = GridCell(name); cell && window == "Form1") {
+            QCOMPARE(windows_.cellPlace(cell->first, cell->second), geometry);
+            if (caption.isEmpty()) return;
+            QAccessibleInterface *reader = windows_.grid()->accessibleCell(cell->first, cell->second);
+            QVERIFY(reader);
+            QCOMPARE(reader->text(QAccessible::Name), caption);
+            return;
+        }
         QWidget *w = windows_.control(window, name);
         if (w == top) {
             QCOMPARE(QRect(QPoint(0, 0), w->size()), geometry);
@@ -330,10 +386,10 @@ private slots:
             QCOMPARE(shot.size(), w->size() * ratio);
             QCOMPARE(shot.deviceIndependentSize(), QSizeF(w->size()));
         }
-        QLabel *today = windows_.dayLabel(3, 5);
+        const QRect today = windows_.cellPlace(Kind::Day, windows_.dayCell(3, 5));
         const QImage shot = windows_.main->grab().toImage();
         const qreal ratio = shot.devicePixelRatio();
-        const QRect cell(today->mapTo(windows_.main.get(), QPoint(0, 0)) * ratio, today->size() * ratio);
+        const QRect cell(today.topLeft() * ratio, today.size() * ratio);
         int yellow = 0;
         for (int y = cell.top(); y <= cell.bottom(); ++y)
             for (int x = cell.left(); x <= cell.right(); ++x) {

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/year_view.h"
 #include "events/cp1251.h"
 #include "events/event_file.h"
 #include "reminders/reminder_window.h"
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,20 +46,46 @@ class RepaintSpy final : public QObject {
 public:
     QSet<QString> painted;
     QRegion windowPainted; // what the window itself painted of its background
+    QRegion gridPainted;   // what the grid repainted, in its own coordinates
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override {
         if (event->type() == QEvent::Paint) {
             painted.insert(object->objectName());
             if (object->objectName() == "Form1") windowPainted += static_cast<QPaintEvent *>(event)->region();
+            if (object->objectName() == "YearView") gridPainted += static_cast<QPaintEvent *>(event)->region();
         }
         return false;
     }
 };
 
-// The grid's controls, which a step of the year may repaint.
-bool InGrid(const QString &name) {
-    return name.startsWith("Num_") || name.startsWith("Week_") || name.startsWith("MonthName1_");
+using Kind = YearView::Kind;
+
+// What one grid cell shows.
+struct CellLook {
+    QString text;
+    QColor color;
+    bool bold = false;
+    bool shown = false;
+    bool operator==(const CellLook &) const = default;
+};
+
+QList<CellLook> Looks(const YearView *grid, Kind kind) {
+    QList<CellLook> looks;
+    for (int i = 0; i < YearView::count(kind); ++i)
+        looks << CellLook{grid->cellText(kind, i), grid->cellColor(kind, i), grid->isCellBold(kind, i), grid->isCellShown(kind, i)};
+    return looks;
+}
+
+// The cells whose look differs between two states of the grid.
+QRegion ChangedCells(const YearView *grid, const std::map<Kind, QList<CellLook>> &before) {
+    QRegion changed;
+    for (const auto &[kind, looks] : before) {
+        const QList<CellLook> now = Looks(grid, kind);
+        for (int i = 0; i < now.size(); ++i)
+            if (now[i] != looks[i]) changed += grid->cellRect(kind, i);
+    }
+    return changed;
 }
 
 } // namespace
@@ -88,12 +116,21 @@ class TestMainWindow : public QObject {
         return widget;
     }
 
-    QLabel *dayLabel(int month, int day) {
-        for (int k = YearGrid::kCellsPerMonth * (month - 1); k < YearGrid::kCellsPerMonth * month; ++k) {
-            QLabel *label = find<QLabel>(QStringLiteral("Num_%1").arg(k));
-            if (label->text() == QString::number(day)) return label;
-        }
-        return nullptr;
+    YearView *grid() { return window_->yearView(); }
+
+    // The index of a day's cell in the year shown.
+    int dayCell(int month, int day) {
+        for (int k = YearGrid::kCellsPerMonth * (month - 1); k < YearGrid::kCellsPerMonth * month; ++k)
+            if (grid()->cellText(Kind::Day, k) == QString::number(day)) return k;
+        qFatal("no day %d.%d", day, month);
+    }
+    QColor dayColor(int month, int day) { return grid()->cellColor(Kind::Day, dayCell(month, day)); }
+    bool dayBold(int month, int day) { return grid()->isCellBold(Kind::Day, dayCell(month, day)); }
+    QString cellText(Kind kind, int index) { return grid()->cellText(kind, index); }
+
+    // As the user clicks: at the middle of the day's cell.
+    void clickDay(int month, int day) {
+        QTest::mouseClick(grid(), Qt::LeftButton, {}, grid()->cellRect(Kind::Day, dayCell(month, day)).center());
     }
 
     QColor textColor(QWidget *widget) { return widget->palette().color(QPalette::WindowText); }
@@ -119,8 +156,6 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("centred");
         for (const char *name : {"Label1", "Label4", "Label5", "Text1"}) QTest::newRow(name) << QString(name) << true;
-        for (const char *name : {"Week_0", "Week_71", "Num_0", "Num_503", "DenNed_0", "DenNed_41", "Label3_0"})
-            QTest::newRow(name) << QString(name) << false;
     }
 
     void alignmentOfTheTextsAsDescribed() {
@@ -132,6 +167,40 @@ private slots:
                                                                           : qobject_cast<QLabel *>(widget)->alignment();
         QCOMPARE(bool(alignment & Qt::AlignHCenter), centred);
         if (!centred) QVERIFY(alignment & Qt::AlignLeft);
+    }
+
+    // The grid's texts are painted from their cell's left edge: the first
+    // column of ink lies within the glyph's bearing, where a centred text
+    // would start some pixels in, even a one-digit number in a 17-pixel cell.
+    void gridTextsKeepTheLeftAlignment_data() {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<int>("index");
+        QTest::newRow("Week_0") << Kind::Week << 0;
+        QTest::newRow("Week_70, December's last") << Kind::Week << 70;
+        QTest::newRow("Num_2, 1 January") << Kind::Day << 2;
+        QTest::newRow("Num_492, 31 December") << Kind::Day << 492;
+        QTest::newRow("DenNed_0") << Kind::WeekdayHeading << 0;
+        QTest::newRow("DenNed_41") << Kind::WeekdayHeading << 41;
+        QTest::newRow("Label3_0") << Kind::WeekHeading << 0;
+    }
+    void gridTextsKeepTheLeftAlignment() {
+        QFETCH(Kind, kind);
+        QFETCH(int, index);
+        start("First");
+        QVERIFY(grid()->isCellShown(kind, index));
+        const QImage shot = grid()->grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        const QRect cell = grid()->cellRect(kind, index);
+        const QRect pixels(cell.topLeft() * ratio, cell.size() * ratio);
+        const QRgb background = shot.pixel(pixels.topLeft());
+        int ink = -1;
+        for (int x = pixels.left(); x <= pixels.right() && ink < 0; ++x)
+            for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+                if (shot.pixel(x, y) != background) {
+                    ink = x - pixels.left();
+                    break;
+                }
+        QVERIFY2(ink >= 0 && ink <= 2 * ratio, qPrintable(QStringLiteral("ink starts %1 px in").arg(ink)));
     }
 
     void init() {
@@ -152,17 +221,16 @@ private slots:
         QCOMPARE(find<QLabel>("Label4")->text(), QStringLiteral("Текущее время"));
         QVERIFY(find<QRadioButton>("First")->isChecked());
 
-        QLabel *today = dayLabel(3, 5);
-        QVERIFY(today->font().bold());
-        QCOMPARE(textColor(today), QColor(255, 255, 0));
-        QCOMPARE(textColor(dayLabel(3, 8)), QColor(255, 0, 0));
-        QCOMPARE(textColor(dayLabel(6, 14)), QColor(192, 0, 192));
-        QVERIFY(!dayLabel(3, 6)->font().bold());
-        QCOMPARE(textColor(dayLabel(3, 9)), QColor(192, 0, 0)); // a plain Sunday
+        QVERIFY(dayBold(3, 5));
+        QCOMPARE(dayColor(3, 5), QColor(255, 255, 0));
+        QCOMPARE(dayColor(3, 8), QColor(255, 0, 0));
+        QCOMPARE(dayColor(6, 14), QColor(192, 0, 192));
+        QVERIFY(!dayBold(3, 6));
+        QCOMPARE(dayColor(3, 9), QColor(192, 0, 0)); // a plain Sunday
 
-        QCOMPARE(find<QGroupBox>("MonthName1_1")->title(), QStringLiteral("Феараль"));
-        for (int i : {0, 7, 35}) QCOMPARE(find<QLabel>(QStringLiteral("DenNed_%1").arg(i))->text(), QStringLiteral("Понедельник"));
-        QCOMPARE(find<QLabel>("DenNed_41")->text(), QStringLiteral("Воскресенье"));
+        QCOMPARE(cellText(Kind::Month, 1), QStringLiteral("Феараль"));
+        for (int i : {0, 7, 35}) QCOMPARE(cellText(Kind::WeekdayHeading, i), QStringLiteral("Понедельник"));
+        QCOMPARE(cellText(Kind::WeekdayHeading, 41), QStringLiteral("Воскресенье"));
         for (const char *holder : {"Label2", "Label6", "Label7"}) QVERIFY(!find<QLabel>(holder)->isVisible());
         QVERIFY(notifier_.messages.isEmpty());
     }
@@ -170,7 +238,7 @@ private slots:
     void fullWeekOptionIsSelectedFromTheFile() {
         start("Full");
         QVERIFY(find<QRadioButton>("First_Full")->isChecked());
-        QCOMPARE(find<QLabel>("Week_0")->text(), QStringLiteral("53")); // 2025 counted from its first full week
+        QCOMPARE(cellText(Kind::Week, 0), QStringLiteral("53")); // 2025 counted from its first full week
     }
 
     // The start-up scan counts days in the grid of the year the box shows,
@@ -210,7 +278,7 @@ private slots:
         start(nullptr);
         QVERIFY(QFile::exists(dir_.filePath("memo.ini")));
         QVERIFY(find<QRadioButton>("First")->isChecked());
-        QCOMPARE(textColor(dayLabel(1, 7)), QColor(255, 0, 0));
+        QCOMPARE(dayColor(1, 7), QColor(255, 0, 0));
     }
 
     // A file that cannot be taken for a calendar is named to the user and left as it is.
@@ -303,14 +371,14 @@ private slots:
         text->clear();
         QTest::keyClicks(text, "2021");
         QTest::keyClick(text, Qt::Key_Return);
-        QCOMPARE(find<QLabel>("Num_0")->text(), QStringLiteral("00")); // 1 January 2021 is a Friday
-        QCOMPARE(find<QLabel>("Num_4")->text(), QStringLiteral("1"));
-        QVERIFY(!dayLabel(3, 5)->font().bold());
+        QCOMPARE(cellText(Kind::Day, 0), QStringLiteral("00")); // 1 January 2021 is a Friday
+        QCOMPARE(cellText(Kind::Day, 4), QStringLiteral("1"));
+        QVERIFY(!dayBold(3, 5));
 
         QTest::mouseClick(find<QRadioButton>("First_Full"), Qt::LeftButton);
-        QCOMPARE(find<QLabel>("Week_0")->text(), QStringLiteral("1"));
+        QCOMPARE(cellText(Kind::Week, 0), QStringLiteral("1"));
         QTest::mouseClick(find<QAbstractButton>("Command1"), Qt::LeftButton);
-        QCOMPARE(find<QLabel>("Week_0")->text(), QStringLiteral("52")); // 2021 counted from its first full week
+        QCOMPARE(cellText(Kind::Week, 0), QStringLiteral("52")); // 2021 counted from its first full week
     }
 
     void navigation_data() {
@@ -350,12 +418,12 @@ private slots:
         QCOMPARE(text->text(), expected);
         // The grid follows: 1 January's weekday row tells the year.
         const int year = expected.toInt();
-        if (year) QCOMPARE(find<QLabel>(QStringLiteral("Num_%1").arg(QDate(year, 1, 1).dayOfWeek() - 1))->text(), QStringLiteral("1"));
+        if (year) QCOMPARE(cellText(Kind::Day, QDate(year, 1, 1).dayOfWeek() - 1), QStringLiteral("1"));
     }
 
-    // A step of the year only changes the grid's labels: no control is made,
-    // moved or resized, nothing around the grid is repainted but the year box,
-    // and a redraw of the year already shown repaints nothing.
+    // A step of the year only repaints the grid's cells that change: no
+    // control is made, moved or resized, nothing around the grid is repainted
+    // but the year box, and a redraw of the year already shown repaints nothing.
     void yearStepRepaintsOnlyTheGrid_data() {
         QTest::addColumn<int>("key");
         QTest::newRow("up") << int(Qt::Key_Up);
@@ -373,14 +441,20 @@ private slots:
             for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
         };
 
+        std::map<Kind, QList<CellLook>> before;
+        for (Kind kind : {Kind::Month, Kind::Week, Kind::Day, Kind::WeekdayHeading, Kind::WeekHeading})
+            before[kind] = Looks(grid(), kind);
         QTest::keyClick(find<QLineEdit>("Text1"), Qt::Key(key));
         settle();
         QCOMPARE(yearText(), QString::number(key == Qt::Key_Up ? 2026 : 2024));
-        QVERIFY(spy.painted.contains("Num_10"));
-        QRegion changing = find<QWidget>("Frame1")->geometry();
-        for (int m = 0; m < 12; ++m) changing += find<QWidget>(QStringLiteral("MonthName1_%1").arg(m))->geometry();
+        QVERIFY(spy.painted.contains("YearView"));
+        const QRegion changed = ChangedCells(grid(), before);
+        QVERIFY(!changed.isEmpty());
+        QVERIFY(!spy.gridPainted.isEmpty());
+        QVERIFY2((spy.gridPainted - changed).isEmpty(), "the grid repainted cells that did not change");
+        const QRegion changing = QRegion(find<QWidget>("Frame1")->geometry()) + changed.translated(grid()->pos());
         for (const QString &name : spy.painted)
-            if (!InGrid(name) && name != "Text1" && name != "Frame1" && name != "Form1")
+            if (name != "YearView" && name != "Text1" && name != "Frame1" && name != "Form1")
                 QFAIL(qPrintable(name + " repainted"));
         QVERIFY((spy.windowPainted - changing).isEmpty());
         QCOMPARE(window_->findChildren<QWidget *>(), controls);
@@ -388,6 +462,7 @@ private slots:
 
         spy.painted.clear();
         spy.windowPainted = {};
+        spy.gridPainted = {};
         window_->ShowYear();
         settle();
         for (const char *name : {"Text1", "Frame1", "Form1"}) spy.painted.remove(name); // the cursor may blink
@@ -425,8 +500,8 @@ private slots:
             window_->TodayLineTick();
             QCOMPARE(find<QLabel>("Label1")->text(), QStringLiteral("Сегодня: 06.03.2025"));
             const bool redrawn = shown == "2025";
-            QCOMPARE(textColor(dayLabel(3, 10)) == QColor(255, 0, 0), redrawn);
-            QCOMPARE(dayLabel(3, 6)->font().bold(), redrawn);
+            QCOMPARE(dayColor(3, 10) == QColor(255, 0, 0), redrawn);
+            QCOMPARE(dayBold(3, 6), redrawn);
             cleanup();
         }
     }
@@ -441,7 +516,7 @@ private slots:
         tickAt(QDate(2025, 3, 6), QTime(0, 0, 1));
         QCOMPARE(text->text(), QStringLiteral("2025"));
         QCOMPARE(find<QLabel>("Label1")->text(), QStringLiteral("Сегодня: 06.03.2025"));
-        QVERIFY(dayLabel(3, 6)->font().bold());
+        QVERIFY(dayBold(3, 6));
         text->setText("2010");
         tickAt(QDate(2025, 3, 6), QTime(0, 0, 2));
         tickAt(QDate(2025, 3, 6), QTime(0, 0, 1)); // a clock set back does not restart twice
@@ -551,15 +626,66 @@ private slots:
         QCOMPARE(memoBytes(), before);
     }
 
+    // A click is a press and a release of the left button on one shown day;
+    // where two cells share their edge pixels, the later cell lies on top,
+    // as the labels did.
+    void aClickIsAPressAndAReleaseOnOneDay_data() {
+        QTest::addColumn<QString>("pressAt"); // day.month and where in its cell
+        QTest::addColumn<QString>("releaseAt");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("told"); // 8 March's holiday
+        QTest::newRow("8 March") << "8.3 middle" << "8.3 middle" << int(Qt::LeftButton) << true;
+        QTest::newRow("1 March's right edge, under 8 March") << "1.3 right" << "1.3 right" << int(Qt::LeftButton) << true;
+        QTest::newRow("7 March's bottom edge, under 8 March") << "7.3 bottom" << "7.3 bottom" << int(Qt::LeftButton) << true;
+        QTest::newRow("8 March's bottom edge, under 9 March") << "8.3 bottom" << "8.3 bottom" << int(Qt::LeftButton) << false;
+        QTest::newRow("released on the next day") << "8.3 middle" << "9.3 middle" << int(Qt::LeftButton) << false;
+        QTest::newRow("pressed on the day before") << "7.3 middle" << "8.3 middle" << int(Qt::LeftButton) << false;
+        QTest::newRow("released within the pressed cell, over its neighbour") << "8.3 middle" << "8.3 bottom"
+                                                                               << int(Qt::LeftButton) << true;
+        QTest::newRow("the right button") << "8.3 middle" << "8.3 middle" << int(Qt::RightButton) << false;
+    }
+    void aClickIsAPressAndAReleaseOnOneDay() {
+        QFETCH(QString, pressAt);
+        QFETCH(QString, releaseAt);
+        QFETCH(int, button);
+        QFETCH(bool, told);
+        start("First");
+        const auto point = [this](const QString &where) {
+            const QStringList parts = where.split(' ');
+            const QStringList date = parts[0].split('.');
+            const QRect cell = grid()->cellRect(Kind::Day, dayCell(date[1].toInt(), date[0].toInt()));
+            if (parts[1] == "right") return QPoint(cell.right(), cell.center().y());
+            if (parts[1] == "bottom") return QPoint(cell.center().x(), cell.bottom());
+            return cell.center();
+        };
+        QTest::mousePress(grid(), Qt::MouseButton(button), {}, point(pressAt));
+        QTest::mouseRelease(grid(), Qt::MouseButton(button), {}, point(releaseAt));
+        QCOMPARE(notifier_.messages.isEmpty(), !told);
+        if (told) QCOMPARE(notifier_.messages, (QList<QPair<QString, QString>>{{"Праздник!", "Женский день"}}));
+    }
+
+    // A press on an empty cell or beside the days tells nothing, and a click
+    // leaves the keyboard focus in the year box.
+    void aClickBesideTheDaysTellsNothing() {
+        start("First");
+        QVERIFY(!grid()->isCellShown(Kind::Day, 0)); // 1 January 2025 is a Wednesday
+        QTest::mouseClick(grid(), Qt::LeftButton, {}, grid()->cellRect(Kind::Day, 0).center());
+        QTest::mouseClick(grid(), Qt::LeftButton, {}, grid()->cellRect(Kind::Week, 0).center());
+        QTest::mouseClick(grid(), Qt::LeftButton, {}, grid()->cellRect(Kind::WeekdayHeading, 0).center());
+        clickDay(3, 9); // a plain Sunday
+        QVERIFY(notifier_.messages.isEmpty());
+        QVERIFY(find<QLineEdit>("Text1")->hasFocus());
+    }
+
     void clickOnADayTellsWhatFallsOnIt() {
         start("First");
-        QTest::mouseClick(dayLabel(3, 8), Qt::LeftButton);
+        clickDay(3, 8);
         QCOMPARE(notifier_.messages, (QList<QPair<QString, QString>>{{"Праздник!", "Женский день"}}));
         notifier_.messages.clear();
-        QTest::mouseClick(dayLabel(3, 5), Qt::LeftButton);
+        clickDay(3, 5);
         QCOMPARE(notifier_.messages, (QList<QPair<QString, QString>>{{"Текущий день", "Сегодняшнее число"}}));
         notifier_.messages.clear();
-        QTest::mouseClick(dayLabel(3, 9), Qt::LeftButton); // a plain Sunday
+        clickDay(3, 9); // a plain Sunday
         QVERIFY(notifier_.messages.isEmpty());
     }
 };

@@ -1,6 +1,7 @@
 #include "editor/editor_window.h"
 
 #include "app/main_window.h"
+#include "app/year_view.h"
 #include "events/cp1251.h"
 #include "support/file_helpers.h"
 #include "support/line_lists.h"
@@ -163,11 +164,10 @@ class TestEditorWindow : public QObject {
 
     // The colour of a day of the year shown in the main window.
     QColor dayColour(int month, int day) const {
-        for (int k = YearGrid::kCellsPerMonth * (month - 1); k < YearGrid::kCellsPerMonth * month; ++k) {
-            auto *label = main_->findChild<QLabel *>(QStringLiteral("Num_%1").arg(k));
-            if (label->isVisible() && label->text() == QString::number(day))
-                return label->palette().color(QPalette::WindowText);
-        }
+        const YearView *grid = main_->yearView();
+        for (int k = YearGrid::kCellsPerMonth * (month - 1); k < YearGrid::kCellsPerMonth * month; ++k)
+            if (grid->isCellShown(YearView::Kind::Day, k) && grid->cellText(YearView::Kind::Day, k) == QString::number(day))
+                return grid->cellColor(YearView::Kind::Day, k);
         return {};
     }
 
@@ -621,10 +621,10 @@ private slots:
         openWritten();
 
         QCOMPARE(dayColour(3, 8), QColor(255, 0, 0));
-        for (int k = YearGrid::kCellsPerMonth * 2; k < YearGrid::kCellsPerMonth * 3; ++k) {
-            auto *label = main_->findChild<QLabel *>(QStringLiteral("Num_%1").arg(k));
-            if (label->isVisible() && label->text() == "8") QTest::mouseClick(label, Qt::LeftButton);
-        }
+        YearView *grid = main_->yearView();
+        for (int k = YearGrid::kCellsPerMonth * 2; k < YearGrid::kCellsPerMonth * 3; ++k)
+            if (grid->isCellShown(YearView::Kind::Day, k) && grid->cellText(YearView::Kind::Day, k) == "8")
+                QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(YearView::Kind::Day, k).center());
         QCOMPARE(notifier_.messages, (Messages{{"Праздник!", "Женский день"}}));
         notifier_.messages.clear();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/main_window.h"
+#include "app/year_view.h"
 #include "editor/editor_window.h"
 #include "reminders/reminder_window.h"
 #include "support/file_helpers.h"
@@ -60,12 +61,18 @@ struct ThreeWindows {
         return found;
     }
 
-    // The main window's cell of a day of the year shown.
-    QLabel *dayLabel(int month, int day) const {
-        for (int k = pc::YearGrid::kCellsPerMonth * (month - 1); k < pc::YearGrid::kCellsPerMonth * month; ++k) {
-            auto *label = main->findChild<QLabel *>(QStringLiteral("Num_%1").arg(k));
-            if (label->text() == QString::number(day)) return label;
-        }
+    pc::YearView *grid() const { return main->yearView(); }
+
+    // The index of the main window's day cell of a day of the year shown.
+    int dayCell(int month, int day) const {
+        for (int k = pc::YearGrid::kCellsPerMonth * (month - 1); k < pc::YearGrid::kCellsPerMonth * month; ++k)
+            if (grid()->cellText(pc::YearView::Kind::Day, k) == QString::number(day)) return k;
         qFatal("no day %d.%d", day, month);
+    }
+
+    // A grid cell's place in the window's client area.
+    QRect cellPlace(pc::YearView::Kind kind, int index) const {
+        const QRect r = grid()->cellRect(kind, index);
+        return {grid()->mapTo(main.get(), r.topLeft()), r.size()};
     }
 };
