@@ -13,14 +13,7 @@ class ClickableLabel : public QLabel {
 public:
     using QLabel::QLabel;
 
-    // What screen readers are told about the label, worked out only when
-    // one asks; the label also offers them its click as the press action.
-    void setDescriber(std::function<QString()> describe);
-    QString description() const { return describe_ ? describe_() : QString(); }
-    bool hasDescriber() const { return bool(describe_); }
-
-    // Called on every click; a plain callback, so that hundreds of day cells
-    // need no signal connection apiece.
+    // Called on every click.
     void setClickHandler(std::function<void()> handler) { onClick_ = std::move(handler); }
     void click();
 
@@ -30,7 +23,6 @@ protected:
 
 private:
     bool pressed_ = false;
-    std::function<QString()> describe_;
     std::function<void()> onClick_;
 };
 
