@@ -1,23 +1,34 @@
 #include "app/main_window.h"
+#include "autostart/start_options.h"
 #include "events/event_file.h"
 #include "kit/app_icon.h"
 #include "kit/clock.h"
+#include "kit/desktop_notifier.h"
 #include "kit/program_style.h"
 #include "kit/user_notifier.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
+    // --autostart needs no display: it is answered before the toolkit starts.
+    const pc::StartOptions options = pc::ReadStartOptions(argc, argv);
+    if (options.exitCode) return *options.exitCode;
+
     QApplication app(argc, argv);
     pc::ApplyProgramLook(app);
     app.setWindowIcon(pc::AppIcon());
 
     pc::SystemClock clock;
     pc::MessageBoxNotifier notifier;
+    pc::DBusDesktopNotifier desktop;
     pc::MainWindow window(clock, notifier, pc::kEventFileName);
     notifier.setParent(&window);
+    window.setDesktopNotifier(&desktop);
     QObject::connect(&window, &pc::MainWindow::endRequested, &app, &QApplication::quit);
     window.StartUp();
-    window.show();
+    if (options.minimized)
+        window.showMinimized();
+    else
+        window.show();
     return app.exec();
 }
