@@ -550,8 +550,8 @@ void MainWindow::setDesktopNotifier(DesktopNotifier *desktop) {
 }
 
 void MainWindow::RecallReminders() {
+    if (announced_.empty()) return;
     if (!reminder_) {
-        if (announced_.empty()) return;
         reminder_ = MakeReminderWindow();
         reminder_->SetLines(announced_);
     }
