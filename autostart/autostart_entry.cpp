@@ -43,7 +43,11 @@ bool IsPrintableUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c < 0x20 || c == 0x7f) return false;
-        std::size_t length = c < 0x80 ? 1 : (c & 0xe0) == 0xc0 ? 2 : (c & 0xf0) == 0xe0 ? 3 : (c & 0xf8) == 0xf0 ? 4 : 0;
+        std::size_t length = c < 0x80             ? 1
+                             : (c & 0xe0) == 0xc0 ? 2
+                             : (c & 0xf0) == 0xe0 ? 3
+                             : (c & 0xf8) == 0xf0 ? 4
+                                                  : 0;
         if (length == 0 || i + length > text.size() || (length == 2 && c < 0xc2)) return false;
         for (std::size_t k = 1; k < length; ++k)
             if ((static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80) return false;
@@ -199,7 +203,8 @@ AutostartCommand AutostartEntry::command() const {
     const fs::path folder = self_.parent_path();
     // The installed layouts: the window program beside the launcher in
     // libexec/perpetual-calendar/, or in bin/ with the launcher under libexec/.
-    for (const fs::path &launcher : {folder / "launcher", (folder / ".." / PC_LIBEXECDIR / "perpetual-calendar" / "launcher").lexically_normal()})
+    for (const fs::path &launcher :
+         {folder / "launcher", (folder / ".." / PC_LIBEXECDIR / "perpetual-calendar" / "launcher").lexically_normal()})
         if (IsExecutableFile(launcher)) return {launcher, {}};
     const auto data = MenuDataFolder(environment_);
     return {folder / "perpetual-calendar", data.value_or(fs::path())};

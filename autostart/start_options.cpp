@@ -28,7 +28,8 @@ int RunAutostart(std::string_view what, const AutostartEntry &entry, std::ostrea
             err << "perpetual-calendar: " << AutostartFailureText(turningOn, *error) << '\n';
             return 1;
         }
-        out << (turningOn ? "Запуск при входе в систему включён" + shown : std::string("Запуск при входе в систему выключен."))
+        out << (turningOn ? "Запуск при входе в систему включён" + shown
+                          : std::string("Запуск при входе в систему выключен."))
             << '\n';
         return 0;
     }
@@ -46,7 +47,8 @@ StartOptions ReadStartOptions(int argc, const char *const *argv, const Autostart
         if (argument == "--minimized") {
             options.minimized = true;
         } else if (argument == kAutostart) {
-            options.exitCode = RunAutostart(i + 1 < argc ? std::string_view(argv[i + 1]) : std::string_view(), entry, out, err);
+            options.exitCode =
+                RunAutostart(i + 1 < argc ? std::string_view(argv[i + 1]) : std::string_view(), entry, out, err);
             return options;
         } else if (argument.starts_with(kAutostart) && argument[kAutostart.size()] == '=') {
             options.exitCode = RunAutostart(argument.substr(kAutostart.size() + 1), entry, out, err);

@@ -29,8 +29,9 @@ using pc::test::WriteMemo;
 
 namespace {
 
-const char *const kFixture = "Шапка\r\n \r\n[national]\r\nНовый Год,1,1,7\r\nРождество,7,1,7\r\nEnd [national]\r\n \r\n"
-                             "[personal]\r\nДень рождения,4,1,1990,5\r\nEnd [personal]\r\n \r\n[week]\r\nFirst\r\nEnd [week]\r\n";
+const char *const kFixture =
+    "Шапка\r\n \r\n[national]\r\nНовый Год,1,1,7\r\nРождество,7,1,7\r\nEnd [national]\r\n \r\n"
+    "[personal]\r\nДень рождения,4,1,1990,5\r\nEnd [personal]\r\n \r\n[week]\r\nFirst\r\nEnd [week]\r\n";
 
 } // namespace
 
@@ -157,9 +158,9 @@ private slots:
         QVERIFY(!autostartItem()->isChecked());
         QCOMPARE(notifier_.messages.size(), 1);
         QCOMPARE(notifier_.messages.first().first, QStringLiteral("Ошибка!"));
-        QCOMPARE(notifier_.messages.first().second,
-                 "Запуск при входе в систему не включён: не удалось создать папку " + blocker +
-                     "/autostart: на её месте или на пути к ней стоит файл.");
+        QCOMPARE(notifier_.messages.first().second, "Запуск при входе в систему не включён: не удалось создать папку " +
+                                                        blocker +
+                                                        "/autostart: на её месте или на пути к ней стоит файл.");
         closeMenu();
     }
 

@@ -77,12 +77,24 @@ private slots:
         QTest::addColumn<QString>("home");
         QTest::addColumn<QString>("configHome");
         QTest::addColumn<QString>("expected"); // empty: no place
-        QTest::newRow("default") << "/h" << "" << "/h/.config/autostart/perpetual-calendar.desktop";
-        QTest::newRow("absolute") << "/h" << "/x/conf" << "/x/conf/autostart/perpetual-calendar.desktop";
-        QTest::newRow("relative ignored") << "/h" << "conf" << "/h/.config/autostart/perpetual-calendar.desktop";
-        QTest::newRow("no home, absolute") << "" << "/x/conf" << "/x/conf/autostart/perpetual-calendar.desktop";
-        QTest::newRow("no home, relative") << "" << "conf" << "";
-        QTest::newRow("nothing") << "" << "" << "";
+        QTest::newRow("default") << "/h"
+                                 << ""
+                                 << "/h/.config/autostart/perpetual-calendar.desktop";
+        QTest::newRow("absolute") << "/h"
+                                  << "/x/conf"
+                                  << "/x/conf/autostart/perpetual-calendar.desktop";
+        QTest::newRow("relative ignored") << "/h"
+                                          << "conf"
+                                          << "/h/.config/autostart/perpetual-calendar.desktop";
+        QTest::newRow("no home, absolute") << ""
+                                           << "/x/conf"
+                                           << "/x/conf/autostart/perpetual-calendar.desktop";
+        QTest::newRow("no home, relative") << ""
+                                           << "conf"
+                                           << "";
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << "";
     }
     void entryPlaceFollowsTheBaseDirectoryRules() {
         QFETCH(QString, home);
@@ -96,14 +108,22 @@ private slots:
     void execArgumentIsQuotedAsTheRulesAsk_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("exec");
-        QTest::newRow("plain") << "/usr/bin/perpetual-calendar" << "/usr/bin/perpetual-calendar";
-        QTest::newRow("blank") << "/pre fix/launcher" << "\"/pre fix/launcher\"";
-        QTest::newRow("cyrillic") << "/дом/p" << "\"/дом/p\"";
-        QTest::newRow("quote") << "/a\"b" << "\"/a\\\\\"b\"";
-        QTest::newRow("dollar and backtick") << "/a$b`c" << "\"/a\\\\$b\\\\`c\"";
-        QTest::newRow("backslash") << "/a\\b" << "\"/a\\\\\\\\b\"";
-        QTest::newRow("percent") << "/100%/p" << "\"/100%%/p\"";
-        QTest::newRow("single quote and more") << "/it's;&|<>~*?#()" << "\"/it's;&|<>~*?#()\"";
+        QTest::newRow("plain") << "/usr/bin/perpetual-calendar"
+                               << "/usr/bin/perpetual-calendar";
+        QTest::newRow("blank") << "/pre fix/launcher"
+                               << "\"/pre fix/launcher\"";
+        QTest::newRow("cyrillic") << "/дом/p"
+                                  << "\"/дом/p\"";
+        QTest::newRow("quote") << "/a\"b"
+                               << "\"/a\\\\\"b\"";
+        QTest::newRow("dollar and backtick") << "/a$b`c"
+                                             << "\"/a\\\\$b\\\\`c\"";
+        QTest::newRow("backslash") << "/a\\b"
+                                   << "\"/a\\\\\\\\b\"";
+        QTest::newRow("percent") << "/100%/p"
+                                 << "\"/100%%/p\"";
+        QTest::newRow("single quote and more") << "/it's;&|<>~*?#()"
+                                               << "\"/it's;&|<>~*?#()\"";
     }
     void execArgumentIsQuotedAsTheRulesAsk() {
         QFETCH(QString, path);
@@ -143,16 +163,20 @@ private slots:
         QTest::addColumn<QStringList>("programs"); // made executable
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("build folder") << "build/perpetual-calendar-window" << QStringList{} << "build/perpetual-calendar"
+        QTest::newRow("build folder") << "build/perpetual-calendar-window" << QStringList{}
+                                      << "build/perpetual-calendar"
                                       << "home/.local/share/perpetual-calendar";
-        QTest::newRow("installed in bin") << "pre/bin/perpetual-calendar"
-                                          << QStringList{"pre/libexec/perpetual-calendar/launcher"}
-                                          << "pre/libexec/perpetual-calendar/launcher" << "";
+        QTest::newRow("installed in bin")
+            << "pre/bin/perpetual-calendar" << QStringList{"pre/libexec/perpetual-calendar/launcher"}
+            << "pre/libexec/perpetual-calendar/launcher"
+            << "";
         QTest::newRow("installed in libexec")
             << "pre/libexec/perpetual-calendar/perpetual-calendar-window"
-            << QStringList{"pre/libexec/perpetual-calendar/launcher"} << "pre/libexec/perpetual-calendar/launcher" << "";
-        QTest::newRow("launcher not executable") << "pre/bin/perpetual-calendar" << QStringList{} << "pre/bin/perpetual-calendar"
-                                                 << "home/.local/share/perpetual-calendar";
+            << QStringList{"pre/libexec/perpetual-calendar/launcher"} << "pre/libexec/perpetual-calendar/launcher"
+            << "";
+        QTest::newRow("launcher not executable")
+            << "pre/bin/perpetual-calendar" << QStringList{} << "pre/bin/perpetual-calendar"
+            << "home/.local/share/perpetual-calendar";
     }
     void commandIsTheLauncherOrTheBuildFoldersProgram() {
         QFETCH(QString, self);
@@ -185,7 +209,8 @@ private slots:
         QCOMPARE(Key(text, "Type"), QStringLiteral("Application"));
         QCOMPARE(Key(text, "Name[ru]"), QStringLiteral("Вечный календарь"));
         // New folders are the user's alone, as the data folder the launcher makes.
-        for (const QString &folder : {at("home/.config"), at("home/.config/autostart"), at("home/.local/share/perpetual-calendar")}) {
+        for (const QString &folder :
+             {at("home/.config"), at("home/.config/autostart"), at("home/.local/share/perpetual-calendar")}) {
             struct stat st {};
             QVERIFY2(::stat(QFile::encodeName(folder).constData(), &st) == 0, qPrintable(folder));
             QCOMPARE(st.st_mode & 0777, 0700u);
@@ -245,8 +270,7 @@ private slots:
             failure = entry.turnOn();
         }
         QVERIFY(failure);
-        QCOMPARE(QString::fromStdString(*failure),
-                 "не удалось записать файл " + entryFile() + ": " + reason);
+        QCOMPARE(QString::fromStdString(*failure), "не удалось записать файл " + entryFile() + ": " + reason);
         QCOMPARE(Read(entryFile()), QByteArray("[Desktop Entry]\nold\n"));
         QCOMPARE(QDir(at("home/.config/autostart")).entryList(QDir::Files), QStringList{"perpetual-calendar.desktop"});
     }
@@ -270,7 +294,8 @@ private slots:
         QCOMPARE(QString::fromStdString(*failure), "не удалось удалить файл " + entryFile() + ": это не обычный файл");
 
         const AutostartEntry homeless({}, "/b/perpetual-calendar");
-        QCOMPARE(QString::fromStdString(homeless.turnOn().value_or("")), QStringLiteral("не задана домашняя папка (HOME)"));
+        QCOMPARE(QString::fromStdString(homeless.turnOn().value_or("")),
+                 QStringLiteral("не задана домашняя папка (HOME)"));
         QVERIFY(!homeless.isOn());
     }
 
@@ -283,18 +308,23 @@ private slots:
         QTest::addColumn<bool>("onAfter");
         const QString on = "Запуск при входе в систему включён: " + entryFile() + "\n";
         const QString off = "Запуск при входе в систему выключен.\n";
-        QTest::newRow("none") << QStringList{} << false << -1 << "" << "" << false;
-        QTest::newRow("minimized") << QStringList{"--minimized"} << true << -1 << "" << "" << false;
-        QTest::newRow("others left alone") << QStringList{"-platform", "offscreen", "--export-ics", "x"} << false << -1
-                                           << "" << "" << false;
+        QTest::newRow("none") << QStringList{} << false << -1 << ""
+                              << "" << false;
+        QTest::newRow("minimized") << QStringList{"--minimized"} << true << -1 << ""
+                                   << "" << false;
+        QTest::newRow("others left alone")
+            << QStringList{"-platform", "offscreen", "--export-ics", "x"} << false << -1 << ""
+            << "" << false;
         QTest::newRow("status") << QStringList{"--autostart", "status"} << false << 1 << off << "" << false;
         QTest::newRow("on") << QStringList{"--minimized", "--autostart", "on"} << true << 0 << on << "" << true;
         QTest::newRow("on, one word") << QStringList{"--autostart=on"} << false << 0 << on << "" << true;
         QTest::newRow("off") << QStringList{"--autostart", "off"} << false << 0 << off << "" << false;
         QTest::newRow("missing word") << QStringList{"--autostart"} << false << 2 << ""
-                                      << "perpetual-calendar: после --autostart нужно on, off или status\n" << false;
+                                      << "perpetual-calendar: после --autostart нужно on, off или status\n"
+                                      << false;
         QTest::newRow("unknown word") << QStringList{"--autostart", "yes"} << false << 2 << ""
-                                      << "perpetual-calendar: после --autostart нужно on, off или status\n" << false;
+                                      << "perpetual-calendar: после --autostart нужно on, off или status\n"
+                                      << false;
     }
     void startOptions() {
         QFETCH(QStringList, arguments);
@@ -330,7 +360,8 @@ private slots:
         const char *argv[] = {"perpetual-calendar", "--autostart", "on"};
         QCOMPARE(ReadStartOptions(3, argv, entry, out, err).exitCode.value_or(-1), 1);
         QCOMPARE(QString::fromStdString(out.str()), QString());
-        QVERIFY(QString::fromStdString(err.str()).startsWith("perpetual-calendar: Запуск при входе в систему не включён: "));
+        QVERIFY(QString::fromStdString(err.str()).startsWith(
+            "perpetual-calendar: Запуск при входе в систему не включён: "));
     }
 
     // The real program answers before any window is made: no display needed.
@@ -356,8 +387,8 @@ private slots:
         QCOMPARE(Validate(entryFile()), QString());
         // Written by the program of this build folder: it names that folder's program.
         QCOMPARE(Key(Read(entryFile()), "Exec"),
-                 QString::fromStdString(DesktopExecArgument(QFileInfo(PC_PROGRAM).absolutePath().toStdString() +
-                                                            "/perpetual-calendar")) +
+                 QString::fromStdString(
+                     DesktopExecArgument(QFileInfo(PC_PROGRAM).absolutePath().toStdString() + "/perpetual-calendar")) +
                      " --minimized");
         QCOMPARE(run("status"), 0);
         QCOMPARE(run("off"), 0);
