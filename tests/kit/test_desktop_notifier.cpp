@@ -76,7 +76,7 @@ private slots:
         const QStringList lines{"3 дней до: Дом & сад!", "Сегодня Рождество."};
         notifier.notify("Напоминание!", lines);
         QTRY_COMPARE(service_->received.size(), 1);
-        const NotificationService::Notification &n = service_->received.first();
+        const NotificationService::Notification n = service_->received.first(); // a copy: the list grows
         QCOMPARE(n.summary, QStringLiteral("Напоминание!"));
         QCOMPARE(n.body, NotificationBody(lines, escaped));
         QCOMPARE(n.replacesId, 0u);
