@@ -226,6 +226,9 @@ private slots:
         QTemporaryDir folder;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
+        // Their reminders are no business of the desktop the tests run in.
+        environment.remove("DBUS_SESSION_BUS_ADDRESS");
+        environment.remove("XDG_RUNTIME_DIR");
         QProcess programs[2];
         for (QProcess &program : programs) {
             program.setProcessEnvironment(environment);

@@ -44,8 +44,9 @@ status=0; run status || status=$?
 # The command the desktop runs at login: the Exec value with its string
 # escapes undone; its quoting then reads as sh's.
 exec_line=$(sed -n 's/^Exec=//p' "$entry" | sed 's/\\\\/\\/g')
-(cd "$scratch/cwd" && env -u XDG_DATA_HOME HOME="$home" QT_QPA_PLATFORM=offscreen \
-   sh -c "exec $exec_line" >/dev/null 2>&1) &
+# Its reminders are no business of the desktop the test runs in.
+(cd "$scratch/cwd" && env -u XDG_DATA_HOME -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR HOME="$home" \
+   QT_QPA_PLATFORM=offscreen sh -c "exec $exec_line" >/dev/null 2>&1) &
 pid=$!
 i=0
 while [ ! -e "$home/.local/share/perpetual-calendar/memo.ini" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
