@@ -206,8 +206,11 @@ AutostartCommand AutostartEntry::command() const {
     for (const fs::path &launcher :
          {folder / "launcher", (folder / ".." / PC_LIBEXECDIR / "perpetual-calendar" / "launcher").lexically_normal()})
         if (IsExecutableFile(launcher)) return {launcher, {}};
+    // From a build folder the front beside it, which hands the start on;
+    // without one, the running program itself.
+    const fs::path front = folder / "perpetual-calendar";
     const auto data = MenuDataFolder(environment_);
-    return {folder / "perpetual-calendar", data.value_or(fs::path())};
+    return {IsExecutableFile(front) ? front : self_, data.value_or(fs::path())};
 }
 
 std::optional<std::string> AutostartEntry::text() const {

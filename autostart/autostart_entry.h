@@ -37,7 +37,8 @@ public:
     std::optional<std::filesystem::path> path() const;
     // Installed, the launcher the menu entry starts, which chooses the data
     // folder itself; from a build folder, the perpetual-calendar beside the
-    // running program, in the menu entry's data folder.
+    // running program (or the program itself when there is none), in the
+    // menu entry's data folder.
     AutostartCommand command() const;
     // The entry's text; nothing when the command cannot be written as a
     // desktop entry (a path that is not UTF-8, or holds control characters).

@@ -157,15 +157,18 @@ private slots:
     }
 
     // Installed, the entry starts the menu entry's launcher, which finds the
-    // data folder itself; from a build folder, the program beside it in that folder.
+    // data folder itself; from a build folder, the front beside it (or itself), in that folder.
     void commandIsTheLauncherOrTheBuildFoldersProgram_data() {
         QTest::addColumn<QString>("self");
         QTest::addColumn<QStringList>("programs"); // made executable
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("build folder") << "build/perpetual-calendar-window" << QStringList{}
+        QTest::newRow("build folder") << "build/perpetual-calendar-window" << QStringList{"build/perpetual-calendar"}
                                       << "build/perpetual-calendar"
                                       << "home/.local/share/perpetual-calendar";
+        QTest::newRow("build folder, no front")
+            << "build/perpetual-calendar-window" << QStringList{} << "build/perpetual-calendar-window"
+            << "home/.local/share/perpetual-calendar";
         QTest::newRow("installed in bin")
             << "pre/bin/perpetual-calendar" << QStringList{"pre/libexec/perpetual-calendar/launcher"}
             << "pre/libexec/perpetual-calendar/launcher"
