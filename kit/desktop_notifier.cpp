@@ -71,6 +71,7 @@ bool DBusDesktopNotifier::haveBus() {
 void DBusDesktopNotifier::notify(const QString &title, const QStringList &lines) {
     if (!haveBus()) return;
     waiting_ = std::make_pair(title, lines);
+    ++asked_;
     withdrawWhenAnswered_ = false;
     sendNext();
 }
@@ -89,6 +90,7 @@ void DBusDesktopNotifier::sendNext() {
     if (callRunning_ || !waiting_ || !bus_) return;
     callRunning_ = true;
     if (!markup_) {
+        askedWhenAsking_ = asked_;
         auto *watcher = new QDBusPendingCallWatcher(bus_->asyncCall(Call(QStringLiteral("GetCapabilities"))), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this, &DBusDesktopNotifier::capabilitiesAnswered);
         return;
@@ -111,9 +113,11 @@ void DBusDesktopNotifier::capabilitiesAnswered(QDBusPendingCallWatcher *watcher)
     const QDBusPendingReply<QStringList> reply = *watcher;
     if (reply.isError()) {
         const QDBusError::ErrorType type = reply.error().type();
-        // No one serves the name: nothing is shown, and it is asked again next time.
+        // No one served the name: nothing is shown, and it is asked again
+        // next time, or now for a notification asked for since.
         if (type == QDBusError::ServiceUnknown || type == QDBusError::NoReply || type == QDBusError::Disconnected) {
-            waiting_.reset();
+            if (asked_ == askedWhenAsking_) waiting_.reset();
+            sendNext();
             return;
         }
         // A server that cannot tell may still read markup: escaping is the safe side.

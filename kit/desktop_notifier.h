@@ -59,6 +59,10 @@ private:
     std::optional<QDBusConnection> bus_;
     bool busTried_ = false;
     std::optional<std::pair<QString, QStringList>> waiting_;
+    // Counts the notifications asked for, and which of them the running
+    // question about the server was asked for.
+    quint64 asked_ = 0;
+    quint64 askedWhenAsking_ = 0;
     bool callRunning_ = false;
     bool withdrawWhenAnswered_ = false;
     // Whether the server reads markup in the body, once it has told.

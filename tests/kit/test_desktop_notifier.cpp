@@ -94,23 +94,21 @@ private slots:
     void aNotificationAskedForAtOnceReplacesTheOneOnItsWay() {
         QVERIFY(service_->serveOn(newConnection()));
         DBusDesktopNotifier notifier(newConnection());
-        // Only the last of those asked for while the server's answers are
-        // awaited goes out, in place of the one on its way.
-        notifier.notify("Напоминание!", {"first"});
-        notifier.notify("Напоминание!", {"second"});
+        // Asked for while the server's answer is awaited: only the last goes out.
+        notifier.notify("Напоминание!", {"x"});
+        notifier.notify("Напоминание!", {"y"});
+        notifier.notify("Напоминание!", {"z"});
         QTRY_COMPARE(service_->received.size(), 1);
-        QTest::qWait(50);
-        notifier.notify("Напоминание!", {"a"});
-        notifier.notify("Напоминание!", {"b"});
-        notifier.notify("Напоминание!", {"c"});
-        QTRY_COMPARE(service_->received.size(), 3);
+        QCOMPARE(service_->received[0].body, QStringLiteral("z"));
+        QCOMPARE(service_->received[0].replacesId, 0u);
+        // However the answers fall, never a second one beside it.
+        notifier.notify("Напоминание!", {"p"});
+        notifier.notify("Напоминание!", {"q"});
+        QTRY_COMPARE(service_->received.last().body, QStringLiteral("q"));
         QTest::qWait(100);
-        QCOMPARE(service_->received.size(), 3);
-        QCOMPARE(service_->received[0].body, QStringLiteral("second"));
-        QCOMPARE(service_->received[1].body, QStringLiteral("a"));
-        QCOMPARE(service_->received[2].body, QStringLiteral("c"));
-        QVERIFY(service_->received[1].id != 0);
-        QCOMPARE(service_->received[2].replacesId, service_->received[1].id);
+        QCOMPARE(service_->received.last().body, QStringLiteral("q"));
+        for (qsizetype i = 1; i < service_->received.size(); ++i)
+            QCOMPARE(service_->received[i].replacesId, service_->received[0].id);
     }
 
     void activationOfTheShownNotificationOnly() {
@@ -168,9 +166,9 @@ private slots:
         notifier.withdraw();
         notifier.notify("Напоминание!", Lines(3));
         QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
-        QTest::qWait(200);
 
-        // A server that comes later is used from then on.
+        // A server that comes later is used from then on, even while the
+        // answer that there was none is still on its way.
         QVERIFY(service_->serveOn(newConnection()));
         notifier.notify("Напоминание!", {"y"});
         QTRY_COMPARE(service_->received.size(), 1);
