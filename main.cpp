@@ -1,25 +1,37 @@
 #include "app/main_window.h"
+#include "autostart/start_options.h"
 #include "commands/file_commands.h"
 #include "events/event_file.h"
 #include "kit/app_icon.h"
 #include "kit/clock.h"
+#include "kit/desktop_notifier.h"
 #include "kit/program_style.h"
 #include "kit/user_notifier.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
+    // The commands without a window are answered before the toolkit starts:
+    // they need no display.
     if (const auto code = pc::RunFileCommand(argc, argv)) return *code;
+    const pc::StartOptions options = pc::ReadStartOptions(argc, argv);
+    if (options.exitCode) return *options.exitCode;
+
     QApplication app(argc, argv);
     pc::ApplyProgramLook(app);
     app.setWindowIcon(pc::AppIcon());
 
     pc::SystemClock clock;
     pc::MessageBoxNotifier notifier;
+    pc::DBusDesktopNotifier desktop;
     pc::MainWindow window(clock, notifier, pc::kEventFileName);
     notifier.setParent(&window);
+    window.setDesktopNotifier(&desktop);
     QObject::connect(&window, &pc::MainWindow::endRequested, &app, &QApplication::quit);
     window.StartUp();
-    window.show();
+    if (options.minimized)
+        window.showMinimized();
+    else
+        window.show();
     return app.exec();
 }

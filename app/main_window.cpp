@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/year_view.h"
+#include "autostart/autostart_entry.h"
 #include "calendar/calendar.h"
 #include "calendar/day_description.h"
 #include "calendar/number_text.h"
@@ -15,6 +16,7 @@
 #include "kit/button_caption.h"
 #include "kit/clickable_label.h"
 #include "kit/clock.h"
+#include "kit/desktop_notifier.h"
 #include "kit/object_names.h"
 #include "kit/ui_font.h"
 #include "kit/user_notifier.h"
@@ -26,6 +28,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -139,6 +142,7 @@ MainWindow::MainWindow(const Clock &clock, UserNotifier &notifier, std::filesyst
     setFixedSize(688, 615);
     setFont(UiFont(true));
     BuildControls();
+    BuildContextMenu();
 }
 
 void MainWindow::BuildControls() {
@@ -251,7 +255,12 @@ void MainWindow::StartUp() {
     // the year the box shows after the clamp, which a clock outside
     // 1900..2099 does not give.
     std::vector<ReminderLine> lines = ScanReminders(grid_, content.lines(), shownYear_, ToDate(today));
-    if (!reminder_ && !lines.empty()) reminder_ = new ReminderWindow(notifier_, memoPath_, this);
+    if (lines.empty()) {
+        // Yesterday's notification would call back lines that are gone.
+        announced_.clear();
+        if (desktop_) desktop_->withdraw();
+    }
+    if (!reminder_ && !lines.empty()) reminder_ = MakeReminderWindow();
     if (reminder_) reminder_->SetLines(std::move(lines));
 
     yearBox_->setText(QString::number(today.year()));
@@ -413,6 +422,66 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
 void MainWindow::closeEvent(QCloseEvent *event) {
     QWidget::closeEvent(event);
     emit endRequested();
+}
+
+ReminderWindow *MainWindow::MakeReminderWindow() {
+    auto *window = new ReminderWindow(notifier_, memoPath_, this);
+    connect(window, &ReminderWindow::poppedUp, this, &MainWindow::AnnounceReminders);
+    return window;
+}
+
+void MainWindow::AnnounceReminders() {
+    announced_ = reminder_->Lines();
+    if (!desktop_) return;
+    QStringList texts;
+    for (const ReminderLine &line : announced_) texts << QString::fromStdString(line.text);
+    desktop_->notify(QStringLiteral("Напоминание!"), texts);
+}
+
+void MainWindow::setDesktopNotifier(DesktopNotifier *desktop) {
+    if (desktop_) disconnect(desktop_, nullptr, this, nullptr);
+    desktop_ = desktop;
+    if (desktop_) connect(desktop_, &DesktopNotifier::activated, this, &MainWindow::RecallReminders);
+}
+
+void MainWindow::RecallReminders() {
+    if (announced_.empty()) return;
+    if (!reminder_) {
+        reminder_ = MakeReminderWindow();
+        reminder_->SetLines(announced_);
+    }
+    reminder_->BringForward();
+}
+
+// The clock and the today line carry the program's settings: the start at
+// login. The menu key and Shift+F10 open it anywhere in the window.
+void MainWindow::BuildContextMenu() {
+    contextMenu_ = Named(new QMenu(this), "ContextMenu");
+    autostartAction_ = contextMenu_->addAction(QStringLiteral("Запускать при входе в систему"));
+    autostartAction_->setObjectName("Autostart");
+    autostartAction_->setCheckable(true);
+    connect(contextMenu_, &QMenu::aboutToShow, this,
+            [this] { autostartAction_->setChecked(AutostartEntry::ForThisProcess().isOn()); });
+    connect(autostartAction_, &QAction::triggered, this, &MainWindow::SetAutostart);
+    for (QLabel *label : {static_cast<QLabel *>(todayLine_), clockLabel_}) {
+        label->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(label, &QWidget::customContextMenuRequested, this,
+                [this, label](const QPoint &at) { ShowContextMenu(label, at); });
+    }
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this,
+                [this] { ShowContextMenu(clockLabel_, clockLabel_->rect().bottomLeft()); });
+    }
+}
+
+void MainWindow::ShowContextMenu(QWidget *over, const QPoint &at) { contextMenu_->popup(over->mapToGlobal(at)); }
+
+void MainWindow::SetAutostart(bool on) {
+    const AutostartEntry entry = AutostartEntry::ForThisProcess();
+    if (const auto error = on ? entry.turnOn() : entry.turnOff())
+        notifier_.tell(QString::fromStdString(AutostartFailureText(on, *error)), QStringLiteral("Ошибка!"));
+    autostartAction_->setChecked(entry.isOn());
 }
 
 } // namespace pc

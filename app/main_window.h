@@ -3,16 +3,20 @@
 #include "calendar/calendar.h"
 #include "calendar/year_grid.h"
 #include "kit/program_window.h"
+#include "reminders/reminder_scan.h"
 
 #include <QDate>
 #include <QPointer>
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
+class QAction;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTimer;
@@ -20,6 +24,7 @@ class QTimer;
 namespace pc {
 
 class ClickableLabel;
+class DesktopNotifier;
 class EditorWindow;
 class YearView;
 class ReminderWindow;
@@ -50,6 +55,15 @@ public:
     void ShowDayInfo(int index);
     void ShowEditor();
 
+    // Where the reminders are told beside their window, and from where the
+    // user may call them back; none unless set.
+    void setDesktopNotifier(DesktopNotifier *desktop);
+    // Brings the reminder window forward, or makes it again with the lines
+    // it last popped up with when it was closed.
+    void RecallReminders();
+    // The context menu of the clock and the today line.
+    QMenu *contextMenu() const { return contextMenu_; }
+
     WeekOption weekOption() const;
     const YearGrid &grid() const { return grid_; }
     YearView *yearView() const { return yearView_; }
@@ -72,6 +86,11 @@ private:
     bool RedrawGrid(const Highlighter &highlight);
     void Render();
     QColor RoleColor(ColorRole role) const;
+    ReminderWindow *MakeReminderWindow();
+    void AnnounceReminders();
+    void BuildContextMenu();
+    void ShowContextMenu(QWidget *over, const QPoint &at);
+    void SetAutostart(bool on);
     QDate Today() const;
     QString TodayText() const;
     QString DescribeDay(int index) const;
@@ -86,6 +105,10 @@ private:
     std::optional<WeekOption> readOption_;
     QPointer<ReminderWindow> reminder_;
     QPointer<EditorWindow> editor_;
+    DesktopNotifier *desktop_ = nullptr;
+    std::vector<ReminderLine> announced_; // the lines of the last pop-up
+    QMenu *contextMenu_ = nullptr;
+    QAction *autostartAction_ = nullptr;
 
     // The controls keep their old objectNames (Label1, Text1, …): tests and
     // screen readers find them by those.

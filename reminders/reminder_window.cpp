@@ -103,12 +103,25 @@ std::vector<ReminderLine> ReminderWindow::Lines() const { return *model_->lines(
 
 void ReminderWindow::ReminderPopUp() {
     if (model_->rowCount() == 0 || model_->line(0).text.empty() || clickedSinceCleared_) return;
+    SelectFirstLine();
+    show();
+    emit poppedUp();
+}
+
+void ReminderWindow::SelectFirstLine() {
     if (reminderList_->currentIndex().row() == 0)
         SelectReminderLine();
     else
         reminderList_->setCurrentIndex(model_->index(0));
     if (model_->line(0).text.starts_with(kToday)) nextDayOption_->setEnabled(false);
+}
+
+void ReminderWindow::BringForward() {
+    if (model_->rowCount() != 0 && !model_->line(0).text.empty() && !clickedSinceCleared_) SelectFirstLine();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
+    raise();
+    activateWindow();
 }
 
 void ReminderWindow::SelectReminderLine() {

@@ -35,11 +35,20 @@ public:
     std::vector<ReminderLine> Lines() const;
 
     void ReminderPopUp();
+    // Shows the window, restored, in front, as a click on its desktop
+    // notification asks; a window made again pops up with its first line.
+    void BringForward();
     void SelectReminderLine();
     void SetReminderChoice(int choice);
     void SaveReminderChoices();
 
+signals:
+    // The window popped up by itself: the lines are due to be seen.
+    void poppedUp();
+
 private:
+    void SelectFirstLine();
+
     UserNotifier &notifier_;
     std::filesystem::path memoPath_;
 

@@ -1,0 +1,152 @@
+#include "kit/desktop_notifier.h"
+
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QFileInfo>
+#include <QVariantMap>
+
+namespace pc {
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+const QString kDefaultAction = QStringLiteral("default");
+
+QDBusMessage Call(const QString &method) { return QDBusMessage::createMethodCall(kService, kPath, kInterface, method); }
+
+// "ещё 1 напоминание", "ещё 3 напоминания", "ещё 25 напоминаний".
+QString MoreReminders(int count) {
+    const int lastTwo = count % 100, last = count % 10;
+    const char *word = (lastTwo >= 11 && lastTwo <= 14) ? "напоминаний"
+                       : last == 1                      ? "напоминание"
+                       : (last >= 2 && last <= 4)       ? "напоминания"
+                                                        : "напоминаний";
+    return QStringLiteral("…и ещё %1 %2").arg(count).arg(QString::fromUtf8(word));
+}
+
+// A session bus is looked for where libdbus looks, and nowhere else: with
+// neither, it would try to launch one.
+bool SessionBusExpected() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+}
+
+} // namespace
+
+QString NotificationBody(const QStringList &lines, bool markup) {
+    QStringList shown = lines.mid(0, kMaxNotifiedLines);
+    if (lines.size() > kMaxNotifiedLines) shown << MoreReminders(int(lines.size()) - kMaxNotifiedLines);
+    QString body = shown.join(QLatin1Char('\n'));
+    return markup ? body.toHtmlEscaped() : body;
+}
+
+DBusDesktopNotifier::DBusDesktopNotifier(QObject *parent) : DesktopNotifier(parent) {}
+
+DBusDesktopNotifier::DBusDesktopNotifier(const QDBusConnection &bus, QObject *parent)
+    : DesktopNotifier(parent), bus_(bus), busTried_(false) {}
+
+bool DBusDesktopNotifier::haveBus() {
+    if (busTried_) return bus_.has_value();
+    busTried_ = true;
+    if (!bus_) {
+        if (!SessionBusExpected()) return false;
+        bus_ = QDBusConnection::sessionBus();
+    }
+    if (!bus_->isConnected()) {
+        bus_.reset();
+        return false;
+    }
+    bus_->connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                  SLOT(onActionInvoked(uint, QString)));
+    bus_->connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                  SLOT(onNotificationClosed(uint, uint)));
+    return true;
+}
+
+void DBusDesktopNotifier::notify(const QString &title, const QStringList &lines) {
+    if (!haveBus()) return;
+    waiting_ = std::make_pair(title, lines);
+    ++asked_;
+    withdrawWhenAnswered_ = false;
+    sendNext();
+}
+
+void DBusDesktopNotifier::withdraw() {
+    waiting_.reset();
+    if (callRunning_) withdrawWhenAnswered_ = true;
+    if (shownId_ == 0 || !bus_) return;
+    QDBusMessage close = Call(QStringLiteral("CloseNotification"));
+    close << shownId_;
+    bus_->asyncCall(close);
+    shownId_ = 0;
+}
+
+void DBusDesktopNotifier::sendNext() {
+    if (callRunning_ || !waiting_ || !bus_) return;
+    callRunning_ = true;
+    if (!markup_) {
+        askedWhenAsking_ = asked_;
+        auto *watcher = new QDBusPendingCallWatcher(bus_->asyncCall(Call(QStringLiteral("GetCapabilities"))), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this, &DBusDesktopNotifier::capabilitiesAnswered);
+        return;
+    }
+    const auto [title, lines] = *waiting_;
+    waiting_.reset();
+    QDBusMessage message = Call(QStringLiteral("Notify"));
+    QVariantMap hints;
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("perpetual-calendar"));
+    message << QStringLiteral("Вечный календарь") << shownId_ << QStringLiteral("perpetual-calendar") << title
+            << NotificationBody(lines, *markup_) << QStringList{kDefaultAction, QStringLiteral("Показать")} << hints
+            << -1;
+    auto *watcher = new QDBusPendingCallWatcher(bus_->asyncCall(message), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, &DBusDesktopNotifier::notifyAnswered);
+}
+
+void DBusDesktopNotifier::capabilitiesAnswered(QDBusPendingCallWatcher *watcher) {
+    watcher->deleteLater();
+    callRunning_ = false;
+    const QDBusPendingReply<QStringList> reply = *watcher;
+    if (reply.isError()) {
+        const QDBusError::ErrorType type = reply.error().type();
+        // No one served the name: nothing is shown, and it is asked again
+        // next time, or now for a notification asked for since.
+        if (type == QDBusError::ServiceUnknown || type == QDBusError::NoReply || type == QDBusError::Disconnected) {
+            if (asked_ == askedWhenAsking_) waiting_.reset();
+            sendNext();
+            return;
+        }
+        // A server that cannot tell may still read markup: escaping is the safe side.
+        markup_ = true;
+    } else {
+        markup_ = reply.value().contains(QStringLiteral("body-markup"));
+    }
+    sendNext();
+}
+
+void DBusDesktopNotifier::notifyAnswered(QDBusPendingCallWatcher *watcher) {
+    watcher->deleteLater();
+    callRunning_ = false;
+    const QDBusPendingReply<uint> reply = *watcher;
+    shownId_ = reply.isError() ? 0 : reply.value();
+    if (reply.isError()) markup_.reset();
+    if (withdrawWhenAnswered_) {
+        withdrawWhenAnswered_ = false;
+        withdraw();
+    }
+    sendNext();
+}
+
+void DBusDesktopNotifier::onActionInvoked(uint id, const QString &action) {
+    if (id != 0 && id == shownId_ && action == kDefaultAction) emit activated();
+}
+
+void DBusDesktopNotifier::onNotificationClosed(uint id, uint) {
+    if (id == shownId_) shownId_ = 0;
+}
+
+} // namespace pc
