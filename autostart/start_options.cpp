@@ -53,6 +53,13 @@ StartOptions ReadStartOptions(int argc, const char *const *argv, const Autostart
         } else if (argument.starts_with(kAutostart) && argument[kAutostart.size()] == '=') {
             options.exitCode = RunAutostart(argument.substr(kAutostart.size() + 1), entry, out, err);
             return options;
+        } else if (argument.starts_with("--")) {
+            // The commands have been answered by now: what is left would be
+            // ignored, and a misspelt option must not start a window silently.
+            err << "perpetual-calendar: окно не принимает параметр " << argument
+                << " (список параметров: perpetual-calendar --help)\n";
+            options.exitCode = 2;
+            return options;
         }
     }
     return options;

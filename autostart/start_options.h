@@ -17,8 +17,9 @@ struct StartOptions {
 };
 
 // Reads the options the window program answers before any window is made,
-// and runs --autostart at once, telling on `out` and `err`. Every other
-// argument is left to the toolkit and the rest of the program.
+// and runs --autostart at once, telling on `out` and `err`. Called after the
+// file commands: any other option of two dashes is refused (exit code 2);
+// the toolkit's own, of one dash, are left to it.
 StartOptions ReadStartOptions(int argc, const char *const *argv, const AutostartEntry &entry, std::ostream &out,
                               std::ostream &err);
 // The same for this process, on the standard streams.

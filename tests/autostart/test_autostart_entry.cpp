@@ -315,9 +315,15 @@ private slots:
                               << "" << false;
         QTest::newRow("minimized") << QStringList{"--minimized"} << true << -1 << ""
                                    << "" << false;
-        QTest::newRow("others left alone")
-            << QStringList{"-platform", "offscreen", "--export-ics", "x"} << false << -1 << ""
+        QTest::newRow("the toolkit's own left alone")
+            << QStringList{"-platform", "offscreen"} << false << -1 << ""
             << "" << false;
+        QTest::newRow("unknown option refused") << QStringList{"--minimised"} << false << 2 << ""
+            << "perpetual-calendar: окно не принимает параметр --minimised (список параметров: perpetual-calendar --help)\n"
+            << false;
+        QTest::newRow("a command's option alone refused") << QStringList{"--file", "x.ini"} << false << 2 << ""
+            << "perpetual-calendar: окно не принимает параметр --file (список параметров: perpetual-calendar --help)\n"
+            << false;
         QTest::newRow("status") << QStringList{"--autostart", "status"} << false << 1 << off << "" << false;
         QTest::newRow("on") << QStringList{"--minimized", "--autostart", "on"} << true << 0 << on << "" << true;
         QTest::newRow("on, one word") << QStringList{"--autostart=on"} << false << 0 << on << "" << true;
