@@ -38,7 +38,7 @@ CALLGRIND_PACKAGES     := valgrind
 COMPARE_PACKAGES       := remind hyperfine jq
 # scripts/startup-time: a private X server, yad to compare with, and the X
 # headers of its map observer (bench/window_map_timer.cpp).
-STARTUP_PACKAGES       := xvfb yad libx11-dev libxdamage-dev
+STARTUP_PACKAGES       := xvfb yad dbus libx11-dev libxdamage-dev libxtst-dev
 # make format: the formatter.
 FORMAT_PACKAGES        := clang-format
 # make screenshots: the X server and the tools that find, drive and capture
