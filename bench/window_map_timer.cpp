@@ -26,8 +26,8 @@
 // input, and ignored; the median of the N steps is printed.
 
 #include <X11/Xlib.h>
-#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -39,8 +39,8 @@
 #include <cstring>
 #include <map>
 #include <set>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <poll.h>
@@ -127,6 +127,7 @@ public:
         XTestFakeKeyEvent(display_, up, False, CurrentTime);
         XFlush(display_);
         double last = -1;
+        int rects = 0;
         for (;;) {
             const double now = MsSince(press);
             if (last >= 0 && now - last >= kQuietMs) break;
@@ -134,8 +135,13 @@ public:
             if (!WaitForEvents(display_, 5)) continue;
             Rect rect;
             const bool drawn = NextRect(rect);
-            if (drawn && !idle_.count(rect)) last = MsSince(press);
+            if (drawn && !idle_.count(rect)) {
+                last = MsSince(press);
+                ++rects;
+            }
         }
+        if (std::getenv("WINDOW_MAP_TIMER_VERBOSE"))
+            std::fprintf(stderr, "step_ms=%.3f rectangles=%d idle=%zu\n", last, rects, idle_.size());
         return last;
     }
 
@@ -276,8 +282,10 @@ int main(int argc, char *argv[]) {
     if (!exited) {
         kill(child, SIGTERM);
         for (int i = 0; i < 200 && !exited; ++i) {
-            if (wait4(child, &status, WNOHANG, &usage) == child) exited = true;
-            else usleep(10000);
+            if (wait4(child, &status, WNOHANG, &usage) == child)
+                exited = true;
+            else
+                usleep(10000);
         }
         if (!exited) {
             kill(child, SIGKILL);
