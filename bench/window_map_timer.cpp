@@ -23,7 +23,10 @@
 // press to the last drawing into that window that it caused: the last XDamage
 // rectangle before 100 ms without any. The rectangles the idle window draws by
 // itself (its clock, the text cursor) are learnt first, for 1.2 s without
-// input, and ignored; the median of the N steps is printed.
+// input, and ignored; the median of the N steps is printed. Parts of the
+// window under another one (the reminder window, with no window manager to
+// place it) are not drawn and report nothing. WINDOW_MAP_TIMER_VERBOSE=1
+// prints each step on stderr.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -104,8 +107,8 @@ public:
         : display_(display), damageEvent_(damageEvent), window_(window),
           damage_(XDamageCreate(display, window, XDamageReportRawRectangles)) {}
 
-    // Every rectangle drawn in that time without input; false if the window went.
-    bool LearnIdle(int ms) {
+    // Notes every rectangle drawn in that time without input.
+    void LearnIdle(int ms) {
         XSetInputFocus(display_, window_, RevertToPointerRoot, CurrentTime);
         XSync(display_, False);
         const auto start = Clock::now();
@@ -114,7 +117,6 @@ public:
             Rect rect;
             if (NextRect(rect)) idle_.insert(rect);
         }
-        return true;
     }
 
     // One press of Up: ms from the press to the last rectangle drawn for it,

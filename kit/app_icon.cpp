@@ -8,6 +8,7 @@
 #include <QPixmap>
 
 #include <cmath>
+#include <iterator>
 
 namespace pc {
 

@@ -3,7 +3,6 @@
 
 #include <QFile>
 #include <QFontInfo>
-#include <QGuiApplication>
 #include <QTest>
 
 #include <algorithm>
