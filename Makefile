@@ -36,8 +36,9 @@ CALLGRIND_PACKAGES     := valgrind
 # scripts/compare-remind: the program timed beside ours, the timer, and jq to
 # read the timer's figures.
 COMPARE_PACKAGES       := remind hyperfine jq
-# scripts/startup-time: a private X server, yad to compare with, and the X
-# headers of its map observer (bench/window_map_timer.cpp).
+# scripts/startup-time: a private X server, yad to compare with, a session
+# bus, and the X headers of its observer (bench/window_map_timer.cpp: the
+# map, XDamage and the XTest key presses of the year step).
 STARTUP_PACKAGES       := xvfb yad dbus libx11-dev libxdamage-dev libxtst-dev
 # make format: the formatter.
 FORMAT_PACKAGES        := clang-format
