@@ -40,9 +40,10 @@ CALLGRIND_PACKAGES     := valgrind
 # scripts/compare-remind and scripts/compare-terminal: the programs timed
 # beside ours, the timer, and jq to read the timer's figures.
 COMPARE_PACKAGES       := remind gcal hyperfine jq
-# scripts/startup-time: a private X server, yad to compare with, and the X
-# headers of its map observer (bench/window_map_timer.cpp).
-STARTUP_PACKAGES       := xvfb yad libx11-dev libxdamage-dev
+# scripts/startup-time: a private X server, yad to compare with, a session
+# bus, and the X headers of its observer (bench/window_map_timer.cpp: the
+# map, XDamage and the XTest key presses of the year step).
+STARTUP_PACKAGES       := xvfb yad dbus libx11-dev libxdamage-dev libxtst-dev
 # make format: the formatter.
 FORMAT_PACKAGES        := clang-format
 # make screenshots: the X server and the tools that find, drive and capture

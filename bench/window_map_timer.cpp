@@ -2,8 +2,10 @@
 // be mapped and first drawn on the X server in DISPLAY, and the program's
 // peak resident memory.
 //
-//   window_map_timer [--settle MS] -- PROGRAM [ARGS...]
-//       prints "map_ms=... paint_ms=... maxrss_kib=..." on one line
+//   window_map_timer [--settle MS] [--steps N] -- PROGRAM [ARGS...]
+//       prints "map_ms=... paint_ms=... maxrss_kib=... windows=..." on one
+//       line (windows: the top-level windows mapped, a pop-up included);
+//       with --steps, "step_ms=... steps=..." after it
 //   window_map_timer --self [COUNT]
 //       the observer's own latency: the median time from mapping a window of
 //       its own to receiving the MapNotify for it
@@ -15,9 +17,21 @@
 // 500) so that its first paint and whatever it does right after showing
 // count towards its peak memory; then it is sent SIGTERM (SIGKILL after 2 s)
 // and its peak RSS is read from wait4().
+//
+// --steps N: after the settle, N presses of the Up key (XTest, with the input
+// focus on the first window, as a user's key reaches it), each timed from the
+// press to the last drawing into that window that it caused: the last XDamage
+// rectangle before 100 ms without any. The rectangles the idle window draws by
+// itself (its clock, the text cursor) are learnt first, for 1.2 s without
+// input, and ignored; the median of the N steps is printed. Parts of the
+// window under another one (the reminder window, with no window manager to
+// place it) are not drawn and report nothing. WINDOW_MAP_TIMER_VERBOSE=1
+// prints each step on stderr.
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,7 +41,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <poll.h>
@@ -75,12 +91,89 @@ int SelfLatency(Display *display, int count) {
     return 0;
 }
 
+double Median(std::vector<double> samples) {
+    if (samples.empty()) return -1;
+    std::sort(samples.begin(), samples.end());
+    const std::size_t n = samples.size();
+    return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+}
+
+using Rect = std::tuple<int, int, int, int>;
+
+// The drawing into one window, rectangle by rectangle, for the year steps.
+class StepTimer {
+public:
+    StepTimer(Display *display, int damageEvent, Window window)
+        : display_(display), damageEvent_(damageEvent), window_(window),
+          damage_(XDamageCreate(display, window, XDamageReportRawRectangles)) {}
+
+    // Notes every rectangle drawn in that time without input.
+    void LearnIdle(int ms) {
+        XSetInputFocus(display_, window_, RevertToPointerRoot, CurrentTime);
+        XSync(display_, False);
+        const auto start = Clock::now();
+        while (MsSince(start) < ms) {
+            if (!WaitForEvents(display_, 20)) continue;
+            Rect rect;
+            if (NextRect(rect)) idle_.insert(rect);
+        }
+    }
+
+    // One press of Up: ms from the press to the last rectangle drawn for it,
+    // or -1 when nothing was drawn within 2 s.
+    double Step() {
+        const KeyCode up = XKeysymToKeycode(display_, XK_Up);
+        XSetInputFocus(display_, window_, RevertToPointerRoot, CurrentTime);
+        const auto press = Clock::now();
+        XTestFakeKeyEvent(display_, up, True, CurrentTime);
+        XTestFakeKeyEvent(display_, up, False, CurrentTime);
+        XFlush(display_);
+        double last = -1;
+        int rects = 0;
+        for (;;) {
+            const double now = MsSince(press);
+            if (last >= 0 && now - last >= kQuietMs) break;
+            if (last < 0 && now >= 2000) break;
+            if (!WaitForEvents(display_, 5)) continue;
+            Rect rect;
+            const bool drawn = NextRect(rect);
+            if (drawn && !idle_.count(rect)) {
+                last = MsSince(press);
+                ++rects;
+            }
+        }
+        if (std::getenv("WINDOW_MAP_TIMER_VERBOSE"))
+            std::fprintf(stderr, "step_ms=%.3f rectangles=%d idle=%zu\n", last, rects, idle_.size());
+        return last;
+    }
+
+private:
+    static constexpr double kQuietMs = 100;
+
+    // The next event; true with its rectangle when it is drawing into the window.
+    bool NextRect(Rect &rect) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type != damageEvent_ + XDamageNotify) return false;
+        const auto *damage = reinterpret_cast<XDamageNotifyEvent *>(&event);
+        if (damage->damage != damage_) return false;
+        rect = {damage->area.x, damage->area.y, damage->area.width, damage->area.height};
+        return true;
+    }
+
+    Display *display_;
+    int damageEvent_;
+    Window window_;
+    Damage damage_;
+    std::set<Rect> idle_;
+};
+
 // Windows may go before their Damage is made, and input-only ones take none;
 // such errors are expected and change nothing that is measured.
 int IgnoreError(Display *, XErrorEvent *) { return 0; }
 
 int Usage() {
-    std::fprintf(stderr, "usage: window_map_timer [--settle MS] -- PROGRAM [ARGS...]\n"
+    std::fprintf(stderr, "usage: window_map_timer [--settle MS] [--steps N] -- PROGRAM [ARGS...]\n"
                          "       window_map_timer --self [COUNT]\n");
     return 2;
 }
@@ -89,12 +182,15 @@ int Usage() {
 
 int main(int argc, char *argv[]) {
     int settleMs = 500;
+    int steps = 0;
     int first = 1;
     bool self = false;
     for (; first < argc; ++first) {
         const std::string arg = argv[first];
         if (arg == "--settle" && first + 1 < argc) {
             settleMs = std::atoi(argv[++first]);
+        } else if (arg == "--steps" && first + 1 < argc) {
+            steps = std::max(0, std::atoi(argv[++first]));
         } else if (arg == "--self") {
             self = true;
         } else if (arg == "--") {
@@ -138,6 +234,7 @@ int main(int argc, char *argv[]) {
 
     std::map<Window, Damage> damages;
     Window mapped = 0;
+    int windows = 0;
     double mapMs = -1, paintMs = -1;
     Clock::time_point mapTime;
     bool exited = false;
@@ -160,10 +257,13 @@ int main(int argc, char *argv[]) {
             // Watched from creation on: the first drawing may follow the map at once.
             damages[event.xcreatewindow.window] =
                 XDamageCreate(display, event.xcreatewindow.window, XDamageReportNonEmpty);
-        } else if (event.type == MapNotify && event.xmap.event == root && !event.xmap.override_redirect && !mapped) {
-            mapMs = MsSince(start);
-            mapTime = Clock::now();
-            mapped = event.xmap.window;
+        } else if (event.type == MapNotify && event.xmap.event == root && !event.xmap.override_redirect) {
+            ++windows;
+            if (!mapped) {
+                mapMs = MsSince(start);
+                mapTime = Clock::now();
+                mapped = event.xmap.window;
+            }
         } else if (event.type == damageEvent + XDamageNotify) {
             const auto *damage = reinterpret_cast<XDamageNotifyEvent *>(&event);
             if (mapped && damage->drawable == mapped && paintMs < 0) paintMs = MsSince(start);
@@ -171,11 +271,23 @@ int main(int argc, char *argv[]) {
         }
     }
 
+    std::vector<double> stepMs;
+    if (!exited && mapped && steps > 0) {
+        StepTimer timer(display, damageEvent, mapped);
+        timer.LearnIdle(1200);
+        for (int i = 0; i < steps; ++i) {
+            const double ms = timer.Step();
+            if (ms >= 0) stepMs.push_back(ms);
+        }
+    }
+
     if (!exited) {
         kill(child, SIGTERM);
         for (int i = 0; i < 200 && !exited; ++i) {
-            if (wait4(child, &status, WNOHANG, &usage) == child) exited = true;
-            else usleep(10000);
+            if (wait4(child, &status, WNOHANG, &usage) == child)
+                exited = true;
+            else
+                usleep(10000);
         }
         if (!exited) {
             kill(child, SIGKILL);
@@ -191,6 +303,8 @@ int main(int argc, char *argv[]) {
                      exited ? "it exited" : "timed out");
         return 1;
     }
-    std::printf("map_ms=%.3f paint_ms=%.3f maxrss_kib=%ld\n", mapMs, paintMs, usage.ru_maxrss);
-    return 0;
+    std::printf("map_ms=%.3f paint_ms=%.3f maxrss_kib=%ld windows=%d", mapMs, paintMs, usage.ru_maxrss, windows);
+    if (steps > 0) std::printf(" step_ms=%.3f steps=%zu", Median(stepMs), stepMs.size());
+    std::printf("\n");
+    return steps > 0 && stepMs.size() != static_cast<std::size_t>(steps) ? 1 : 0;
 }

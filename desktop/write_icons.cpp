@@ -51,7 +51,7 @@ bool WriteSvg(const QString &fileName) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    QGuiApplication app(argc, argv); // the glyph outlines need the font database
+    QGuiApplication app(argc, argv);
     if (argc != 4) {
         std::fprintf(stderr, "usage: write_icons PNG32 PNG64 SVG\n");
         return 2;

@@ -28,4 +28,12 @@ QIcon AppIcon();
 // The icon drawn from AppIconParts() at size x size pixels.
 QImage AppIconImage(int size);
 
+// Shapes as AppIconImage() paints them, at size x size pixels.
+QImage PaintIconParts(const std::vector<IconPart> &parts, int size);
+
+// "31" laid out in the interface font and placed on the sheet: what the stored
+// outline of AppIconParts() was made from (app_icon_number_writer). Needs the
+// font database; nothing calls it at start-up.
+QPainterPath AppIconNumberFromFont();
+
 } // namespace pc

@@ -2,8 +2,9 @@
 
 #include "app/main_window.h"
 #include "events/cp1251.h"
-#include "support/file_helpers.h"
+#include "reminders/reminder_list_model.h"
 #include "support/fake_clock.h"
+#include "support/file_helpers.h"
 #include "support/recording_notifier.h"
 
 #include <QListView>
@@ -12,11 +13,33 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <set>
+
 using namespace pc;
 using pc::test::ReadBytes;
 using pc::test::WriteMemo;
 
 namespace {
+
+// The window's own delegate, noting which rows are measured and painted.
+class WatchingDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    mutable int measured = 0;
+    mutable std::set<int> painted;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        painted.insert(index.row());
+        inner_.paint(painter, option, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        ++measured;
+        return inner_.sizeHint(option, index);
+    }
+
+private:
+    LongestRowDelegate inner_;
+};
 
 QByteArray Fixture(const char *christmasLead) {
     return QByteArray("Шапка\r\n \r\n[national]\r\nНовый Год,1,1,7\r\nРождество,7,1,") + christmasLead +
@@ -124,6 +147,35 @@ private slots:
         QCOMPARE(rows->index(1, 0).data().toString(), QStringLiteral("Сегодня: Б."));
         QCOMPARE(rows->index(0, 0).data(Qt::UserRole).toInt(), kNoReminder);
         QCOMPARE(reminder.Lines()[0].text, "Сегодня: " + name + ".");
+    }
+
+    // A list of 100,000 lines measures one row and makes only the rows it
+    // shows, at the pop-up and after a scroll to its end.
+    void longListMakesOnlyTheRowsInView() {
+        ReminderWindow reminder(notifier_, dir_.filePath("memo.ini").toStdString());
+        auto *list = reminder.findChild<QListView *>("List1");
+        auto *delegate = new WatchingDelegate(list);
+        list->setItemDelegate(delegate);
+        constexpr int count = 100000;
+        std::vector<ReminderLine> lines;
+        for (int i = 0; i < count; ++i)
+            lines.emplace_back(std::to_string(i % 30 + 1) + " дней до: Е" + std::to_string(i) + ".", kEveryBoot);
+        reminder.SetLines(std::move(lines));
+        reminder.ReminderPopUp();
+        QVERIFY(QTest::qWaitForWindowExposed(&reminder));
+        list->viewport()->repaint();
+        const int inView = list->viewport()->height() / list->visualRect(list->model()->index(0, 0)).height() + 2;
+        QVERIFY2(delegate->measured <= 4, qPrintable(QString::number(delegate->measured)));
+        QVERIFY(!delegate->painted.empty());
+        QVERIFY(static_cast<int>(delegate->painted.size()) <= inView);
+        QVERIFY(*delegate->painted.rbegin() < inView);
+
+        delegate->painted.clear();
+        list->scrollToBottom();
+        list->viewport()->repaint();
+        QVERIFY(delegate->painted.count(count - 1));
+        QVERIFY(static_cast<int>(delegate->painted.size()) <= inView);
+        QVERIFY(delegate->measured <= 4);
     }
 
     void closeBoxDiscardsTheWindow() {
