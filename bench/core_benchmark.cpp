@@ -266,6 +266,19 @@ void BM_WorstReminderChange(benchmark::State &state) {
 }
 BENCHMARK(BM_WorstReminderChange)->Apply(WorstArgs);
 
+// The save's check alone, that the listed records still stand: it runs under
+// the writers' lock before a line is written.
+void BM_WorstReminderCheck(benchmark::State &state) {
+    Label(state);
+    const fs::path memo = WorstFile(state.range(0));
+    auto list = std::make_shared<const std::vector<pc::ReminderLine>>(WorstScan(memo));
+    const pc::EventFile file = pc::ReadEventFile(memo);
+    const pc::LineChange change = pc::SharedReminderChoicesChange(list);
+    for (auto _ : state)
+        if (!change.applies(file.lines())) state.SkipWithError("the listed records do not stand");
+}
+BENCHMARK(BM_WorstReminderCheck)->Apply(WorstArgs);
+
 // The editor's Save of the first national record with its own line, flushes a no-op.
 void BM_WorstEditorSave(benchmark::State &state) {
     Label(state);

@@ -99,10 +99,11 @@ private:
 // The one reader of memo.ini: the whole file read and closed, under the
 // readers' lock. Opening never blocks (a FIFO is refused). CR LF, a lone LF
 // and a lone CR each end a line, and a last line without a line end still
-// counts. A Windows-1251 file is decoded line by line straight into one
-// buffer; in UTF-8 a line that is not valid UTF-8 (an old Windows-1251 line
-// in a file with a byte-order mark) is decoded as Windows-1251, so every line
-// comes out valid and is written back in UTF-8.
+// counts. A Windows-1251 file is decoded whole into one buffer, which the
+// code page allows as it maps no byte to CR or LF but those two; in UTF-8 a
+// line that is not valid UTF-8 (an old Windows-1251 line in a file with a
+// byte-order mark) is decoded as Windows-1251, so every line comes out valid
+// and is written back in UTF-8.
 EventFile ReadEventFile(const std::filesystem::path &memoPath, LineText text = LineText::Decoded,
                         KeepBytes keep = KeepBytes::No);
 

@@ -8,25 +8,13 @@ namespace pc {
 
 namespace {
 
-// The one walk every reader of the sections shares; the step is called as
+// The shared walk with each record's fields; the step is called as
 // step(fields, line, section, isPersonal).
 template <typename Step>
 WalkEnd Walk(const std::vector<std::string_view> &lines, const Step &step) {
-    LineCursor reader(lines);
-    bool isPersonal = false;
-    for (int section = 0; section < 2; ++section) {
-        while (!reader.current().starts_with('['))
-            if (!reader.next()) return WalkEnd::FileEnded;
-        if (reader.current() == "[national]") isPersonal = false;
-        if (reader.current() == "[personal]") isPersonal = true;
-        while (!reader.current().starts_with("End")) {
-            if (!reader.next()) return WalkEnd::FileEnded;
-            const std::string_view line = reader.current();
-            if (line.starts_with('\'') || line.starts_with("End")) continue;
-            if (!step(SplitEventLine(line, isPersonal), line, section, isPersonal)) return WalkEnd::Stopped;
-        }
-    }
-    return WalkEnd::Complete;
+    return WalkRecordLines(lines, [&step](std::string_view line, int section, bool isPersonal) {
+        return step(SplitEventLine(line, isPersonal), line, section, isPersonal);
+    });
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "calendar/year_grid.h"
 #include "events/event_record.h"
+#include "events/line_cursor.h"
 
 #include <functional>
 #include <optional>
@@ -19,6 +20,32 @@ enum class WalkEnd {
 
 // Runs per record; returns false to stop the walk.
 using RecordStep = std::function<bool(const EventRecord &record, bool isPersonal)>;
+
+// The walk every reader of the sections shares: the first two lines
+// beginning with "[" that follow an end line (or the file's start) open the
+// sections, and a line beginning with "End" closes each. Each record line
+// (comment and end lines excluded) goes to step(line, section, isPersonal) in
+// file order, section being 0 or 1 whatever the headers say; false stops it.
+// Inline for a caller that looks at the lines alone, as the reminder save's
+// check does at a million records, without the fields split.
+template <typename Step>
+WalkEnd WalkRecordLines(const std::vector<std::string_view> &lines, const Step &step) {
+    LineCursor reader(lines);
+    bool isPersonal = false;
+    for (int section = 0; section < 2; ++section) {
+        while (!reader.current().starts_with('['))
+            if (!reader.next()) return WalkEnd::FileEnded;
+        if (reader.current() == "[national]") isPersonal = false;
+        if (reader.current() == "[personal]") isPersonal = true;
+        while (!reader.current().starts_with("End")) {
+            if (!reader.next()) return WalkEnd::FileEnded;
+            const std::string_view line = reader.current();
+            if (line.starts_with('\'') || line.starts_with("End")) continue;
+            if (!step(line, section, isPersonal)) return WalkEnd::Stopped;
+        }
+    }
+    return WalkEnd::Complete;
+}
 
 // Walks the first two sections of the file, giving each record line (comment
 // and end lines excluded) to the step in file order.

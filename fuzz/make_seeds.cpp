@@ -147,9 +147,10 @@ int main(int argc, char **argv) {
 
     // fuzz_event_line: the personal flag, then the line as the parser gets it.
     std::set<std::string> lines;
-    for (const NamedFile &file : files)
+    for (const NamedFile &file : files) {
         const pc::EventFile decoded = pc::DecodeEventFile(file.bytes);
         for (const std::string_view line : decoded.lines()) lines.emplace(line);
+    }
     for (const char *line : {"Рождество,,1,7", "Праздник,1,5,10,99", "Свадьба,12,6,1975,3,лишнее", "Д'Артаньян,1,2",
                              " Имя , 7 ,1 ", ",,,,", "'Свадьба,12,6,1975,3"})
         lines.insert(line);

@@ -26,11 +26,12 @@ QString Utf8AtSize(std::string_view utf8) {
 QString ShownText(std::string_view utf8) {
     constexpr auto limit = static_cast<std::size_t>(kShownCharacters);
     if (utf8.size() <= limit) return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    // The start of the character past the limit, or the end: the line's last
+    // byte may be where that character starts, so the count decides.
     std::size_t end = 0;
-    for (std::size_t characters = 0; end < utf8.size() && characters <= limit; ++end)
-        if ((static_cast<unsigned char>(utf8[end]) & 0xC0) != 0x80) ++characters;
+    for (std::size_t characters = 0; end < utf8.size(); ++end)
+        if ((static_cast<unsigned char>(utf8[end]) & 0xC0) != 0x80 && characters++ == limit) break;
     if (end == utf8.size()) return Utf8AtSize(utf8);
-    --end; // the start of the character past the limit
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(end)) + QChar(0x2026);
 }
 

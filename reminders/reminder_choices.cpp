@@ -135,8 +135,9 @@ void Rebuild(const SaveState &state, std::string_view line, std::vector<std::str
 // The record lines of the sections the scan reads, found as it finds them.
 template <typename Step>
 void ForEachRecord(const std::vector<std::string_view> &lines, Step step) {
-    SectionLineWalk(lines, [&step](const SectionEntry &record) {
-        step(record.section, record.line);
+    // The lines alone: the check hashes them and needs no fields.
+    WalkRecordLines(lines, [&step](std::string_view line, int section, bool) {
+        step(section, line);
         return true;
     });
 }

@@ -136,6 +136,20 @@ private slots:
         QVERIFY(!RewriteEventFile(f.memo, LineChange{}));
         QCOMPARE(Bytes(ReadBytes(f.memo)), written);
         QCOMPARE(Strings(ReadEventFile(f.memo).lines()), StdLines(lines));
+
+        // A file of two names is written in place. While the change runs,
+        // temp.ini is then a copy of the bytes as read, mark and undecodable
+        // lines included: what a killed rewrite is undone to.
+        QVERIFY(WriteBytes(f.memo, raw));
+        const fs::path other = f.memo.parent_path() / "other.ini";
+        fs::create_hard_link(f.memo, other);
+        std::optional<std::string> saved;
+        LineChange keep;
+        keep.atEnd = [&](std::vector<std::string> &) { saved = ReadBytes(f.memo.parent_path() / kTempFileName); };
+        QVERIFY(!RewriteEventFile(f.memo, keep));
+        QVERIFY(saved);
+        QCOMPARE(Bytes(*saved), bytes);
+        QCOMPARE(Bytes(ReadBytes(other)), written);
     }
 
     // The BOM is not part of the first line for any reader: a section or
