@@ -11,10 +11,13 @@ namespace pc {
 namespace {
 
 // "Феараль" is how the window has always spelt February: kept on purpose.
+// Aligned by hand: the formatter counts bytes, not Cyrillic letters.
+// clang-format off
 constexpr std::array<const char *, 13> kMonthNames = {
     "",     "Январь", "Феараль",  "Март",    "Апрель", "Май",    "Июнь",
     "Июль", "Август", "Сентябрь", "Октябрь", "Ноябрь", "Декабрь",
 };
+// clang-format on
 
 constexpr std::array<const char *, 8> kWeekdayNames = {
     "", "Понедельник", "Вторник", "Среда", "Четверг", "Пятница", "Суббота", "Воскресенье",

@@ -6,12 +6,15 @@ namespace pc {
 
 namespace {
 
+// Aligned by hand: the formatter counts bytes, not Cyrillic letters.
+// clang-format off
 constexpr std::array<const char *, 7> kWeekdays{"понедельник", "вторник", "среда",  "четверг",
                                                 "пятница",     "суббота", "воскресенье"};
 
 // The month names in the form that follows a day number.
 constexpr std::array<const char *, 12> kMonthsOf{"января", "февраля", "марта",    "апреля",  "мая",    "июня",
                                                  "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
+// clang-format on
 
 } // namespace
 

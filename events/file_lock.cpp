@@ -50,7 +50,8 @@ void Interrupt(int) {}
 // the wait; it repeats, in case the first comes before flock sleeps.
 int FlockWithin(FileOps &ops, int fd, int operation, int waitMilliseconds) {
     const int signal = SIGRTMIN + 7;
-    struct sigaction interrupt {}, previous {};
+    struct sigaction interrupt {};
+    struct sigaction previous {};
     interrupt.sa_handler = Interrupt;
     sigemptyset(&interrupt.sa_mask);
     interrupt.sa_flags = 0; // no SA_RESTART: the signal makes flock return EINTR

@@ -100,6 +100,8 @@ private slots:
     // Each window's first focus, then Tab through its controls in the order of
     // the form and round again, and Shift+Tab back the same way. An option
     // group is one stop, at its selected button.
+    // One row of cases a line, as the table reads.
+    // clang-format off
     void tabOrders_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("select");
@@ -115,6 +117,7 @@ private slots:
         QTest::newRow("editor, national") << "frmAddIn" << "National"
                                           << QStringList{"OKButton", "National", "DateTxt", "MonthTxt", "Combo1", "DelDate", "AddNew", "Remind"};
     }
+    // clang-format on
     void tabOrders() {
         QFETCH(QString, window);
         QFETCH(QString, select);

@@ -181,6 +181,8 @@ private slots:
         QVERIFY(!QFontInfo(windows_.window("Reminder")->font()).bold());
     }
 
+    // One row of cases a line, as the table reads.
+    // clang-format off
     void layout_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("name");
@@ -286,6 +288,7 @@ private slots:
         row("frmAddIn", "DelDate", {280, 192, 105, 25}, "Удалить");
         row("frmAddIn", "Label1", {32, 248, 361, 25}, "End [personal]");
     }
+    // clang-format on
     // Every control at its place and size, in logical pixels at any scale,
     // with its caption, the one on the screen or the one a screen reader reads.
     void layout() {

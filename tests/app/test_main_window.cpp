@@ -282,6 +282,8 @@ private slots:
     }
 
     // A file that cannot be taken for a calendar is named to the user and left as it is.
+    // One row of cases a line, as the table reads.
+    // clang-format off
     void unreadableFileIsToldAndLeftAlone_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("told");
@@ -289,6 +291,7 @@ private slots:
         QTest::newRow("too large") << "large" << "(больше 16 МБ)";
         QTest::newRow("too many lines") << "lines" << "(больше 1 000 000 строк)";
     }
+    // clang-format on
     void unreadableFileIsToldAndLeftAlone() {
         QFETCH(QString, kind);
         QFETCH(QString, told);
@@ -381,6 +384,8 @@ private slots:
         QCOMPARE(cellText(Kind::Week, 0), QStringLiteral("52")); // 2021 counted from its first full week
     }
 
+    // One row of cases a line, as the table reads.
+    // clang-format off
     void navigation_data() {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("action");
@@ -402,6 +407,7 @@ private slots:
         QTest::newRow("not a number") << "abc" << "Back" << "abc";
         QTest::newRow("today line") << "1990" << "Label1" << "2025";
     }
+    // clang-format on
     void navigation() {
         QFETCH(QString, from);
         QFETCH(QString, action);
@@ -629,6 +635,8 @@ private slots:
     // A click is a press and a release of the left button on one shown day;
     // where two cells share their edge pixels, the later cell lies on top,
     // as the labels did.
+    // One row of cases a line, as the table reads.
+    // clang-format off
     void aClickIsAPressAndAReleaseOnOneDay_data() {
         QTest::addColumn<QString>("pressAt"); // day.month and where in its cell
         QTest::addColumn<QString>("releaseAt");
@@ -644,6 +652,7 @@ private slots:
                                                                                << int(Qt::LeftButton) << true;
         QTest::newRow("the right button") << "8.3 middle" << "8.3 middle" << int(Qt::RightButton) << false;
     }
+    // clang-format on
     void aClickIsAPressAndAReleaseOnOneDay() {
         QFETCH(QString, pressAt);
         QFETCH(QString, releaseAt);

@@ -302,6 +302,8 @@ private slots:
         QVERIFY(!homeless.isOn());
     }
 
+    // One row of cases a line, as the table reads.
+    // clang-format off
     void startOptions_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("minimized");
@@ -335,6 +337,7 @@ private slots:
                                       << "perpetual-calendar: после --autostart нужно on, off или status\n"
                                       << false;
     }
+    // clang-format on
     void startOptions() {
         QFETCH(QStringList, arguments);
         QFETCH(bool, minimized);

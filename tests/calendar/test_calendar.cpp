@@ -295,6 +295,8 @@ private slots:
         QCOMPARE(grid.weeks[feb].text, std::string("5"));
     }
 
+    // One row of cases a line, as the table reads.
+    // clang-format off
     void clamp_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
@@ -311,6 +313,7 @@ private slots:
         QTest::newRow("negative with many digits") << "-123456789012345678901234567890" << "1900";
         QTest::newRow("many digits with blanks and sign") << " +99999999999999999999 " << "2099";
     }
+    // clang-format on
     void clamp() {
         QFETCH(QString, typed);
         QFETCH(QString, shown);

@@ -430,6 +430,8 @@ private slots:
         QCOMPARE(memo(), Inserted(kFixture, 10, "Папа,21,7,1975,"));
     }
 
+    // One row of cases a line, as the table reads.
+    // clang-format off
     void refusals_data() {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("text");
@@ -440,6 +442,7 @@ private slots:
         QTest::newRow("lead 366") << "Remind" << "366";
         QTest::newRow("lead with a sign") << "Remind" << "+5";
     }
+    // clang-format on
     void refusals() {
         QFETCH(QString, box);
         QFETCH(QString, text);
@@ -500,6 +503,8 @@ private slots:
         QVERIFY(notifier_.messages.isEmpty());
     }
 
+    // One row of cases a line, as the table reads.
+    // clang-format off
     void failedRewrite_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("what");
@@ -507,6 +512,7 @@ private slots:
         QTest::newRow("add") << "AddNew" << "добавить событие";
         QTest::newRow("delete") << "DelDate" << "удалить событие";
     }
+    // clang-format on
     // A write that fails is no refusal of the entry: the user is told why.
     void failedRewrite() {
         QFETCH(QString, button);

@@ -53,6 +53,8 @@ class TestEventEdit : public QObject {
 private slots:
     // The leading-zero rule and every check of an entry, from the typed
     // fields to the line written or its refusal.
+    // One row of cases a line, as the table reads.
+    // clang-format off
     void entry_data() {
         QTest::addColumn<bool>("personal");
         QTest::addColumn<QString>("name");
@@ -141,6 +143,7 @@ private slots:
         national("line of 32,767 characters", longest, "1", "1", "7", longest + ",1,1,7");
         national("line of 32,768 characters", longest + u'Я', "1", "1", "7", kRefused);
     }
+    // clang-format on
     void entry() {
         QFETCH(bool, personal);
         QFETCH(QString, name);
@@ -219,6 +222,8 @@ private slots:
         }
     }
 
+    // One row of cases a line, as the table reads.
+    // clang-format off
     void changes_data() {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<bool>("personal");
@@ -247,6 +252,7 @@ private slots:
         QTest::newRow("add personal goes first in its section")
             << "add" << true << "" << "Новое,2,2,2000,5" << Inserted(kFile, 11, "Новое,2,2,2000,5");
     }
+    // clang-format on
     void changes() {
         QFETCH(QString, operation);
         QFETCH(bool, personal);
@@ -274,6 +280,8 @@ private slots:
 
     // Save and Delete of an event loaded from kFile, asked about the file as
     // another program has left it meanwhile.
+    // One row of cases a line, as the table reads.
+    // clang-format off
     void loadedEventStillThere_data() {
         QTest::addColumn<bool>("personal");
         QTest::addColumn<QString>("chosen");
@@ -295,6 +303,7 @@ private slots:
             << true << "Мама" << Inserted(Removed(kFile, {11}), 11, "Дед,10,3,1940,") << true;
         QTest::newRow("the other section changed") << true << "Мама" << Removed(kFile, {4, 5, 6, 7}) << true;
     }
+    // clang-format on
     void loadedEventStillThere() {
         QFETCH(bool, personal);
         QFETCH(QString, chosen);
@@ -344,6 +353,8 @@ private slots:
         QCOMPARE(ApplyChange(twice, AddEventChange(true, "Д,1,1,2000,", added)), Inserted(twice, 1, "Д,1,1,2000,"));
     }
 
+    // One row of cases a line, as the table reads.
+    // clang-format off
     void listing_data() {
         QTest::addColumn<QStringList>("file");
         QTest::addColumn<bool>("personal");
@@ -368,6 +379,7 @@ private slots:
                                             << "[national]";
         QTest::newRow("empty file") << QStringList{} << true << false << QStringList{} << "<none>";
     }
+    // clang-format on
     void listing() {
         QFETCH(QStringList, file);
         QFETCH(bool, personal);

@@ -39,6 +39,8 @@ class TestDayInfo : public QObject {
     Q_OBJECT
 
 private slots:
+    // One row of cases a line, as the table reads.
+    // clang-format off
     void messages_data() {
         QTest::addColumn<int>("month");
         QTest::addColumn<int>("day");
@@ -62,6 +64,7 @@ private slots:
             << Messages{{holiday, "Двойной"}, {memorable, "Без года"}, {memorable, "Тоже второе (10-я годовщина!)"}};
         QTest::newRow("plain weekend day") << 1 << 4 << "2025" << Messages{};
     }
+    // clang-format on
     void messages() {
         QFETCH(int, month);
         QFETCH(int, day);

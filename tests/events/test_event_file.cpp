@@ -272,6 +272,8 @@ private slots:
         QCOMPARE(QtLines(DecodeEventFile(text.toStdString(), LineText::Undecoded).lines()), lines);
     }
 
+    // One row of cases a line, as the table reads.
+    // clang-format off
     void sectionWalk_data() {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<WalkEnd>("end");
@@ -326,6 +328,7 @@ private slots:
             << QStringList{"[national]", longName + ",1,1,7", "End [national]", "[personal]", "End [personal]"}
             << WalkEnd::Complete << QStringList{"N:" + longName + "|1|1||7"};
     }
+    // clang-format on
 
     void sectionWalk() {
         QFETCH(QStringList, lines);
@@ -369,6 +372,8 @@ private slots:
         (void)HighlightEvents(grid, lines);
     }
 
+    // One row of cases a line, as the table reads.
+    // clang-format off
     void readWeekOption_data() {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<std::optional<WeekOption>>("option");
@@ -392,6 +397,7 @@ private slots:
         QTest::newRow("no option line") << head + QStringList{"[week]", "End [week]"} << std::optional<WeekOption>();
         QTest::newRow("empty file") << QStringList{} << std::optional<WeekOption>();
     }
+    // clang-format on
 
     void readWeekOption() {
         QFETCH(QStringList, lines);
@@ -433,6 +439,8 @@ private slots:
         }
     }
 
+    // One row of cases a line, as the table reads.
+    // clang-format off
     void highlight_data() {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<int>("year");
@@ -477,6 +485,7 @@ private slots:
             << QStringList{"[national]", "A,1,1", "B,2,2"} << 2024 << false << QStringList{"1/1=N", "2/2=N"};
         QTest::newRow("empty file") << QStringList{} << 2024 << false << QStringList{};
     }
+    // clang-format on
 
     void highlight() {
         QFETCH(QStringList, lines);

@@ -15,6 +15,8 @@ class TestEventRecord : public QObject {
     Q_OBJECT
 
 private slots:
+    // One row of cases a line, as the table reads.
+    // clang-format off
     void parsesFieldsByPosition_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("personal");
@@ -46,6 +48,7 @@ private slots:
         QTest::newRow("empty line") << "" << true << QStringList{"", "", "", "", ""};
         QTest::newRow("only commas") << ",,,," << true << QStringList{"", "", "", "", ""};
     }
+    // clang-format on
 
     void parsesFieldsByPosition() {
         QFETCH(QString, line);

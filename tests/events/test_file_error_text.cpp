@@ -12,6 +12,8 @@ class TestFileErrorText : public QObject {
 
 private slots:
     // Each failure a rewrite reports, as RewriteEventFile names its step.
+    // One row of cases a line, as the table reads.
+    // clang-format off
     void reasonPerError_data() {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<int>("code");
@@ -52,6 +54,7 @@ private slots:
                                        << QString("непредвиденная ошибка системы (код %1)").arg(EXDEV);
         QTest::newRow("unknown content fault") << "something" << 0 << "непредвиденная ошибка";
     }
+    // clang-format on
     void reasonPerError() {
         QFETCH(QString, operation);
         QFETCH(int, code);

@@ -109,6 +109,8 @@ private slots:
         QCOMPARE(f.entries(), QStringList{kEventFileName});
     }
 
+    // One row of cases a line, as the table reads.
+    // clang-format off
     void writersChanges_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QStringList>("replacement");
@@ -130,6 +132,7 @@ private slots:
                                                  << QStringList{"шапка",   "[national]", "'заметка",      "A,1,1,7",
                                                                 "'другая", "B,2,2",      "End [national]"};
     }
+    // clang-format on
 
     void writersChanges() {
         QFETCH(QString, target);
@@ -305,6 +308,8 @@ private slots:
         QVERIFY(fs::is_symlink(memo));
     }
 
+    // One row of cases a line, as the table reads.
+    // clang-format off
     void failuresLeaveMemoUntouched_data() {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("operation");
@@ -316,6 +321,7 @@ private slots:
         QTest::newRow("memo.ini is a folder") << "memodir" << "read memo.ini" << EISDIR;
         QTest::newRow("memo.ini a dangling symlink") << "dangling" << "read memo.ini" << ENOENT;
     }
+    // clang-format on
 
     void failuresLeaveMemoUntouched() {
         QFETCH(QString, setup);

@@ -59,6 +59,8 @@ class TestTextFormat : public QObject {
 private slots:
     // Every reader gets the same lines, and a rewrite without change writes
     // them back in the detected format.
+    // One row of cases a line, as the table reads.
+    // clang-format off
     void readInTheFilesFormat_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<TextFormat>("format");
@@ -107,6 +109,7 @@ private slots:
             << Bytes(kBom + "Новый Год\n" + Cp1251("Рождество") + "\n") << kUtf8WithBomLf
             << QStringList{"Новый Год", "Рождество"} << Bytes(kBom + "Новый Год\nРождество\n");
     }
+    // clang-format on
 
     void readInTheFilesFormat() {
         QFETCH(QByteArray, bytes);
@@ -201,6 +204,8 @@ private slots:
 
     // Each writer's change goes back in the file's own format: no line in
     // another encoding, every line kept, the BOM and LF kept.
+    // One row of cases a line, as the table reads.
+    // clang-format off
     void writersKeepTheFormat_data() {
         QTest::addColumn<Writer>("writer");
         QTest::addColumn<TextFormat>("format");
@@ -211,6 +216,7 @@ private slots:
             for (const auto &[name, format] : formats)
                 QTest::addRow("%s, %s", WriterName(writer), name) << writer << format;
     }
+    // clang-format on
 
     void writersKeepTheFormat() {
         QFETCH(Writer, writer);

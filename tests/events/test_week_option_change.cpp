@@ -12,6 +12,8 @@ class TestWeekOptionChange : public QObject {
     Q_OBJECT
 
 private slots:
+    // One row of cases a line, as the table reads.
+    // clang-format off
     void storesTheOption_data() {
         QTest::addColumn<QStringList>("before");
         QTest::addColumn<WeekOption>("option");
@@ -46,6 +48,7 @@ private slots:
             << QStringList{"[Week]", "Full", "End [Week]"} << WeekOption::First
             << QStringList{"[Week]", "Full", "End [Week]", " ", "[week]", "First", "End [week]"};
     }
+    // clang-format on
     void storesTheOption() {
         QFETCH(QStringList, before);
         QFETCH(WeekOption, option);

@@ -70,6 +70,8 @@ class TestReminderScan : public QObject {
     Q_OBJECT
 
 private slots:
+    // One row of cases a line, as the table reads.
+    // clang-format off
     void listsEventsOfTheStandardFile_data() {
         QTest::addColumn<QDate>("today");
         QTest::addColumn<QStringList>("national");
@@ -176,6 +178,7 @@ private slots:
             << jan1 << QStringList{"Встреча,5,1,7", "Встреча,3,1,7"} << QStringList{"Встреча,3,1,1990,7"}
             << QStringList{"4 дней до: Встреча.", "2 дней до: Встреча.", "2 дней до: Встреча!"};
     }
+    // clang-format on
 
     void listsEventsOfTheStandardFile() {
         QFETCH(QDate, today);
@@ -202,6 +205,8 @@ private slots:
     }
 
     // The first section read writes ".", the second "!", whatever their headers say.
+    // One row of cases a line, as the table reads.
+    // clang-format off
     void followsTheFileShape_data() {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QStringList>("expected");
@@ -233,6 +238,7 @@ private slots:
             << QStringList{"[national]", "End", "[personal]", "End", "[national]", "Рождество,7,1,7", "End"}
             << QStringList{};
     }
+    // clang-format on
 
     void followsTheFileShape() {
         QFETCH(QStringList, lines);
