@@ -1,16 +1,15 @@
 // One step of the year with the Up or Down key in the year box, as the user
 // holding the key sees it: the key press (the year text, ShowYear with its
-// read of memo.ini, the update of the grid's labels) and the repaint that Qt
-// then does of what changed. The window is shown on the offscreen platform,
+// read of memo.ini, the cells handed to the painted grid) and the repaint
+// that Qt then does of what changed. The window is shown on the offscreen platform,
 // so the repaint is the same raster painting as on a desktop, without the
 // copy to the screen.
 //
 //   build-bench/bench/year_step_benchmark [--benchmark_filter=...]
 //
 // Counters per step: painted = paint events delivered (widgets repainted);
-// layout_requests = LayoutRequest events, which label text and visibility
-// changes post to their month frame, one per frame; no frame has a layout, so
-// nothing is laid out again.
+// layout_requests = LayoutRequest events (none since the grid is one painted
+// widget; a label per cell posted one per month frame).
 
 #include "app/main_window.h"
 #include "bench/event_generator.h"
