@@ -1,6 +1,6 @@
 #include "app/main_window.h"
 #include "autostart/start_options.h"
-#include "commands/file_commands.h"
+#include "commands/commands_module.h"
 #include "events/event_file.h"
 #include "kit/app_icon.h"
 #include "kit/clock.h"
@@ -10,10 +10,16 @@
 
 #include <QApplication>
 
+#include <string_view>
+
 int main(int argc, char *argv[]) {
     // The commands without a window are answered before the toolkit starts:
     // they need no display.
-    if (const auto code = pc::RunFileCommand(argc, argv)) return *code;
+    if (argc > 1 && !(argc == 2 && std::string_view(argv[1]) == "--minimized")) {
+        const pc::CommandsModule *module = pc::CommandsModule::Load();
+        if (!module) return 2;
+        if (const int code = module->runFileCommand(argc, argv); code != pc::kNoFileCommand) return code;
+    }
     const pc::StartOptions options = pc::ReadStartOptions(argc, argv);
     if (options.exitCode) return *options.exitCode;
 

@@ -5,6 +5,7 @@
 #include "calendar/calendar.h"
 #include "calendar/day_description.h"
 #include "calendar/number_text.h"
+#include "commands/commands_module.h"
 #include "editor/editor_window.h"
 #include "events/day_info.h"
 #include "events/event_file.h"
@@ -20,7 +21,6 @@
 #include "kit/object_names.h"
 #include "kit/ui_font.h"
 #include "kit/user_notifier.h"
-#include "print/year_print.h"
 #include "reminders/reminder_scan.h"
 #include "reminders/reminder_window.h"
 
@@ -177,7 +177,10 @@ void MainWindow::BuildControls() {
     todayLineTimer_ = Named(new QTimer(this), "Timer2");
     // Ctrl+P: the year the grid shows, on paper.
     connect(Named(new QShortcut(QKeySequence::Print, this), "PrintYear"), &QShortcut::activated, this,
-            [this] { PrintYearWithDialog(this, notifier_, shownYear_, weekOption(), memoPath_); });
+            [this] {
+                if (const CommandsModule *module = CommandsModule::Load())
+                    module->printYearWithDialog(this, notifier_, shownYear_, weekOption(), memoPath_);
+            });
 
     connect(showYearButton_, &QPushButton::clicked, this, &MainWindow::ShowYear);
     connect(backButton_, &QPushButton::clicked, this, [this] { StepYear(-1); });

@@ -1,8 +1,8 @@
 #include "autostart/start_options.h"
 
 #include "autostart/autostart_entry.h"
+#include "events/terminal_stream.h"
 
-#include <iostream>
 #include <string_view>
 
 namespace pc {
@@ -66,7 +66,17 @@ StartOptions ReadStartOptions(int argc, const char *const *argv, const Autostart
 }
 
 StartOptions ReadStartOptions(int argc, const char *const *argv) {
-    return ReadStartOptions(argc, argv, AutostartEntry::ForThisProcess(), std::cout, std::cerr);
+    // The usual starts (the menu's, the login's) write nothing: no streams,
+    // whose first construction builds the C++ locale.
+    if (argc <= 1) return {};
+    if (argc == 2 && std::string_view(argv[1]) == "--minimized") {
+        StartOptions options;
+        options.minimized = true;
+        return options;
+    }
+    TerminalStream out(stdout);
+    TerminalStream err(stderr);
+    return ReadStartOptions(argc, argv, AutostartEntry::ForThisProcess(), out, err);
 }
 
 } // namespace pc

@@ -6,6 +6,7 @@
 #include "events/file_error_text.h"
 #include "events/file_ops.h"
 #include "events/section_walk.h"
+#include "events/terminal_stream.h"
 #include "ics/ics_export.h"
 #include "ics/ics_import.h"
 #include "kit/clock.h"
@@ -17,7 +18,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <map>
 
 #include <fcntl.h>
@@ -347,7 +347,9 @@ std::optional<int> RunFileCommand(int argc, char *argv[]) {
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     if (!IsFileCommand(args)) return std::nullopt;
     const SystemClock clock;
-    return RunFileCommand(args, std::cout, std::cerr, clock);
+    TerminalStream out(stdout);
+    TerminalStream err(stderr);
+    return RunFileCommand(args, out, err, clock);
 }
 
 } // namespace pc
