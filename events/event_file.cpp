@@ -206,7 +206,8 @@ EventFile DecodeEventFile(std::string bytes, LineText text, KeepBytes keep) {
     file.format_ = DetectTextFormat(bytes);
     const std::size_t bomSize = bytes.size() - TextBody(bytes, file.format_).size();
     const std::string_view body = std::string_view(bytes).substr(bomSize);
-    const std::size_t lines = CountLines(body);
+    // Without lines there is nothing the line bound guards.
+    const std::size_t lines = text == LineText::NoLines ? 0 : CountLines(body);
     if (lines > kMaxEventFileLines) return EventFile::Failure(ReadStatus::TooManyLines, EFBIG);
 
     auto decoded = std::make_unique<std::string>();

@@ -113,6 +113,10 @@ Highlighter FileHighlighter(std::filesystem::path memoPath) {
         if (read.status() != ReadStatus::Ok) return false;
         if ((*kept)->bytes.bytes() == read.bytes()) return ApplyColours(grid, (*kept)->colours);
         const EventFile content = DecodeEventFile(std::string(read.bytes()), LineText::Undecoded);
+        if (content.status() != ReadStatus::Ok) {
+            kept->reset();
+            return false;
+        }
         DayColours colours = GatherColours(content.lines());
         const bool complete = ApplyColours(grid, colours);
         if (read.bytes().size() >= kKeptFrom && read.bytes().size() <= kKeptUpTo)

@@ -480,6 +480,14 @@ private slots:
         QVERIFY(!highlight(grid));
         QCOMPARE(colourOf(grid, 1, 1), ColorRole::National);
         QCOMPARE(colourOf(grid, 3, 6), colourOf(base, 3, 6));
+
+        write("Z,6,3,7");
+        grid = base;
+        QVERIFY(highlight(grid));
+        QVERIFY(WriteBytes(memo, std::string(kMaxEventFileLines + 1, '\n')));
+        grid = base;
+        QVERIFY(!highlight(grid));
+        QCOMPARE(colourOf(grid, 1, 1), colourOf(base, 1, 1));
     }
 
     void highlight_data() {
