@@ -271,7 +271,8 @@ void MainWindow::StartUp() {
 }
 
 void MainWindow::ShowYear() {
-    if (RedrawGrid(FileHighlighter(memoPath_))) Render();
+    if (!fileHighlight_) fileHighlight_ = FileHighlighter(memoPath_);
+    if (RedrawGrid(fileHighlight_)) Render();
 }
 
 bool MainWindow::RedrawGrid(const Highlighter &highlight) {

@@ -98,6 +98,8 @@ private:
     const Clock &clock_;
     UserNotifier &notifier_;
     std::filesystem::path memoPath_;
+    // One for every redraw after the start-up: it may keep what it read.
+    Highlighter fileHighlight_;
     YearGrid grid_;
     int shownYear_ = 0; // the year the grid was last drawn for
     QDate startUpDay_; // the day the last start-up ran for

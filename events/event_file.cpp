@@ -57,6 +57,21 @@ void ForEachLine(std::string_view text, LineStep line) {
     }
 }
 
+// How many lines ForEachLine gives, counted without splitting: each LF and
+// each CR not followed by LF ends one, and a last line without an end
+// counts. One branch-free pass the compiler can do many bytes at a time;
+// splitting to count cost as much as splitting to keep.
+std::size_t CountLines(std::string_view text) {
+    if (text.empty()) return 0;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+    const std::size_t last = text.size() - 1;
+    std::size_t ends = 0;
+    for (std::size_t i = 0; i < last; ++i)
+        ends += static_cast<std::size_t>((bytes[i] == '\n') | ((bytes[i] == '\r') & (bytes[i + 1] != '\n')));
+    // The last byte either ends the last line or belongs to one without an end.
+    return ends + 1;
+}
+
 // A line of a UTF-8 file onto the end of `out`; one that is not valid UTF-8
 // is taken for Windows-1251, so nothing is lost and nothing invalid passes on.
 void AppendUtf8Line(std::string &out, std::string_view line) {
@@ -191,13 +206,13 @@ EventFile DecodeEventFile(std::string bytes, LineText text, KeepBytes keep) {
     file.format_ = DetectTextFormat(bytes);
     const std::size_t bomSize = bytes.size() - TextBody(bytes, file.format_).size();
     const std::string_view body = std::string_view(bytes).substr(bomSize);
-    std::size_t lines = 0;
-    ForEachLine(body, [&lines](std::string_view) { ++lines; });
+    // Without lines there is nothing the line bound guards.
+    const std::size_t lines = text == LineText::NoLines ? 0 : CountLines(body);
     if (lines > kMaxEventFileLines) return EventFile::Failure(ReadStatus::TooManyLines, EFBIG);
 
     auto decoded = std::make_unique<std::string>();
     std::size_t start = 0;
-    const bool asItIs = text == LineText::Undecoded ||
+    const bool asItIs = text != LineText::Decoded ||
                         (file.format_.encoding != TextEncoding::Cp1251 &&
                          (file.format_.encoding == TextEncoding::Utf8 || IsValidUtf8(body)));
     if (asItIs) {
@@ -205,7 +220,7 @@ EventFile DecodeEventFile(std::string bytes, LineText text, KeepBytes keep) {
         // found it valid.
         *decoded = std::move(bytes);
         start = bomSize;
-        file.textIsBytes_ = keep == KeepBytes::Yes;
+        file.textIsBytes_ = keep == KeepBytes::Yes || text == LineText::NoLines;
     } else {
         if (file.format_.encoding == TextEncoding::Cp1251) {
             *decoded = DecodeCp1251(bytes);
@@ -219,10 +234,11 @@ EventFile DecodeEventFile(std::string bytes, LineText text, KeepBytes keep) {
         if (keep == KeepBytes::Yes) file.bytes_ = std::make_unique<std::string>(std::move(bytes));
     }
     file.text_ = std::move(decoded);
+    file.status_ = ReadStatus::Ok;
+    if (text == LineText::NoLines) return file;
     file.lines_.reserve(lines);
     ForEachLine(std::string_view(*file.text_).substr(start),
                 [&file](std::string_view line) { file.lines_.push_back(line); });
-    file.status_ = ReadStatus::Ok;
     return file;
 }
 

@@ -44,7 +44,10 @@ enum class ReadStatus { Ok, Missing, NotAFile, Unreadable, TooLarge, UntrustedLi
 // starts, commas, numbers, "[week]" and its option, day texts) finds exactly
 // the same in the file's own bytes as in the decoded lines; a byte-order mark
 // is left out of both. Names and any text shown need the decoded form.
-enum class LineText { Decoded, Undecoded };
+// NoLines: no lines at all, only bytes(), for a reader that first checks
+// whether the file is the one it has already read; the line bound is then
+// not checked (TooManyLines is never the status).
+enum class LineText { Decoded, Undecoded, NoLines };
 
 // Whether the bytes as read are kept beside the lines: a writer keeps them
 // for temp.ini, readers have no use for them.

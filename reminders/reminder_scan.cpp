@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -48,12 +49,18 @@ public:
         for (int k = YearGrid::kCellsPerMonth * (today.month - 1); k <= last; ++k) {
             if (grid_.days[k].text == todayText_) {
                 todayCell_ = k;
+                walkAhead();
                 return true;
             }
         }
         return false;
     }
 
+    // An event's walk goes from the cell after today's, counting the filled
+    // cells, until the count equals its lead or its date is met. Every walk
+    // passes the same cells, so one pass over them tells where each count is
+    // first reached and where each date is first met, and an event's walk
+    // comes down to comparing the two.
     void process(const EventFields &event, std::string_view line, int section) {
         const std::optional<double> lead = ParseNumber(event.Lead);
         const std::optional<double> month = ParseNumber(event.Month);
@@ -63,23 +70,15 @@ public:
         // today, the last day of a month) lists nothing: whether the event
         // is today is for the today test alone to say.
         // Only the layout's own form "1".."31" can equal a cell's text; any
-        // other Day gives 0, which no filled cell holds.
+        // other Day gives 0, which no filled cell holds. An empty cell holds
+        // no date, although its text "00" could equal a malformed Day.
         const int day = LaidOutDay(event.Day);
-        int count = 0;
-        for (int running = todayCell_ + 1; running < kWalkLimit; ++running) {
-            const bool displayed = running < kFollowingYear;
-            const int cell = displayed ? running : running - kFollowingYear;
-            const int number = displayed ? days_[cell] : followingYear()[cell];
-            if (number != 0) ++count;
-            bool stop = *lead == count;
+        if (day != 0 && *month >= 1 && *month <= YearGrid::kMonths && *month == std::floor(*month)) {
+            const Met met = firstMet_[static_cast<int>(*month) - 1][day];
             // Also in the step that reached the lead: an event exactly Lead days ahead is listed.
-            // An empty cell holds no date, although its text "00" could equal a malformed Day.
-            if (number != 0 && number == day && *month == MonthOfDayCell(cell)) {
-                append(ListLine(std::to_string(count) + " дней до: ", event.Name, section == 0 ? "." : "!"), line,
+            if (met.running != 0 && met.running <= stopAt(*lead))
+                append(ListLine(std::to_string(met.count) + " дней до: ", event.Name, section == 0 ? "." : "!"), line,
                        section);
-                stop = true;
-            }
-            if (stop) break;
         }
 
         // Today's text as found in the displayed year; a walk into the
@@ -91,17 +90,37 @@ public:
     std::vector<ReminderLine> take() { return std::move(lines_); }
 
 private:
-    // Day texts depend on the year alone, so the following year is laid out
-    // once per scan, beside the grid: laying the grid out there and back for
-    // every walk that crosses December reads the same cells at ~10 us an
-    // event (bench/scan_benchmark, today in late December).
-    const DayNumbers &followingYear() {
-        if (!following_) {
-            YearGrid next;
-            LayOutYear(next, year_ + 1);
-            following_ = DayNumbersOf(next);
+    // Where a date is first met: its running index (0: not before the walk
+    // limit) and the count of filled cells up to it.
+    struct Met {
+        int running = 0;
+        int count = 0;
+    };
+
+    void walkAhead() {
+        // Day texts depend on the year alone, so the following year is laid
+        // out beside the grid, not in it.
+        YearGrid next;
+        LayOutYear(next, year_ + 1);
+        const DayNumbers following = DayNumbersOf(next);
+        int count = 0;
+        for (int running = todayCell_ + 1; running < kWalkLimit; ++running) {
+            const bool displayed = running < kFollowingYear;
+            const int cell = displayed ? running : running - kFollowingYear;
+            const int number = displayed ? days_[cell] : following[cell];
+            if (number != 0) ++count;
+            if (firstReached_[count] == 0) firstReached_[count] = running;
+            Met &met = firstMet_[MonthOfDayCell(cell) - 1][number];
+            if (number != 0 && met.running == 0) met = {running, count};
         }
-        return *following_;
+    }
+
+    // The running index where a walk with this lead stops for its count;
+    // past the limit when the count never equals the lead.
+    int stopAt(double lead) const {
+        if (!(lead >= 0 && lead < kWalkLimit) || lead != std::floor(lead)) return kWalkLimit;
+        const int reached = firstReached_[static_cast<int>(lead)];
+        return reached == 0 ? kWalkLimit : reached;
     }
 
     // Made at its final size: appended piece by piece, a name of megabytes
@@ -122,7 +141,10 @@ private:
     const DayNumbers days_;
     int todayCell_ = 0;
     std::string todayText_;
-    std::optional<DayNumbers> following_;
+    // By count of filled cells: the running index where a walk first has it.
+    std::array<int, kWalkLimit> firstReached_{};
+    // By month and day number.
+    std::array<std::array<Met, 32>, YearGrid::kMonths> firstMet_{};
     std::vector<ReminderLine> lines_;
 };
 

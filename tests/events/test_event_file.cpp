@@ -439,6 +439,63 @@ private slots:
         }
     }
 
+    // One highlighter redraws many times and may keep what it read; each
+    // redraw must still show the file as it is then, also after an in-place
+    // rewrite of the same size that leaves the modification time as it was.
+    void fileHighlighterSeesEveryChange() {
+        QTemporaryDir dir;
+        const fs::path memo = fs::path(dir.path().toStdString()) / kEventFileName;
+        std::string head = "[national]\r\n";
+        while (head.size() < 2 * 1024 * 1024) head += "A,1,1,7\r\n";
+        const auto write = [&](std::string_view last) {
+            struct stat before {};
+            const bool existed = ::stat(memo.c_str(), &before) == 0;
+            const std::string bytes = head + std::string(last) + "\r\nEnd [national]\r\n[personal]\r\nEnd [personal]\r\n";
+            const int fd = ::open(memo.c_str(), O_WRONLY | O_CREAT, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+            if (existed) {
+                const timespec times[2] = {before.st_atim, before.st_mtim};
+                QCOMPARE(::futimens(fd, times), 0);
+            }
+            ::close(fd);
+        };
+        const Highlighter highlight = FileHighlighter(memo);
+        const auto colourOf = [](const YearGrid &grid, int month, int day) {
+            return grid.days[CellOf(grid, month, day)].color;
+        };
+        const YearGrid base = LaidOut(2024);
+
+        write("Z,5,3,7");
+        YearGrid grid = base;
+        QVERIFY(highlight(grid));
+        QCOMPARE(colourOf(grid, 3, 5), ColorRole::National);
+        grid = base;
+        QVERIFY(highlight(grid));
+        QCOMPARE(colourOf(grid, 3, 5), ColorRole::National);
+
+        write("Z,6,3,7");
+        grid = base;
+        QVERIFY(highlight(grid));
+        QCOMPARE(colourOf(grid, 3, 6), ColorRole::National);
+        QCOMPARE(colourOf(grid, 3, 5), colourOf(base, 3, 5));
+        QCOMPARE(colourOf(grid, 1, 1), ColorRole::National);
+
+        write("Z,6,x,7");
+        grid = base;
+        QVERIFY(!highlight(grid));
+        QCOMPARE(colourOf(grid, 1, 1), ColorRole::National);
+        QCOMPARE(colourOf(grid, 3, 6), colourOf(base, 3, 6));
+
+        write("Z,6,3,7");
+        grid = base;
+        QVERIFY(highlight(grid));
+        QVERIFY(WriteBytes(memo, std::string(kMaxEventFileLines + 1, '\n')));
+        grid = base;
+        QVERIFY(!highlight(grid));
+        QCOMPARE(colourOf(grid, 1, 1), colourOf(base, 1, 1));
+    }
+
     // One row of cases a line, as the table reads.
     // clang-format off
     void highlight_data() {

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <chrono>
+#include <cmath>
 
 using namespace pc;
 using pc::test::StdLines;
@@ -270,6 +271,48 @@ private slots:
                         break;
                     }
                     if (today.day() == day && today.month() == month) expected << "Сегодня: " + name + ".";
+                }
+                const QStringList actual = Texts(ScanReminders(grid, LineViews(file), year, ToDate(today)));
+                if (actual != expected)
+                    QFAIL(qPrintable(today.toString(Qt::ISODate) + ": " + actual.join(" | ") + " instead of " +
+                                     expected.join(" | ")));
+            }
+        }
+    }
+
+    // The lead ends the walk where the count of days reaches it: dates up
+    // to Lead days ahead are listed. A lead of 0 stops at once only before
+    // an empty cell (today the last of its month) and otherwise, like a lead
+    // the count never equals, walks to the end of the following year.
+    void stopsWhereTheCountReachesTheLead() {
+        using namespace std::chrono;
+        const QList<QPair<int, int>> events = {{1, 1}, {2, 1}, {28, 2}, {1, 3}, {30, 6}, {1, 7}, {31, 12}};
+        const QStringList leads = {"0", "1", "2", "7", "30", "2.5", "-3", "800"};
+        QStringList national;
+        for (const auto &[day, month] : events)
+            for (const QString &lead : leads) national << QString("Д%1.%2~%3,%1,%2,%3").arg(day).arg(month).arg(lead);
+        const std::vector<std::string> file = StdLines(File(national, {}));
+
+        for (const int year : {2023, 2024}) {
+            YearGrid grid = Shown(year, QDate(year, 1, 1));
+            for (QDate today(year, 1, 1); today.year() == year; today = today.addDays(1)) {
+                const sys_days from{std::chrono::year{year} / today.month() / today.day()};
+                const bool lastOfMonth = today.addDays(1).day() == 1;
+                QStringList expected;
+                for (const auto &[day, month] : events) {
+                    for (const QString &lead : leads) {
+                        const QString name = QString("Д%1.%2~%3").arg(day).arg(month).arg(lead);
+                        for (const int y : {year, year + 1}) {
+                            const year_month_day date{std::chrono::year{y} / month / day};
+                            if (sys_days{date} <= from) continue;
+                            const long days = (sys_days{date} - from).count();
+                            const double l = lead.toDouble();
+                            const bool listed = l == 0 ? !lastOfMonth : l != std::floor(l) || l < 0 || days <= l;
+                            if (listed) expected << QString("%1 дней до: %2.").arg(days).arg(name);
+                            break;
+                        }
+                        if (today.day() == day && today.month() == month) expected << "Сегодня: " + name + ".";
+                    }
                 }
                 const QStringList actual = Texts(ScanReminders(grid, LineViews(file), year, ToDate(today)));
                 if (actual != expected)
