@@ -90,7 +90,8 @@ const std::vector<ControlRow> &ControlRows() {
         {"Command2", {576, 32, 97, 17}, QStringLiteral("Свернуть"), Regular},
         {"First", {104, 64, 233, 17}, QStringLiteral("Недели считаются с первой"), Regular},
         {"First_Full", {376, 64, 233, 17}, QStringLiteral("Недели считаются с первой целой "), Regular},
-        {"Label5", {8, 592, 673, 17},
+        {"Label5",
+         {8, 592, 673, 17},
          QStringLiteral("Для то, чтобы получить информацию о дне, выделенном цветом (кроме обычных "
                         "субботы и воскресенья) кликните по нему ;-)"),
          Regular | Centred},
@@ -104,7 +105,8 @@ const std::vector<ControlRow> &ControlRows() {
 // Names the control and gives it the place, text and look of its row.
 template <typename Control> Control *Build(Control *control, const char *name) {
     const auto &rows = ControlRows();
-    const auto row = std::find_if(rows.begin(), rows.end(), [name](const ControlRow &r) { return qstrcmp(r.name, name) == 0; });
+    const auto row =
+        std::find_if(rows.begin(), rows.end(), [name](const ControlRow &r) { return qstrcmp(r.name, name) == 0; });
     Q_ASSERT(row != rows.end());
     Named(control, QString::fromLatin1(name));
     control->setGeometry(row->place);
@@ -176,11 +178,10 @@ void MainWindow::BuildControls() {
     clockTimer_ = Named(new QTimer(this), "Timer1");
     todayLineTimer_ = Named(new QTimer(this), "Timer2");
     // Ctrl+P: the year the grid shows, on paper.
-    connect(Named(new QShortcut(QKeySequence::Print, this), "PrintYear"), &QShortcut::activated, this,
-            [this] {
-                if (const CommandsModule *module = CommandsModule::Load())
-                    module->printYearWithDialog(this, notifier_, shownYear_, weekOption(), memoPath_);
-            });
+    connect(Named(new QShortcut(QKeySequence::Print, this), "PrintYear"), &QShortcut::activated, this, [this] {
+        if (const CommandsModule *module = CommandsModule::Load())
+            module->printYearWithDialog(this, notifier_, shownYear_, weekOption(), memoPath_);
+    });
 
     connect(showYearButton_, &QPushButton::clicked, this, &MainWindow::ShowYear);
     connect(backButton_, &QPushButton::clicked, this, [this] { StepYear(-1); });

@@ -36,8 +36,7 @@ class MainWindow : public ProgramWindow {
     Q_OBJECT
 
 public:
-    MainWindow(const Clock &clock, UserNotifier &notifier, std::filesystem::path memoPath,
-               QWidget *parent = nullptr);
+    MainWindow(const Clock &clock, UserNotifier &notifier, std::filesystem::path memoPath, QWidget *parent = nullptr);
 
     // The load step, run before the window is first shown and at every
     // midnight restart.
@@ -102,7 +101,7 @@ private:
     Highlighter fileHighlight_;
     YearGrid grid_;
     int shownYear_ = 0; // the year the grid was last drawn for
-    QDate startUpDay_; // the day the last start-up ran for
+    QDate startUpDay_;  // the day the last start-up ran for
     // The week option the last start-up read; nothing when the file had none.
     std::optional<WeekOption> readOption_;
     QPointer<ReminderWindow> reminder_;

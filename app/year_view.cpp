@@ -281,7 +281,8 @@ void YearView::mousePressEvent(QMouseEvent *event) {
 void YearView::mouseReleaseEvent(QMouseEvent *event) {
     const int day = pressedDay_;
     pressedDay_ = -1;
-    if (day < 0 || event->button() != Qt::LeftButton || !cellRect(Kind::Day, day).contains(event->position().toPoint())) {
+    if (day < 0 || event->button() != Qt::LeftButton ||
+        !cellRect(Kind::Day, day).contains(event->position().toPoint())) {
         event->ignore();
         return;
     }

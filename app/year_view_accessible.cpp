@@ -70,7 +70,8 @@ public:
     QAccessibleInterface *parent() const override {
         if (!view_) return nullptr;
         const int month = MonthOf(kind_, index_);
-        return month < 0 ? QAccessible::queryAccessibleInterface(view_.data()) : view_->accessibleCell(Kind::Month, month);
+        return month < 0 ? QAccessible::queryAccessibleInterface(view_.data())
+                         : view_->accessibleCell(Kind::Month, month);
     }
     QAccessibleInterface *child(int i) const override {
         if (!view_ || kind_ != Kind::Month) return nullptr;
@@ -98,7 +99,9 @@ public:
     }
     void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override { return view_ ? ScreenRect(view_, kind_, index_) : QRect(); }
-    QAccessible::Role role() const override { return kind_ == Kind::Month ? QAccessible::Grouping : QAccessible::StaticText; }
+    QAccessible::Role role() const override {
+        return kind_ == Kind::Month ? QAccessible::Grouping : QAccessible::StaticText;
+    }
     QAccessible::State state() const override {
         QAccessible::State state;
         if (!view_) {
@@ -116,8 +119,9 @@ public:
     }
 
     void *interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface && kind_ == Kind::Day ? static_cast<QAccessibleActionInterface *>(this)
-                                                                          : nullptr;
+        return type == QAccessible::ActionInterface && kind_ == Kind::Day
+                   ? static_cast<QAccessibleActionInterface *>(this)
+                   : nullptr;
     }
 
     // A day cell is pressed as a click on it.

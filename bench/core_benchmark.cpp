@@ -155,8 +155,8 @@ void RewriteBenchmark(benchmark::State &state, bool flush, const pc::TextFormat 
     int round = 0;
     for (auto _ : state) {
         chosen.lead = 1 + (round++ % 2);
-        const auto error = pc::RewriteEventFile(
-            memo, pc::ReplaceEventChange(chosen.name, true, pc::bench::EventLine(chosen)));
+        const auto error =
+            pc::RewriteEventFile(memo, pc::ReplaceEventChange(chosen.name, true, pc::bench::EventLine(chosen)));
         if (error) state.SkipWithError(("rewrite failed: " + error->operation).c_str());
     }
 }

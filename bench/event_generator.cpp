@@ -61,8 +61,8 @@ GeneratedFile GenerateEvents(std::size_t count) {
 
 std::vector<std::string> WorstFileLines(WorstFile kind) {
     const std::vector<std::string> head{"[national]"};
-    const std::vector<std::string> tail{"End [national]", " ", "[personal]", "End [personal]",
-                                        " ",              "[week]", "First",   "End [week]"};
+    const std::vector<std::string> tail{"End [national]", " ",     "[personal]", "End [personal]", " ",
+                                        "[week]",         "First", "End [week]"};
     // One line short of the bound, so that the editor can still add an event.
     const std::size_t events = kMaxEventFileLines - 1 - head.size() - tail.size();
     std::vector<std::string> lines = head;

@@ -16,8 +16,8 @@ struct GeneratedEvent {
     std::string name;      // unique: "Праздник <i>" or "День рождения <i>"
     int day = 1;
     int month = 1;
-    int year = 0;  // birth year, personal events only (0 otherwise)
-    int lead = 0;  // days of warning 1..30; 0 means the field is left empty
+    int year = 0; // birth year, personal events only (0 otherwise)
+    int lead = 0; // days of warning 1..30; 0 means the field is left empty
 };
 
 struct GeneratedFile {

@@ -68,9 +68,7 @@ int LaidOutDay(std::string_view text) {
     return 0;
 }
 
-double FlooredRemainder(double dividend, double divisor) {
-    return dividend - std::floor(dividend / divisor) * divisor;
-}
+double FlooredRemainder(double dividend, double divisor) { return dividend - std::floor(dividend / divisor) * divisor; }
 
 void FillNameTables(YearGrid &grid) {
     for (int m = 1; m <= 12; ++m) grid.monthNames[m] = kMonthNames[m];
@@ -147,8 +145,8 @@ std::optional<int> ClampedYear(std::string_view yearText) {
     return static_cast<int>(*year);
 }
 
-std::optional<std::string> RedrawYear(YearGrid &grid, std::string_view yearText, WeekOption option,
-                                      const Date &today, const Highlighter &highlight) {
+std::optional<std::string> RedrawYear(YearGrid &grid, std::string_view yearText, WeekOption option, const Date &today,
+                                      const Highlighter &highlight) {
     const std::optional<int> clamped = ClampedYear(yearText);
     if (!clamped) return std::nullopt;
     const int year = *clamped;

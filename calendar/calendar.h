@@ -38,7 +38,7 @@ using Highlighter = std::function<bool(YearGrid &)>;
 // (after the year before, for the week count), colours the event days and
 // marks today. Returns the year text after the clamp, or nothing when the
 // text is not a whole number (grid and text left as they are).
-std::optional<std::string> RedrawYear(YearGrid &grid, std::string_view yearText, WeekOption option,
-                                      const Date &today, const Highlighter &highlight = {});
+std::optional<std::string> RedrawYear(YearGrid &grid, std::string_view yearText, WeekOption option, const Date &today,
+                                      const Highlighter &highlight = {});
 
 } // namespace pc

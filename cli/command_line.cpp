@@ -18,8 +18,7 @@ constexpr std::array<std::string_view, 5> kWindowValueOptions = {"--autostart", 
 constexpr std::array<std::string_view, 2> kWindowFlags = {"--minimized", "--national"};
 constexpr std::array<std::string_view, 4> kTerminalValueOptions = {"--date", "--file", "--weeks", "--year"};
 
-template <std::size_t N>
-bool OneOf(std::string_view name, const std::array<std::string_view, N> &names) {
+template <std::size_t N> bool OneOf(std::string_view name, const std::array<std::string_view, N> &names) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 

@@ -114,8 +114,9 @@ void EditorWindow::BuildControls() {
     // The year box lies over its frame rather than in it.
     yearBox_ = MakeTextBox(this, "YearTxt", {288, 120, 81, 21}, yearFrame_->title());
 
-    leadLabel_ = Named(new QLabel(QStringLiteral("Напоминать за                      дней  - Введите количество дней здесь"), this),
-                       "Label2");
+    leadLabel_ = Named(
+        new QLabel(QStringLiteral("Напоминать за                      дней  - Введите количество дней здесь"), this),
+        "Label2");
     leadLabel_->setGeometry(16, 160, 361, 17);
     // The lead box sits in the label's run of blanks, in the colour of the
     // window, so the row reads as one sentence with a gap to fill in.
@@ -201,8 +202,7 @@ void EditorWindow::OpeningSteps() {
 
 bool EditorWindow::IsPersonal() const { return personalOption_->isChecked(); }
 
-bool EditorWindow::DateCheck(const QString &day, const QString &month, const QString &year,
-                             const QString &lead) const {
+bool EditorWindow::DateCheck(const QString &day, const QString &month, const QString &year, const QString &lead) const {
     return pc::DateCheck(day.toStdString(), month.toStdString(), year.toStdString(), lead.toStdString(), IsPersonal());
 }
 

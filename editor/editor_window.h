@@ -76,7 +76,7 @@ private:
     UserNotifier &notifier_;
     std::filesystem::path memoPath_;
     QString chosenName_;
-    bool chosenPersonal_ = true; // the section chosenName_ was chosen in
+    bool chosenPersonal_ = true;     // the section chosenName_ was chosen in
     ChosenEventSearch chosenLoaded_; // the chosen event as it was loaded
     // The file's format as last read: what an entry is checked against.
     TextFormat format_;

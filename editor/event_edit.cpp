@@ -120,8 +120,8 @@ namespace {
 
 // The last line is kept as a view and copied once at the end: a line of
 // megabytes is not copied for every line after it.
-std::optional<std::string> EachSectionName(const std::vector<std::string_view> &lines, bool isPersonal, bool stopAtAnyEnd,
-                                           const std::function<void(std::string_view name)> &take) {
+std::optional<std::string> EachSectionName(const std::vector<std::string_view> &lines, bool isPersonal,
+                                           bool stopAtAnyEnd, const std::function<void(std::string_view name)> &take) {
     std::optional<std::string_view> lastLine;
     const std::string_view header = SectionHeader(isPersonal), endLine = SectionEndLine(isPersonal);
     std::size_t i = 0;
@@ -183,7 +183,8 @@ LineChange DeleteEventChange(std::string chosenName, bool isPersonal, std::optio
 LineChange AddEventChange(bool isPersonal, std::string newLine, bool &added) {
     added = false;
     LineChange change;
-    change.each = [&added, isPersonal, newLine = std::move(newLine)](std::string_view line, std::vector<std::string> &out) {
+    change.each = [&added, isPersonal, newLine = std::move(newLine)](std::string_view line,
+                                                                     std::vector<std::string> &out) {
         out.emplace_back(line);
         if (!added && line == SectionHeader(isPersonal)) {
             out.push_back(newLine);

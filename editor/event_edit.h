@@ -47,7 +47,8 @@ SectionListing ListSectionNames(const std::vector<std::string_view> &lines, bool
 // The same over views of the lines, each name handed over as it is found
 // instead of kept; returns the last line read.
 std::optional<std::string> ForEachSectionName(const std::vector<std::string_view> &lines, bool isPersonal,
-                                              bool stopAtAnyEnd, const std::function<void(std::string_view name)> &take);
+                                              bool stopAtAnyEnd,
+                                              const std::function<void(std::string_view name)> &take);
 
 // The search for a chosen name: from the section's header line on, the first
 // line whose name matches; it goes on past the end line.

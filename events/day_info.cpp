@@ -20,8 +20,8 @@ std::string PersonalText(const EventFields &record, const std::string &yearText)
 }
 
 // Fields as views into the lines: only the records of the day are copied.
-void Messages(const std::vector<std::string_view> &lines, int cellIndex, const std::string &caption, const std::string &yearText,
-              const Date &today, const DayMessageSink &sink) {
+void Messages(const std::vector<std::string_view> &lines, int cellIndex, const std::string &caption,
+              const std::string &yearText, const Date &today, const DayMessageSink &sink) {
     const int month = MonthOfDayCell(cellIndex);
     SectionFieldWalk(lines, [&](const EventFields &record, bool isPersonal) {
         if (caption != record.Day) return true;

@@ -35,8 +35,7 @@ private:
 // Gives each line of the text to `line` in order: CR LF, a lone LF and a lone
 // CR each end one, and a last line without an end still counts. memchr finds
 // the ends; each byte is looked at about twice whatever the mix of ends.
-template <typename LineStep>
-void ForEachLine(std::string_view text, LineStep line) {
+template <typename LineStep> void ForEachLine(std::string_view text, LineStep line) {
     const char *const begin = text.data();
     const std::size_t size = text.size();
     std::size_t start = 0;
@@ -212,9 +211,9 @@ EventFile DecodeEventFile(std::string bytes, LineText text, KeepBytes keep) {
 
     auto decoded = std::make_unique<std::string>();
     std::size_t start = 0;
-    const bool asItIs = text != LineText::Decoded ||
-                        (file.format_.encoding != TextEncoding::Cp1251 &&
-                         (file.format_.encoding == TextEncoding::Utf8 || IsValidUtf8(body)));
+    const bool asItIs =
+        text != LineText::Decoded || (file.format_.encoding != TextEncoding::Cp1251 &&
+                                      (file.format_.encoding == TextEncoding::Utf8 || IsValidUtf8(body)));
     if (asItIs) {
         // Already what the readers want; without a mark the detection has
         // found it valid.
@@ -268,8 +267,7 @@ EventFile ReadEventFile(const fs::path &memoPath, LineText text, KeepBytes keep)
 
     struct stat st {};
     if (ops.Fstat(fd, &st) != 0) return EventFile::Failure(ReadStatus::Unreadable, errno);
-    if (!S_ISREG(st.st_mode))
-        return EventFile::Failure(ReadStatus::NotAFile, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    if (!S_ISREG(st.st_mode)) return EventFile::Failure(ReadStatus::NotAFile, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > kMaxEventFileBytes)
         return EventFile::Failure(ReadStatus::TooLarge, EFBIG);
 
@@ -286,9 +284,7 @@ EventFile ReadEventFile(const fs::path &memoPath, LineText text, KeepBytes keep)
     return file;
 }
 
-std::vector<std::string_view> LineViews(const std::vector<std::string> &lines) {
-    return {lines.begin(), lines.end()};
-}
+std::vector<std::string_view> LineViews(const std::vector<std::string> &lines) { return {lines.begin(), lines.end()}; }
 
 EventLineEncoder::EventLineEncoder(const TextFormat &format, std::size_t reserveBytes)
     : end_(LineEndBytes(format.lineEnd)), utf8_(format.encoding != TextEncoding::Cp1251) {

@@ -74,7 +74,8 @@ std::string ReadFailureText(ReadStatus status, const std::string &fileName) {
                "и ничего в файл не записывает. Календарь показан без событий.";
     case ReadStatus::TooLarge:
         return "Файл " + fileName + " слишком велик для календаря (больше " +
-               std::to_string(kMaxEventFileBytes / (1024 * 1024)) + " МБ) и не прочитан. Календарь показан без событий.";
+               std::to_string(kMaxEventFileBytes / (1024 * 1024)) +
+               " МБ) и не прочитан. Календарь показан без событий.";
     case ReadStatus::TooManyLines:
         return "Файл " + fileName + " слишком велик для календаря (больше " + GroupedDigits(kMaxEventFileLines) +
                " строк) и не прочитан. Календарь показан без событий.";

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <csignal>
 #include <ctime>
-#include <pthread.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,17 +61,17 @@ int FlockWithin(FileOps &ops, int fd, int operation, int waitMilliseconds) {
     sigaddset(&only, signal);
     ::pthread_sigmask(SIG_UNBLOCK, &only, &mask);
 
-    sigevent event {};
+    sigevent event{};
     event.sigev_notify = SIGEV_THREAD_ID;
     event.sigev_signo = signal;
     event._sigev_un._tid = ::gettid(); // sigev_notify_thread_id, which this glibc does not name
-    timer_t timer {};
+    timer_t timer{};
     int result = -1;
     int error = 0;
     if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) {
         error = errno;
     } else {
-        itimerspec when {};
+        itimerspec when{};
         when.it_value.tv_sec = waitMilliseconds / 1000;
         when.it_value.tv_nsec = long(waitMilliseconds % 1000) * 1'000'000 + 1;
         when.it_interval.tv_nsec = 20'000'000;

@@ -116,8 +116,8 @@ std::optional<FileError> MakeTempIni(const fs::path &tempPath, const fs::path &f
 // called with `out` after each, so a writer that encodes as it goes never
 // holds the new lines, only their bytes.
 template <typename Take>
-void RunLineChange(const std::vector<std::string_view> &lines, const LineChange &change,
-                   std::vector<std::string> &out, Take take) {
+void RunLineChange(const std::vector<std::string_view> &lines, const LineChange &change, std::vector<std::string> &out,
+                   Take take) {
     for (const std::string_view line : lines) {
         if (change.each)
             change.each(line, out);
@@ -132,8 +132,7 @@ void RunLineChange(const std::vector<std::string_view> &lines, const LineChange 
 // ApplyLineChange with each new line encoded as it comes. Like the whole
 // change, it runs to the last line even past a line that cannot be encoded;
 // false then.
-bool EncodeLineChange(const std::vector<std::string_view> &lines, const LineChange &change,
-                      EventLineEncoder &encoder) {
+bool EncodeLineChange(const std::vector<std::string_view> &lines, const LineChange &change, EventLineEncoder &encoder) {
     bool encoded = true;
     std::vector<std::string> out;
     RunLineChange(lines, change, out, [&] {

@@ -10,8 +10,7 @@ namespace {
 
 // The shared walk with each record's fields; the step is called as
 // step(fields, line, section, isPersonal).
-template <typename Step>
-WalkEnd Walk(const std::vector<std::string_view> &lines, const Step &step) {
+template <typename Step> WalkEnd Walk(const std::vector<std::string_view> &lines, const Step &step) {
     return WalkRecordLines(lines, [&step](std::string_view line, int section, bool isPersonal) {
         return step(SplitEventLine(line, isPersonal), line, section, isPersonal);
     });
@@ -20,9 +19,8 @@ WalkEnd Walk(const std::vector<std::string_view> &lines, const Step &step) {
 } // namespace
 
 WalkEnd SectionWalk(const std::vector<std::string_view> &lines, const RecordStep &step) {
-    return SectionFieldWalk(lines, [&step](const EventFields &fields, bool isPersonal) {
-        return step(CopyFields(fields), isPersonal);
-    });
+    return SectionFieldWalk(
+        lines, [&step](const EventFields &fields, bool isPersonal) { return step(CopyFields(fields), isPersonal); });
 }
 
 WalkEnd SectionFieldWalk(const std::vector<std::string_view> &lines, const FieldStep &step) {

@@ -28,8 +28,7 @@ using RecordStep = std::function<bool(const EventRecord &record, bool isPersonal
 // file order, section being 0 or 1 whatever the headers say; false stops it.
 // Inline for a caller that looks at the lines alone, as the reminder save's
 // check does at a million records, without the fields split.
-template <typename Step>
-WalkEnd WalkRecordLines(const std::vector<std::string_view> &lines, const Step &step) {
+template <typename Step> WalkEnd WalkRecordLines(const std::vector<std::string_view> &lines, const Step &step) {
     LineCursor reader(lines);
     bool isPersonal = false;
     for (int section = 0; section < 2; ++section) {

@@ -48,9 +48,7 @@ LineChange WeekOptionChange(WeekOption option) {
                 block->held.emplace_back(line);
             }
             return;
-        case WeekBlock::Place::Done:
-            out.emplace_back(line);
-            return;
+        case WeekBlock::Place::Done: out.emplace_back(line); return;
         }
     };
     change.atEnd = [block, text](std::vector<std::string> &out) {

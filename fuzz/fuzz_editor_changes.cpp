@@ -49,7 +49,8 @@ std::vector<std::string> Names(const std::vector<std::string> &lines, bool isPer
 
 void CheckSave(const std::vector<std::string> &lines, bool isPersonal, const std::string &name,
                const std::string &newLine, bool checked) {
-    const std::vector<std::string> out = ApplyLineChange(LineViews(lines), ReplaceEventChange(name, isPersonal, newLine));
+    const std::vector<std::string> out =
+        ApplyLineChange(LineViews(lines), ReplaceEventChange(name, isPersonal, newLine));
     const std::vector<bool> chosen = Chosen(lines, isPersonal, name);
     FUZZ_CHECK(out.size() == lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) FUZZ_CHECK(out[i] == (chosen[i] ? newLine : lines[i]));
@@ -127,8 +128,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string newLine = checked.value_or(lines.empty() ? "" : lines[entryAt % lines.size()]);
 
     // No record name holds a comma: saving or deleting such a name changes nothing.
-    FUZZ_CHECK(EncodeEventLines(ApplyLineChange(LineViews(lines), ReplaceEventChange(",", isPersonal, newLine)), format) == bytes);
-    FUZZ_CHECK(EncodeEventLines(ApplyLineChange(LineViews(lines), DeleteEventChange(",", isPersonal)), format) == bytes);
+    FUZZ_CHECK(EncodeEventLines(ApplyLineChange(LineViews(lines), ReplaceEventChange(",", isPersonal, newLine)),
+                                format) == bytes);
+    FUZZ_CHECK(EncodeEventLines(ApplyLineChange(LineViews(lines), DeleteEventChange(",", isPersonal)), format) ==
+               bytes);
 
     CheckSave(lines, isPersonal, name, newLine, checked.has_value());
     CheckDelete(lines, isPersonal, name);

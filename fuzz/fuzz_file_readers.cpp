@@ -61,9 +61,8 @@ void CheckWalk(const std::vector<std::string> &lines, const ModelWalk &model, st
 
     // A step that says stop is not asked again.
     std::size_t calls = 0;
-    const WalkEnd stopped = SectionWalk(LineViews(lines), [&calls, stopAfter](const EventRecord &, bool) {
-        return ++calls <= stopAfter;
-    });
+    const WalkEnd stopped =
+        SectionWalk(LineViews(lines), [&calls, stopAfter](const EventRecord &, bool) { return ++calls <= stopAfter; });
     if (model.records.size() > stopAfter) {
         FUZZ_CHECK(stopped == WalkEnd::Stopped);
         FUZZ_CHECK(calls == stopAfter + 1);
@@ -163,7 +162,8 @@ std::optional<std::vector<std::string>> ScanModel(const ModelWalk &model, int ye
                 }
                 if (d.year > year + 1) break;
                 if (r.Day == std::to_string(d.day) && *month == d.month) {
-                    expected.push_back(std::to_string(count) + " дней до: " + r.Name + (walked.section == 0 ? "." : "!"));
+                    expected.push_back(std::to_string(count) + " дней до: " + r.Name +
+                                       (walked.section == 0 ? "." : "!"));
                     break;
                 }
                 if (*lead == count) break;

@@ -64,7 +64,8 @@ void CheckWeekOption(const std::vector<std::string> &lines, std::string_view fil
     // after a byte-order mark), gives the same bytes; unless that option line
     // stands past the block's end line, where the change puts one after "[week]".
     const TextFormat format = DetectTextFormat(file);
-    if (ReadWeekOption(LineViews(lines)) == option && EncodeEventLines(lines, format) == file && !OptionLinePastEnd(lines))
+    if (ReadWeekOption(LineViews(lines)) == option && EncodeEventLines(lines, format) == file &&
+        !OptionLinePastEnd(lines))
         FUZZ_CHECK(EncodeEventLines(out, format) == std::string(file));
 }
 
@@ -110,7 +111,8 @@ std::string ListedName(const std::string &text) {
 // last list line (up to the first empty one) that names it, ends as its
 // section wants ("!" personal, "." national) and, for "next day", starts
 // with a count, gives the new lead; the line is rebuilt from its fields.
-std::vector<std::string> ReminderSaveModel(const std::vector<std::string> &lines, const std::vector<ReminderLine> &list) {
+std::vector<std::string> ReminderSaveModel(const std::vector<std::string> &lines,
+                                           const std::vector<ReminderLine> &list) {
     std::vector<std::string> out = lines;
     const std::vector<SectionLine> where = EventLines(lines);
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -133,7 +135,8 @@ std::vector<std::string> ReminderSaveModel(const std::vector<std::string> &lines
             }
         }
         if (!lead) continue;
-        out[i] = record.Name + ',' + record.Day + ',' + record.Month + ',' + (personal ? record.Year + ',' : "") + *lead;
+        out[i] =
+            record.Name + ',' + record.Day + ',' + record.Month + ',' + (personal ? record.Year + ',' : "") + *lead;
     }
     return out;
 }

@@ -48,17 +48,33 @@ std::vector<NamedFile> Files() {
         {"default-lf", Replaced(standard, "\r\n", "\n")},
         {"default-cr", Replaced(standard, "\r\n", "\r")},
         {"default-no-last-line-end", noLastEnd},
-        {"choices", Bytes({"Рождество,1,1,1", " ", "[national]", "Рождество,7,1,7", "' Рождество,7,1,7",
-                           "Новый Год,1,1,7,лишнее", "Общий,9,5,7", "End [national]", " ", "[personal]",
-                           "Общий,9,5,1945,10", "Бабушка,31,7,1941,15", "Бабушка,2,8,1950,3", "Рождество,7,1,2000,3",
-                           "End [personal]", " ", "[week]", "Рождество", "First", "End [week]"})},
+        {"choices", Bytes({"Рождество,1,1,1",
+                           " ",
+                           "[national]",
+                           "Рождество,7,1,7",
+                           "' Рождество,7,1,7",
+                           "Новый Год,1,1,7,лишнее",
+                           "Общий,9,5,7",
+                           "End [national]",
+                           " ",
+                           "[personal]",
+                           "Общий,9,5,1945,10",
+                           "Бабушка,31,7,1941,15",
+                           "Бабушка,2,8,1950,3",
+                           "Рождество,7,1,2000,3",
+                           "End [personal]",
+                           " ",
+                           "[week]",
+                           "Рождество",
+                           "First",
+                           "End [week]"})},
         {"scan", Bytes(Sections({"Рождество,7,1,7", "Весна,1,3,400", "Високосный,29,2,400", "Событие,11,3,1",
                                  "Похмелье после Нового Года,2,1,", "'Рождество,7,1,7", " ", ""},
                                 {"Рождество,7,1,2000,400", "День рождения,31,7,1960,15", "Свадьба,3,1,1975",
                                  "Дробь,5,1,2000,2.5"}))},
-        {"walk", Bytes({"шапка", "[national]", "'A,1,1,7", "B,2,2", "'", "Endless,2,2", "C,3,3", "End [national]",
-                        "текст,1,1", "", "[Personal]", "D,4,4,2000,5", "End [personal]", "[week]", "Full",
-                        "End [week]"})},
+        {"walk",
+         Bytes({"шапка", "[national]", "'A,1,1,7", "B,2,2", "'", "Endless,2,2", "C,3,3", "End [national]", "текст,1,1",
+                "", "[Personal]", "D,4,4,2000,5", "End [personal]", "[week]", "Full", "End [week]"})},
         {"no-end-markers", Bytes({"[national]", "A,1,1,7", "End [national]", "[personal]", "B,2,2,1990"})},
         {"week-lines-before-option", Bytes({"[week]", "' remark", "first", "Fxyz", "End [week]"})},
         {"week-no-option-line", Bytes({"x", "[week]", "' remark"})},
@@ -70,8 +86,8 @@ std::vector<NamedFile> Files() {
         // As a text editor saves it: UTF-8, with a byte-order mark or LF line ends.
         {"utf8-bom", *pc::EncodeEventLines(pc::DefaultEventLines(), {pc::TextEncoding::Utf8Bom})},
         {"utf8-lf", *pc::EncodeEventLines(pc::DefaultEventLines(), {pc::TextEncoding::Utf8, pc::LineEnd::Lf})},
-        {"utf8-bom-and-cp1251-line", std::string(pc::kUtf8Bom) + "[national]\nНовый Год,1,1,7\n" +
-                                         Bytes({"Рождество,7,1,7"}) + "End [national]\n"},
+        {"utf8-bom-and-cp1251-line",
+         std::string(pc::kUtf8Bom) + "[national]\nНовый Год,1,1,7\n" + Bytes({"Рождество,7,1,7"}) + "End [national]\n"},
         {"default-and-entry", Bytes({"Новое событие|05|07|1990|10"}) + standard},
         {"entry-refused", Bytes({"Имя, с запятой|31|02|1890|400", "[personal]", "Имя,1,1,1990,3", "End [personal]"})},
     };
@@ -103,8 +119,8 @@ std::string ReadersHead(const Day &d) {
 // four bytes of choices, the own-lines flag.
 std::string ChangesHead(const Day &d, unsigned char choices, bool ownLines) {
     const int v = d.year - 1900;
-    return {char(v >> 8),      char(v & 0xFF), char(d.month - 1), char(d.day - 1), char(choices),
-            char(choices),     char(choices),  char(choices),     char(ownLines ? 1 : 0)};
+    return {char(v >> 8),  char(v & 0xFF), char(d.month - 1), char(d.day - 1),       char(choices),
+            char(choices), char(choices),  char(choices),     char(ownLines ? 1 : 0)};
 }
 
 } // namespace
@@ -126,7 +142,8 @@ int main(int argc, char **argv) {
         for (const Day &d : isDefault ? defaultDays : file.name == "scan" ? scanDays : otherDays) {
             Write(root / "fuzz_file_readers" / (file.name + "-" + Stamp(d)), ReadersHead(d) + file.bytes);
             // Every boot, next day, no reminder, and the value the window never gives.
-            Write(root / "fuzz_line_changes" / (file.name + "-" + Stamp(d)), ChangesHead(d, 0xE4, isDefault) + file.bytes);
+            Write(root / "fuzz_line_changes" / (file.name + "-" + Stamp(d)),
+                  ChangesHead(d, 0xE4, isDefault) + file.bytes);
         }
     }
 
@@ -141,7 +158,8 @@ int main(int argc, char **argv) {
             ++record;
             while (record < lines.size() && lines[record].starts_with('\'')) ++record;
             const std::string head{char(personal ? 1 : 0), char(record % 256), char(0)};
-            Write(root / "fuzz_editor_changes" / (file.name + (personal ? "-personal" : "-national")), head + file.bytes);
+            Write(root / "fuzz_editor_changes" / (file.name + (personal ? "-personal" : "-national")),
+                  head + file.bytes);
         }
     }
 

@@ -2,12 +2,12 @@
 
 #include "kit/ui_font.h"
 
-#include <qdrawutil.h>
 #include <QApplication>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <qdrawutil.h>
 
 namespace pc {
 
@@ -34,10 +34,10 @@ void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *o
         if (!groupBoxFrame_.isNull()) {
             // As Fusion: a plain untitled box has no title's height above its frame.
             const auto *box = qobject_cast<const QGroupBox *>(widget);
-            const int top = box && !box->isCheckable() && box->title().isEmpty()
-                                ? kGroupBoxTopMargin
-                                : qMax(pixelMetric(PM_ExclusiveIndicatorHeight), option->fontMetrics.height()) +
-                                      kGroupBoxTopMargin;
+            const int top =
+                box && !box->isCheckable() && box->title().isEmpty()
+                    ? kGroupBoxTopMargin
+                    : qMax(pixelMetric(PM_ExclusiveIndicatorHeight), option->fontMetrics.height()) + kGroupBoxTopMargin;
             qDrawBorderPixmap(painter, option->rect.adjusted(0, top, 0, 0), QMargins(6, 6, 6, 6), groupBoxFrame_);
             return;
         }

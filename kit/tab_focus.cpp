@@ -18,7 +18,8 @@ bool TakesTabFocus(const QWidget *w, const QWidget *window) {
 const QWidget *GroupStop(const QAbstractButton *button, const QWidget *window) {
     const QButtonGroup *group = button->group();
     if (!group || !group->exclusive()) return button;
-    if (const QAbstractButton *checked = group->checkedButton(); checked && TakesTabFocus(checked, window)) return checked;
+    if (const QAbstractButton *checked = group->checkedButton(); checked && TakesTabFocus(checked, window))
+        return checked;
     for (const QAbstractButton *member : group->buttons())
         if (TakesTabFocus(member, window)) return member;
     return button;

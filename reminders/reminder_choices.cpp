@@ -67,8 +67,7 @@ private:
     std::size_t slot(const Key &key, std::uint32_t hash) const {
         const std::size_t mask = slots_.size() - 1;
         std::size_t found = hash & mask;
-        while (slots_[found].position != kFree &&
-               (slots_[found].hash != hash || keyOf_(slots_[found].position) != key))
+        while (slots_[found].position != kFree && (slots_[found].hash != hash || keyOf_(slots_[found].position) != key))
             found = (found + 1) & mask;
         return found;
     }
@@ -82,8 +81,9 @@ int KindOf(const std::string &text) { return text.back() == '!' ? 1 : text.back(
 
 struct SaveState {
     explicit SaveState(std::shared_ptr<const std::vector<ReminderLine>> lines)
-        : list(std::move(lines)), used(UsedLines(*list)),
-          byName(used, [this](std::size_t i) { return ListIndex::Key{KindOf((*list)[i].text), NameOf((*list)[i].text)}; }) {
+        : list(std::move(lines)), used(UsedLines(*list)), byName(used, [this](std::size_t i) {
+              return ListIndex::Key{KindOf((*list)[i].text), NameOf((*list)[i].text)};
+          }) {
         for (std::size_t i = 0; i < used; ++i) {
             const ReminderLine &listed = (*list)[i];
             if (KindOf(listed.text) < 0) continue;
@@ -133,8 +133,7 @@ void Rebuild(const SaveState &state, std::string_view line, std::vector<std::str
 }
 
 // The record lines of the sections the scan reads, found as it finds them.
-template <typename Step>
-void ForEachRecord(const std::vector<std::string_view> &lines, Step step) {
+template <typename Step> void ForEachRecord(const std::vector<std::string_view> &lines, Step step) {
     // The lines alone: the check hashes them and needs no fields.
     WalkRecordLines(lines, [&step](std::string_view line, int section, bool) {
         step(section, line);

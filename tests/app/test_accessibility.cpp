@@ -201,8 +201,9 @@ private slots:
 
     // Each window is a window to readers, named by its title.
     void windowsAreReadByTheirTitles() {
-        const QList<std::pair<const char *, const char *>> windows{
-            {"Form1", "Календарь 1900-2099 гг."}, {"Reminder", "Напоминание!"}, {"frmAddIn", "Редактирование базы данных"}};
+        const QList<std::pair<const char *, const char *>> windows{{"Form1", "Календарь 1900-2099 гг."},
+                                                                   {"Reminder", "Напоминание!"},
+                                                                   {"frmAddIn", "Редактирование базы данных"}};
         for (const auto &[name, title] : windows) {
             QAccessibleInterface *window = Reader(windows_->window(name));
             QCOMPARE(window->role(), QAccessible::Window);
@@ -339,7 +340,7 @@ private slots:
         press(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), grid());
         const QHash<QString, std::pair<int, Qt::KeyboardModifiers>> named = {
-            {"Down", {Qt::Key_Down, {}}},  {"Up", {Qt::Key_Up, {}}}, {"Right", {Qt::Key_Right, {}}},
+            {"Down", {Qt::Key_Down, {}}}, {"Up", {Qt::Key_Up, {}}},   {"Right", {Qt::Key_Right, {}}},
             {"Left", {Qt::Key_Left, {}}}, {"Tab", {Qt::Key_Tab, {}}}, {"Shift+Tab", {Qt::Key_Tab, Qt::ShiftModifier}}};
         for (const QString &key : keys) press(named.value(key).first, named.value(key).second);
         QCOMPARE(QApplication::focusWidget(), grid());
@@ -361,7 +362,8 @@ private slots:
         windows_->notifier.messages.clear();
         press(key);
         QCOMPARE(windows_->notifier.messages, (QList<QPair<QString, QString>>{{"Праздник!", "Женский день"}}));
-        QCOMPARE(qobject_cast<QLineEdit *>(control("Form1", "Text1"))->text(), QStringLiteral("2025")); // not the default button
+        QCOMPARE(qobject_cast<QLineEdit *>(control("Form1", "Text1"))->text(),
+                 QStringLiteral("2025")); // not the default button
     }
 
     // The mark shows on the marked day only while the grid has the focus,

@@ -48,7 +48,8 @@ QStyleOptionButton ButtonOption(QAbstractButton *button) {
 TextBox TextBoxOf(QWidget *w) {
     QStyle *style = w->style();
     if (auto *label = qobject_cast<QLabel *>(w))
-        return {label->text(), label->contentsRect(), int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0)};
+        return {label->text(), label->contentsRect(),
+                int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0)};
     if (auto *radio = qobject_cast<QRadioButton *>(w)) {
         const QStyleOptionButton option = ButtonOption(radio);
         return {radio->text(), style->subElementRect(QStyle::SE_RadioButtonContents, &option, radio), Qt::AlignVCenter};
@@ -88,10 +89,10 @@ using Kind = YearView::Kind;
 // A grid cell by the name its label once had: MonthName1_3, Num_41, …
 std::optional<std::pair<Kind, int>> GridCell(const QString &name) {
     static const QList<std::pair<QString, Kind>> prefixes = {{"MonthName1_", Kind::Month},
-                                                              {"Week_", Kind::Week},
-                                                              {"Num_", Kind::Day},
-                                                              {"DenNed_", Kind::WeekdayHeading},
-                                                              {"Label3_", Kind::WeekHeading}};
+                                                             {"Week_", Kind::Week},
+                                                             {"Num_", Kind::Day},
+                                                             {"DenNed_", Kind::WeekdayHeading},
+                                                             {"Label3_", Kind::WeekHeading}};
     for (const auto &[prefix, kind] : prefixes)
         if (name.startsWith(prefix)) return std::pair(kind, name.mid(prefix.size()).toInt());
     return std::nullopt;
@@ -119,8 +120,10 @@ class TestLook : public QObject {
                     box.adjust(margin, 0, -margin, 0);
                 }
                 const QString name = QStringLiteral("%1 %2").arg(QVariant::fromValue(kind).toString()).arg(i);
-                for (const QChar c : text) QVERIFY2(metrics.inFont(c), qPrintable(name + ": no glyph for " + QString(c)));
-                const QRect needed = metrics.boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignLeft | Qt::AlignVCenter, text);
+                for (const QChar c : text)
+                    QVERIFY2(metrics.inFont(c), qPrintable(name + ": no glyph for " + QString(c)));
+                const QRect needed =
+                    metrics.boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignLeft | Qt::AlignVCenter, text);
                 QVERIFY2(needed.width() <= box.width() && needed.height() <= box.height() + 2,
                          qPrintable(QStringLiteral("%1 \"%2\" needs %3x%4, has %5x%6")
                                         .arg(name, text)
@@ -153,16 +156,19 @@ class TestLook : public QObject {
                 const TextBox edit = TextBoxOf(combo->lineEdit());
                 for (int i = 0; i < combo->count(); ++i)
                     QVERIFY2(metrics.horizontalAdvance(combo->itemText(i)) <= edit.box.width(),
-                             qPrintable(Describe(w, combo->itemText(i), metrics.boundingRect(combo->itemText(i)), edit.box)));
+                             qPrintable(
+                                 Describe(w, combo->itemText(i), metrics.boundingRect(combo->itemText(i)), edit.box)));
                 continue;
             }
             const TextBox t = TextBoxOf(w);
             if (t.text.isEmpty()) continue;
             for (const QChar c : t.text)
-                if (c != u'\n') QVERIFY2(metrics.inFont(c), qPrintable(w->objectName() + ": no glyph for " + QString(c)));
+                if (c != u'\n')
+                    QVERIFY2(metrics.inFont(c), qPrintable(w->objectName() + ": no glyph for " + QString(c)));
             const QRect needed = metrics.boundingRect(QRect(0, 0, 10000, 10000), t.flags, t.text);
             const int lines = int(t.text.count(u'\n')) + 1;
-            QVERIFY2(needed.width() <= t.box.width() && std::max(needed.height(), lines * metrics.height()) <= t.box.height() + 2,
+            QVERIFY2(needed.width() <= t.box.width() &&
+                         std::max(needed.height(), lines * metrics.height()) <= t.box.height() + 2,
                      qPrintable(Describe(w, t.text, needed, t.box)));
         }
     }

@@ -9,9 +9,8 @@
 
 #include <QAbstractButton>
 #include <QDir>
-#include <QFileInfo>
-#include <QTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +18,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <map>
@@ -73,7 +73,8 @@ struct CellLook {
 QList<CellLook> Looks(const YearView *grid, Kind kind) {
     QList<CellLook> looks;
     for (int i = 0; i < YearView::count(kind); ++i)
-        looks << CellLook{grid->cellText(kind, i), grid->cellColor(kind, i), grid->isCellBold(kind, i), grid->isCellShown(kind, i)};
+        looks << CellLook{grid->cellText(kind, i), grid->cellColor(kind, i), grid->isCellBold(kind, i),
+                          grid->isCellShown(kind, i)};
     return looks;
 }
 
@@ -163,8 +164,9 @@ private slots:
         QFETCH(bool, centred);
         start("First");
         QWidget *widget = find<QWidget>(name);
-        const Qt::Alignment alignment = qobject_cast<QLineEdit *>(widget) ? qobject_cast<QLineEdit *>(widget)->alignment()
-                                                                          : qobject_cast<QLabel *>(widget)->alignment();
+        const Qt::Alignment alignment = qobject_cast<QLineEdit *>(widget)
+                                            ? qobject_cast<QLineEdit *>(widget)->alignment()
+                                            : qobject_cast<QLabel *>(widget)->alignment();
         QCOMPARE(bool(alignment & Qt::AlignHCenter), centred);
         if (!centred) QVERIFY(alignment & Qt::AlignLeft);
     }
@@ -539,8 +541,7 @@ private slots:
         QSignalSpy ended(window_.get(), &MainWindow::endRequested);
         QTest::mouseClick(find<QRadioButton>("First_Full"), Qt::LeftButton);
         QTest::mouseClick(find<QAbstractButton>("Close_Buttn"), Qt::LeftButton);
-        QCOMPARE(QString::fromStdString(DecodeCp1251(memoBytes())),
-                 QString::fromUtf8(Fixture("Full")));
+        QCOMPARE(QString::fromStdString(DecodeCp1251(memoBytes())), QString::fromUtf8(Fixture("Full")));
         QCOMPARE(ended.count(), 1);
         QVERIFY(notifier_.messages.isEmpty());
     }

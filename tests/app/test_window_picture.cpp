@@ -138,7 +138,8 @@ private slots:
         if (fullWeeks || !year.isEmpty()) window.ShowYear();
         QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
 
-        QString name = QString::fromLatin1(QTest::currentDataTag()).toLower().replace(QRegularExpression("[^a-z0-9]+"), "-");
+        QString name =
+            QString::fromLatin1(QTest::currentDataTag()).toLower().replace(QRegularExpression("[^a-z0-9]+"), "-");
         if (shot.devicePixelRatio() != 1.0) name += QStringLiteral("@%1x").arg(shot.devicePixelRatio());
         if (qEnvironmentVariableIsSet("PC_WRITE_GOLDEN")) {
             shot.setText("Setting", Setting());

@@ -2,11 +2,11 @@
 #include "editor/editor_window.h"
 #include "reminders/reminder_window.h"
 
+#include "support/fake_clock.h"
 #include "support/faulty_file_ops.h"
 #include "support/file_helpers.h"
-#include "support/writer_changes.h"
-#include "support/fake_clock.h"
 #include "support/recording_notifier.h"
+#include "support/writer_changes.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -153,7 +153,8 @@ private slots:
         if (!faulty) {
             // The window really makes the writer's change.
             QVERIFY(notifier.messages.isEmpty());
-            QCOMPARE(ReadBytes(memo), *EncodeEventLines(ApplyLineChange(LineViews(WriterFixture()), WriterChange(writer))));
+            QCOMPARE(ReadBytes(memo),
+                     *EncodeEventLines(ApplyLineChange(LineViews(WriterFixture()), WriterChange(writer))));
             return;
         }
         QVERIFY(ops.Find(op));
@@ -161,7 +162,7 @@ private slots:
         QCOMPARE(notifier.messages.size(), 1);
         QCOMPARE(notifier.messages[0].first, QStringLiteral("Ошибка!"));
         // The text says what was not written and why, in the user's words.
-        const QString what = writer == Writer::Closing        ? QStringLiteral("сохранить выбор недель")
+        const QString what = writer == Writer::Closing ? QStringLiteral("сохранить выбор недель")
                              : writer == Writer::ReminderSave ? QStringLiteral("записать выбор")
                              : writer == Writer::EditorSave   ? QStringLiteral("сохранить событие")
                              : writer == Writer::EditorAdd    ? QStringLiteral("добавить событие")

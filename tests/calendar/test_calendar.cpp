@@ -178,11 +178,11 @@ private slots:
                     const int d = p - row + 1;
                     const bool holds = d >= 1 && d <= length;
                     if (cell.text != (holds ? std::to_string(d) : std::string(kEmptyCell)) || cell.visible != holds)
-                        QFAIL(qPrintable(QString("%1-%2 position %3 reads %4").arg(y).arg(m).arg(p).arg(cell.text.c_str())));
+                        QFAIL(qPrintable(
+                            QString("%1-%2 position %3 reads %4").arg(y).arg(m).arg(p).arg(cell.text.c_str())));
                 }
                 const int column = 6 * (m - 1);
-                for (int c = 0; c < 6; ++c)
-                    QCOMPARE(grid.weeks[column + c].visible, 7 * c <= row + length - 1);
+                for (int c = 0; c < 6; ++c) QCOMPARE(grid.weeks[column + c].visible, 7 * c <= row + length - 1);
             }
         }
     }
@@ -191,7 +191,7 @@ private slots:
         YearGrid grid = NamedGrid();
         LayOutYear(grid, 2025);
         for (int k = 0; k < YearGrid::kDayCells; ++k) {
-            const ColorRole expected = k % 7 == 5 ? ColorRole::Saturday
+            const ColorRole expected = k % 7 == 5   ? ColorRole::Saturday
                                        : k % 7 == 6 ? ColorRole::Sunday
                                                     : ColorRole::NormalDay;
             QCOMPARE(grid.days[k].color, expected);
@@ -279,7 +279,11 @@ private slots:
                         const bool ok = mondayEmpty ? n == previous : n == previous + 1;
                         if (!ok)
                             QFAIL(qPrintable(QString("%1 option %2 week cell %3: %4 after %5")
-                                                 .arg(y).arg(int(option)).arg(w).arg(n).arg(previous)));
+                                                 .arg(y)
+                                                 .arg(int(option))
+                                                 .arg(w)
+                                                 .arg(n)
+                                                 .arg(previous)));
                     }
                     previous = n;
                 }

@@ -3,9 +3,9 @@
 #include "app/main_window.h"
 #include "app/year_view.h"
 #include "events/cp1251.h"
+#include "support/fake_clock.h"
 #include "support/file_helpers.h"
 #include "support/line_lists.h"
-#include "support/fake_clock.h"
 #include "support/recording_notifier.h"
 
 #include <QAbstractItemView>
@@ -132,7 +132,8 @@ class TestEditorWindow : public QObject {
         QVERIFY2(row >= 0, qPrintable(name));
         combo()->showPopup();
         QAbstractItemView *view = combo()->view();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(row, 0)).center());
         QTRY_VERIFY(!view->isVisible());
         QCOMPARE(combo()->currentText(), name);
     }
@@ -166,7 +167,8 @@ class TestEditorWindow : public QObject {
     QColor dayColour(int month, int day) const {
         const YearView *grid = main_->yearView();
         for (int k = YearGrid::kCellsPerMonth * (month - 1); k < YearGrid::kCellsPerMonth * month; ++k)
-            if (grid->isCellShown(YearView::Kind::Day, k) && grid->cellText(YearView::Kind::Day, k) == QString::number(day))
+            if (grid->isCellShown(YearView::Kind::Day, k) &&
+                grid->cellText(YearView::Kind::Day, k) == QString::number(day))
                 return grid->cellColor(YearView::Kind::Day, k);
         return {};
     }
@@ -470,7 +472,7 @@ private slots:
         click("OKButton");
         // Every line of the name in the section takes the new line.
         QCOMPARE(memo(), Replaced(Inserted(kFixture, 10, "Мама,1,6,1955,3"), {{11, "Мама,1,6,1955,3"}}));
-        QCOMPARE(dayColour(6, 14), QColor(0, 0, 192)); // a plain Saturday again
+        QCOMPARE(dayColour(6, 14), QColor(0, 0, 192));  // a plain Saturday again
         QCOMPARE(dayColour(6, 1), QColor(192, 0, 192)); // a Sunday in the event's colour
 
         choose("Мама");
@@ -555,9 +557,8 @@ private slots:
         click(qPrintable(button));
         const bool save = button == "OKButton";
         if (refused) {
-            QCOMPARE(notifier_.messages,
-                     Failed(save ? "сохранить событие" : "удалить событие",
-                            "событие тем временем изменено или удалено другой программой"));
+            QCOMPARE(notifier_.messages, Failed(save ? "сохранить событие" : "удалить событие",
+                                                "событие тем временем изменено или удалено другой программой"));
             QCOMPARE(memo(), meanwhile);
         } else {
             QVERIFY(notifier_.messages.isEmpty());
@@ -599,7 +600,9 @@ private slots:
 
     void addWithoutTheSectionHeaderIsRefused() {
         QStringList lines = kFixture.mid(0, 9);
-        lines << "[week]" << "First" << "End [week]";
+        lines << "[week]"
+              << "First"
+              << "End [week]";
         open(lines);
         QCOMPARE(listed(), QStringList{});
         fill("Дед", "10", "3", "1940", "");

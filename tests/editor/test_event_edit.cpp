@@ -1,21 +1,21 @@
 #include "editor/event_edit.h"
 
+#include "events/event_file.h"
 #include "support/apply_change.h"
 #include "support/file_helpers.h"
-#include "events/event_file.h"
 
 #include <QDate>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace pc;
-using pc::test::Strings;
-using pc::test::Views;
 using pc::test::Inserted;
 using pc::test::QtLines;
 using pc::test::Removed;
 using pc::test::Replaced;
 using pc::test::StdLines;
+using pc::test::Strings;
+using pc::test::Views;
 
 namespace {
 
@@ -201,7 +201,9 @@ private slots:
         QFETCH(bool, inUtf8);
         const EventRecord entry{name.toStdString(), "1", "1", "", "7"};
         const std::string line = name.toStdString() + ",1,1,7";
-        auto checked = [&entry](TextEncoding encoding) { return CheckedEventLine(entry, false, {encoding, LineEnd::Lf}); };
+        auto checked = [&entry](TextEncoding encoding) {
+            return CheckedEventLine(entry, false, {encoding, LineEnd::Lf});
+        };
         QCOMPARE(checked(TextEncoding::Cp1251), inCp1251 ? std::optional(line) : std::nullopt);
         QCOMPARE(checked(TextEncoding::Utf8), inUtf8 ? std::optional(line) : std::nullopt);
         QCOMPARE(checked(TextEncoding::Utf8Bom), inUtf8 ? std::optional(line) : std::nullopt);
@@ -215,8 +217,10 @@ private slots:
             const int length = QDate(2000, month, 1).daysInMonth();
             const std::string m = std::to_string(month);
             for (bool personal : {false, true}) {
-                QVERIFY2(DateCheck(std::to_string(length), m, "2001", "", personal), qPrintable(QString::number(month)));
-                QVERIFY2(!DateCheck(std::to_string(length + 1), m, "2001", "", personal), qPrintable(QString::number(month)));
+                QVERIFY2(DateCheck(std::to_string(length), m, "2001", "", personal),
+                         qPrintable(QString::number(month)));
+                QVERIFY2(!DateCheck(std::to_string(length + 1), m, "2001", "", personal),
+                         qPrintable(QString::number(month)));
             }
             QVERIFY(!DateCheck("0", m, "2001", "", false));
         }
@@ -261,10 +265,10 @@ private slots:
         QFETCH(QStringList, expected);
 
         bool added = false;
-        const LineChange change =
-            operation == "save"   ? ReplaceEventChange(chosen.toStdString(), personal, newLine.toStdString())
-            : operation == "delete" ? DeleteEventChange(chosen.toStdString(), personal)
-                                    : AddEventChange(personal, newLine.toStdString(), added);
+        const LineChange change = operation == "save"
+                                      ? ReplaceEventChange(chosen.toStdString(), personal, newLine.toStdString())
+                                  : operation == "delete" ? DeleteEventChange(chosen.toStdString(), personal)
+                                                          : AddEventChange(personal, newLine.toStdString(), added);
         QCOMPARE(ApplyChange(kFile, change), expected);
         QCOMPARE(added, operation == "add");
     }
@@ -272,8 +276,8 @@ private slots:
     // Matching ends at the first line beginning with "End", and a remark never
     // matches, even a remark whose text is the chosen name after the apostrophe.
     void matchingStaysInsideTheSection() {
-        const QStringList file{"[national]", "'Рождество,1,1,", "Рождество,7,1,7", "Endspiel,1,1,",
-                               "Рождество,8,1,", "End [national]", "[personal]", "End [personal]"};
+        const QStringList file{"[national]",     "'Рождество,1,1,", "Рождество,7,1,7", "Endspiel,1,1,",
+                               "Рождество,8,1,", "End [national]",  "[personal]",      "End [personal]"};
         QCOMPARE(ApplyChange(file, DeleteEventChange("Рождество", false)), Removed(file, {2}));
         QCOMPARE(ApplyChange(file, DeleteEventChange("", false)), file);
     }
@@ -393,7 +397,7 @@ private slots:
 
     void findingTheChosenEvent() {
         const auto lines = StdLines({"Мама,1,1", "[national]", "Женский день,8,3,7,1999", "'Мама", "Рождество,7,1,7",
-                                  "Рождество,25,12,", "End [national]", "[personal]", "Мама,14,6,1980,15"});
+                                     "Рождество,25,12,", "End [national]", "[personal]", "Мама,14,6,1980,15"});
 
         // The first line of the name; a national line reads its fourth field as the lead.
         ChosenEventSearch found = FindChosenEvent(LineViews(lines), false, "Рождество");

@@ -82,8 +82,7 @@ int main(int argc, char **argv) {
     const bool ensure = argc == 6 && std::string(argv[5]) == "ensure";
 
     char byte;
-    while (::read(0, &byte, 1) > 0) {
-    }
+    while (::read(0, &byte, 1) > 0) {}
 
     if (ensure) out += "ensure " + std::to_string(int(EnsureEventFile(memo))) + "\n";
 

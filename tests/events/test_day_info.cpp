@@ -10,11 +10,25 @@ using namespace pc;
 namespace {
 
 const std::vector<std::string> kFile = {
-    "Шапка,1,1,1",   " ",
-    "[national]",    "Новый Год,1,1,7", "Битый месяц,1,x,7", "' Закомментировано,14,6,1", "Праздник лета,14,6,7",
-    "Двойной,2,1",   "End [national]",  " ",
-    "[personal]",    "Свадьба,14,6,1980,15", "Без года,2,1,,5", "Тоже второе,2,1,1990", "End [personal]",
-    " ",             "[week]",          "First", "End [week]",
+    "Шапка,1,1,1",
+    " ",
+    "[national]",
+    "Новый Год,1,1,7",
+    "Битый месяц,1,x,7",
+    "' Закомментировано,14,6,1",
+    "Праздник лета,14,6,7",
+    "Двойной,2,1",
+    "End [national]",
+    " ",
+    "[personal]",
+    "Свадьба,14,6,1980,15",
+    "Без года,2,1,,5",
+    "Тоже второе,2,1,1990",
+    "End [personal]",
+    " ",
+    "[week]",
+    "First",
+    "End [week]",
 };
 
 using Messages = QList<QPair<QString, QString>>;
@@ -26,7 +40,8 @@ Messages Click(int year, int month, int day, const QString &yearText, const Date
     for (int k = YearGrid::kCellsPerMonth * (month - 1); k < YearGrid::kCellsPerMonth * month; ++k) {
         if (grid.days[k].text != std::to_string(day)) continue;
         Messages out;
-        for (const DayMessage &m : DayInfoMessages(LineViews(kFile), k, grid.days[k].text, yearText.toStdString(), today))
+        for (const DayMessage &m :
+             DayInfoMessages(LineViews(kFile), k, grid.days[k].text, yearText.toStdString(), today))
             out << qMakePair(QString::fromStdString(m.title), QString::fromStdString(m.text));
         return out;
     }

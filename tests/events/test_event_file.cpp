@@ -15,12 +15,12 @@
 #include <unistd.h>
 
 using namespace pc;
-using pc::test::Strings;
-using pc::test::Views;
 using pc::test::Entries;
 using pc::test::QtLines;
 using pc::test::ReadBytes;
 using pc::test::StdLines;
+using pc::test::Strings;
+using pc::test::Views;
 using pc::test::WithoutPrivileges;
 using pc::test::WriteBytes;
 namespace fs = std::filesystem;
@@ -36,8 +36,8 @@ namespace {
 QStringList Walked(const std::vector<std::string> &lines, WalkEnd &end) {
     QStringList seen;
     end = SectionWalk(LineViews(lines), [&seen](const EventRecord &r, bool personal) {
-        seen << QString::fromStdString((personal ? "P:" : "N:") + r.Name + "|" + r.Day + "|" + r.Month + "|" +
-                                       r.Year + "|" + r.Lead);
+        seen << QString::fromStdString((personal ? "P:" : "N:") + r.Name + "|" + r.Day + "|" + r.Month + "|" + r.Year +
+                                       "|" + r.Lead);
         return true;
     });
     return seen;
@@ -63,33 +63,21 @@ fs::path Prepare(const QTemporaryDir &dir, Entry entry) {
     const fs::path root = dir.path().toStdString();
     const fs::path memo = root / kEventFileName;
     switch (entry) {
-    case Entry::Nothing:
-        break;
-    case Entry::OtherFile:
-        WriteBytes(memo, "mine\r\n");
-        break;
+    case Entry::Nothing: break;
+    case Entry::OtherFile: WriteBytes(memo, "mine\r\n"); break;
     case Entry::UnreadableFile:
         WriteBytes(memo, "secret\r\n");
         ::chmod(memo.c_str(), 0);
         break;
-    case Entry::Folder:
-        fs::create_directory(memo);
-        break;
-    case Entry::DanglingLink:
-        fs::create_symlink("nowhere.ini", memo);
-        break;
+    case Entry::Folder: fs::create_directory(memo); break;
+    case Entry::DanglingLink: fs::create_symlink("nowhere.ini", memo); break;
     case Entry::LinkToFile:
         WriteBytes(root / "real.ini", "mine\r\n");
         fs::create_symlink("real.ini", memo);
         break;
-    case Entry::LinkLoop:
-        fs::create_symlink(kEventFileName, memo);
-        break;
-    case Entry::Fifo:
-        ::mkfifo(memo.c_str(), 0600);
-        break;
-    case Entry::NoFolder:
-        return root / "gone" / kEventFileName;
+    case Entry::LinkLoop: fs::create_symlink(kEventFileName, memo); break;
+    case Entry::Fifo: ::mkfifo(memo.c_str(), 0600); break;
+    case Entry::NoFolder: return root / "gone" / kEventFileName;
     }
     return memo;
 }
@@ -166,7 +154,8 @@ private slots:
 
         ::alarm(10); // a FIFO opened for reading would block here
         const auto ensure = [&memo] { return int(EnsureEventFile(memo)); };
-        const int ensured = entry == Entry::UnreadableFile ? WithoutPrivileges(dir.path().toStdString(), ensure) : ensure();
+        const int ensured =
+            entry == Entry::UnreadableFile ? WithoutPrivileges(dir.path().toStdString(), ensure) : ensure();
         ::alarm(0);
         QCOMPARE(EnsureResult(ensured), result);
 
@@ -246,7 +235,8 @@ private slots:
         WriteBytes(memo, "[national]\r\n\xCD\xEE\xE2\xFB\xE9 \xC3\xEE\xE4,1,1,7\r\nEnd [national]");
         const EventFile content = ReadEventFile(memo);
         QCOMPARE(content.status(), ReadStatus::Ok);
-        QCOMPARE(Strings(content.lines()), (std::vector<std::string>{"[national]", "Новый Год,1,1,7", "End [national]"}));
+        QCOMPARE(Strings(content.lines()),
+                 (std::vector<std::string>{"[national]", "Новый Год,1,1,7", "End [national]"}));
     }
 
     void splitLines_data() {
@@ -341,7 +331,8 @@ private slots:
 
     void sectionWalkStopsWhenTheStepSaysSo() {
         int calls = 0;
-        const WalkEnd end = SectionWalk(LineViews(DefaultEventLines()), [&calls](const EventRecord &, bool) { return ++calls < 3; });
+        const WalkEnd end =
+            SectionWalk(LineViews(DefaultEventLines()), [&calls](const EventRecord &, bool) { return ++calls < 3; });
         QCOMPARE(end, WalkEnd::Stopped);
         QCOMPARE(calls, 3);
     }
@@ -450,7 +441,8 @@ private slots:
         const auto write = [&](std::string_view last) {
             struct stat before {};
             const bool existed = ::stat(memo.c_str(), &before) == 0;
-            const std::string bytes = head + std::string(last) + "\r\nEnd [national]\r\n[personal]\r\nEnd [personal]\r\n";
+            const std::string bytes =
+                head + std::string(last) + "\r\nEnd [national]\r\n[personal]\r\nEnd [personal]\r\n";
             const int fd = ::open(memo.c_str(), O_WRONLY | O_CREAT, 0644);
             QVERIFY(fd >= 0);
             QCOMPARE(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));

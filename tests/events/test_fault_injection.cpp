@@ -1,9 +1,9 @@
 #include "calendar/calendar.h"
 #include "events/event_file.h"
 #include "events/rewrite.h"
+#include "reminders/reminder_scan.h"
 #include "support/faulty_file_ops.h"
 #include "support/file_helpers.h"
-#include "reminders/reminder_scan.h"
 #include "support/writer_changes.h"
 
 #include <QTemporaryDir>
@@ -126,7 +126,8 @@ private slots:
         FillNameTables(grid);
         LayOutYear(grid, kFixtureToday.year);
         std::vector<std::string> texts;
-        for (const ReminderLine &line : ScanReminders(grid, LineViews(WriterFixture()), kFixtureToday.year, kFixtureToday))
+        for (const ReminderLine &line :
+             ScanReminders(grid, LineViews(WriterFixture()), kFixtureToday.year, kFixtureToday))
             texts.push_back(line.text);
         QCOMPARE(texts, kFixtureReminders);
     }

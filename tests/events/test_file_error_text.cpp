@@ -64,9 +64,10 @@ private slots:
 
     // The reason stands inside the sentence as it is, capital and stop outside it.
     void rewriteFailureSentence() {
-        QCOMPARE(QString::fromStdString(RewriteFailureText("сохранить событие", "memo.ini", {"write temp.ini", ENOSPC})),
-                 QStringLiteral("Не удалось сохранить событие в файл memo.ini: на диске не хватает места. Файл "
-                                "оставлен как был."));
+        QCOMPARE(
+            QString::fromStdString(RewriteFailureText("сохранить событие", "memo.ini", {"write temp.ini", ENOSPC})),
+            QStringLiteral("Не удалось сохранить событие в файл memo.ini: на диске не хватает места. Файл "
+                           "оставлен как был."));
     }
 
     // Each way the start-up read can fail, told in full; the limits are the

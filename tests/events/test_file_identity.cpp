@@ -146,9 +146,7 @@ private slots:
             QVERIFY2(out.isEmpty(), qPrintable(out));
             break;
         }
-        case Case::HardLink:
-            QCOMPARE(::link(memo.c_str(), other.c_str()), 0);
-            break;
+        case Case::HardLink: QCOMPARE(::link(memo.c_str(), other.c_str()), 0); break;
         case Case::GroupMember:
             // root's file that the group may write; the writer is in that group.
             QCOMPARE(::chown(memo.c_str(), 0, kNogroup), 0);
@@ -179,7 +177,8 @@ private slots:
         QVERIFY2(after == before, qPrintable("before:\n" + Describe(before) + "\nafter:\n" + Describe(after)));
         if (what == Case::HardLink) {
             QCOMPARE(ReadBytes(other), fresh);
-            struct stat a {}, b {};
+            struct stat a {
+            }, b{};
             QCOMPARE(::stat(memo.c_str(), &a), 0);
             QCOMPARE(::stat(other.c_str(), &b), 0);
             QCOMPARE(a.st_ino, b.st_ino);

@@ -6,9 +6,9 @@
 #include "support/file_helpers.h"
 #include "support/writer_changes.h"
 
+#include "support/line_lists.h"
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include "support/line_lists.h"
 #include <QtTest>
 
 #include <cerrno>
@@ -19,9 +19,9 @@
 #include <unistd.h>
 
 using namespace pc;
-using pc::test::Strings;
 using pc::test::Entries;
 using pc::test::ReadBytes;
+using pc::test::Strings;
 using pc::test::Writer;
 namespace fs = std::filesystem;
 
@@ -39,8 +39,7 @@ struct Gate {
     void Stop() const {
         [[maybe_unused]] const ssize_t n = ::write(ready[1], "x", 1);
         char byte;
-        while (::read(go[0], &byte, 1) > 0) {
-        }
+        while (::read(go[0], &byte, 1) > 0) {}
     }
 };
 
@@ -307,8 +306,7 @@ void TestFileLock::killedHolderLeavesNoLock() {
 
     QElapsedTimer timer;
     timer.start();
-    const std::optional<FileError> error =
-        RewriteEventFile(f.memo, pc::test::WriterChange(Writer::EditorAdd));
+    const std::optional<FileError> error = RewriteEventFile(f.memo, pc::test::WriterChange(Writer::EditorAdd));
     QVERIFY2(!error, error ? error->operation.c_str() : "");
     QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(Strings(ReadEventFile(f.memo).lines()),

@@ -5,12 +5,12 @@
 #include "events/rewrite.h"
 #include "events/section_walk.h"
 #include "events/week_option_change.h"
-#include "support/file_helpers.h"
 #include "reminders/reminder_scan.h"
+#include "support/file_helpers.h"
 
+#include "support/line_lists.h"
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include "support/line_lists.h"
 #include <QtTest>
 
 #include <algorithm>
@@ -25,11 +25,11 @@
 #include <unistd.h>
 
 using namespace pc;
-using pc::test::Strings;
 using pc::test::ChildRun;
 using pc::test::Entries;
 using pc::test::ReadBytes;
 using pc::test::RunInChild;
+using pc::test::Strings;
 using pc::test::WriteBytes;
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -260,13 +260,13 @@ std::string Exercise(const fs::path &root, Hostile kind, ReadStatus status, Rewr
         YearGrid fromBytes = grid;
         const bool coloured = HighlightEvents(grid, text.lines());
         const EventFile bytes = ReadEventFile(memo, LineText::Undecoded);
-        if (bytes.status() != status || bytes.lines().size() != text.lines().size())
-            return "undecoded read differs";
+        if (bytes.status() != status || bytes.lines().size() != text.lines().size()) return "undecoded read differs";
         if (HighlightEvents(fromBytes, bytes.lines()) != coloured) return "colouring from the bytes differs";
         for (int k = 0; k < YearGrid::kDayCells; ++k)
             if (fromBytes.days[k].color != grid.days[k].color) return "colouring from the bytes differs";
     }
-    if (FileExists(memo) != (status == ReadStatus::Ok || status == ReadStatus::TooLarge || status == ReadStatus::TooManyLines))
+    if (FileExists(memo) !=
+        (status == ReadStatus::Ok || status == ReadStatus::TooLarge || status == ReadStatus::TooManyLines))
         return "FileExists disagrees with the read";
 
     // Start-up's creation replaces nothing; only a free name gets the defaults.
@@ -301,7 +301,8 @@ std::string Exercise(const fs::path &root, Hostile kind, ReadStatus status, Rewr
             const EventFile now = ReadEventFile(memo);
             if (Strings(now.lines()) != expected) return which + " rewrite lost or changed lines";
             // In the file's own format: a file with LF only keeps it.
-            if (ReadBytes(memo) != *EncodeEventLines(expected, old.format())) return which + " rewrite wrote other bytes";
+            if (ReadBytes(memo) != *EncodeEventLines(expected, old.format()))
+                return which + " rewrite wrote other bytes";
             if (now.format() != old.format()) return which + " rewrite changed the file's format";
             if (kind == Hostile::LoneLf && ReadBytes(memo).find('\r') != std::string::npos)
                 return which + " rewrite gave LF line ends a CR";

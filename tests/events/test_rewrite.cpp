@@ -19,7 +19,6 @@
 #include <unistd.h>
 
 using namespace pc;
-using pc::test::Strings;
 using pc::test::ChildRun;
 using pc::test::ClearLeftovers;
 using pc::test::Entries;
@@ -27,6 +26,7 @@ using pc::test::Leftovers;
 using pc::test::ReadBytes;
 using pc::test::RunInChild;
 using pc::test::StdLines;
+using pc::test::Strings;
 using pc::test::WithoutPrivileges;
 using pc::test::WriteBytes;
 namespace fs = std::filesystem;
@@ -143,7 +143,8 @@ private slots:
         WriteBytes(f.memo, Encoded(kSmallFile));
         LineChange change = Replacing(target.toStdString(), StdLines(replacement));
         const std::vector<std::string> tail = StdLines(atEnd);
-        if (!tail.empty()) change.atEnd = [tail](std::vector<std::string> &out) { out.insert(out.end(), tail.begin(), tail.end()); };
+        if (!tail.empty())
+            change.atEnd = [tail](std::vector<std::string> &out) { out.insert(out.end(), tail.begin(), tail.end()); };
         QVERIFY(!RewriteEventFile(f.memo, change));
         QCOMPARE(Strings(ReadEventFile(f.memo).lines()), StdLines(expected));
         QCOMPARE(ReadBytes(f.memo), Encoded(expected));
@@ -262,7 +263,8 @@ private slots:
         for (const char *name : {"memo.ini.tmp-Ab3dE9", "memo.ini.tmp-000000", "memo.ini.tmp-zzzzzz", "temp.ini"})
             QVERIFY(WriteBytes(f.root / name, big));
         // Not of the rewrite's making: kept.
-        for (const char *name : {"memo.ini.tmp-short", "memo.ini.bak", "notes.txt"}) QVERIFY(WriteBytes(f.root / name, "x"));
+        for (const char *name : {"memo.ini.tmp-short", "memo.ini.bak", "notes.txt"})
+            QVERIFY(WriteBytes(f.root / name, "x"));
         if (atStart) {
             QCOMPARE(EnsureEventFile(f.memo), EnsureResult::Existed);
             QCOMPARE(ReadBytes(f.memo), old);
@@ -340,7 +342,9 @@ private slots:
             WriteBytes(f.temp / "inside", "x");
         }
         const QStringList before = f.entries();
-        const std::string replacement = setup == "cjk" ? "Праздник 春,1,1" : setup == "newline" ? "A\r\nEnd,1,1" : "A,1,1,6";
+        const std::string replacement = setup == "cjk"       ? "Праздник 春,1,1"
+                                        : setup == "newline" ? "A\r\nEnd,1,1"
+                                                             : "A,1,1,6";
         const std::optional<FileError> error = RewriteEventFile(f.memo, Replacing("A,1,1,7", {replacement}));
         QVERIFY(error);
         QCOMPARE(QString::fromStdString(error->operation), operation);
@@ -373,7 +377,9 @@ private slots:
             const rlimit limit{4096, 4096};
             ::setrlimit(RLIMIT_FSIZE, &limit);
             LineChange change;
-            change.atEnd = [&extra](std::vector<std::string> &out) { out.insert(out.end(), extra.begin(), extra.end()); };
+            change.atEnd = [&extra](std::vector<std::string> &out) {
+                out.insert(out.end(), extra.begin(), extra.end());
+            };
             const std::optional<FileError> error = RewriteEventFile(f.memo, change);
             return error ? error->operation + "|" + std::to_string(error->code) : "ok";
         });
@@ -408,8 +414,8 @@ private slots:
             QStringList lines{"[national]"};
             for (int i = 0; i < events; ++i)
                 lines << QString("Событие номер %1 из большого файла,%2,%3,7").arg(i).arg(i % 28 + 1).arg(i % 12 + 1);
-            lines << QStringList{"End [national]", " ", "[personal]", "End [personal]", " ", "[week]", "First",
-                                 "End [week]"};
+            lines << QStringList{"End [national]", " ",     "[personal]", "End [personal]", " ",
+                                 "[week]",         "First", "End [week]"};
             a = Encoded(lines);
             lines.replaceInStrings(QRegularExpression(",7$"), ",15");
             b = Encoded(lines);
@@ -446,7 +452,8 @@ private slots:
 
             const std::string now = ReadBytes(f.memo);
             if (now != a && now != b)
-                QFAIL(qPrintable(QString("after kill %1 memo.ini holds %2 bytes, neither A nor B").arg(kills).arg(now.size())));
+                QFAIL(qPrintable(
+                    QString("after kill %1 memo.ini holds %2 bytes, neither A nor B").arg(kills).arg(now.size())));
             (now == a ? sawA : sawB)++;
             changed += now != previous;
             previous = now;
@@ -460,7 +467,8 @@ private slots:
         }
         qInfo("%d kills in %lld ms, %d events (%zu bytes, one rewrite about %lld us): memo.ini A %d, B %d, "
               "changed since the last kill %d; left behind: temp.ini %d, new-content sibling %d, neither %d",
-              kills, timer.elapsed(), events, a.size(), rewriteUs, sawA, sawB, changed, sawTemp, sawSibling, sawNeither);
+              kills, timer.elapsed(), events, a.size(), rewriteUs, sawA, sawB, changed, sawTemp, sawSibling,
+              sawNeither);
         // 400 is the aim; a loaded machine or a sanitizer build may only reach fewer.
         QVERIFY(kills >= 200);
         // The kills landed at different stages: during the copy and the

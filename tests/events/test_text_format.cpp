@@ -6,9 +6,9 @@
 #include "events/highlight_events.h"
 #include "events/rewrite.h"
 #include "events/section_walk.h"
+#include "reminders/reminder_scan.h"
 #include "support/file_helpers.h"
 #include "support/line_lists.h"
-#include "reminders/reminder_scan.h"
 #include "support/writer_changes.h"
 
 #include <QTemporaryDir>
@@ -39,7 +39,6 @@ struct Folder {
     QTemporaryDir dir;
     fs::path memo = fs::path(dir.path().toStdString()) / kEventFileName;
 };
-
 
 bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });

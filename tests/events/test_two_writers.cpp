@@ -65,16 +65,20 @@ RacerLog ParseLog(const std::string &text) {
         if (end == std::string::npos) end = text.size();
         const std::string line = text.substr(from, end - from);
         from = end + 1;
-        if (line == "done") log.done = true;
+        if (line == "done")
+            log.done = true;
         else if (line.starts_with("ok ")) {
             const std::size_t space = line.find(' ', 3);
             ++log.succeeded[line.substr(3, space - 3)];
             log.doneAt.push_back(std::stoll(line.substr(space + 1)));
-        }
-        else if (line.starts_with("fail ")) log.failures << QString::fromStdString(line);
-        else if (line.starts_with("keep ")) log.keep.emplace_back(line[5] == 'p', line.substr(7));
-        else if (line.starts_with("gone ")) log.gone.push_back(line.substr(5));
-        else if (line.starts_with("ensure ")) log.ensure = std::stoi(line.substr(7));
+        } else if (line.starts_with("fail "))
+            log.failures << QString::fromStdString(line);
+        else if (line.starts_with("keep "))
+            log.keep.emplace_back(line[5] == 'p', line.substr(7));
+        else if (line.starts_with("gone "))
+            log.gone.push_back(line.substr(5));
+        else if (line.starts_with("ensure "))
+            log.ensure = std::stoi(line.substr(7));
     }
     return log;
 }
@@ -132,9 +136,12 @@ std::vector<char> SectionsOf(const std::vector<std::string> &lines) {
     std::vector<char> sections;
     char current = 0;
     for (const std::string &line : lines) {
-        if (line == "[personal]") current = 'p';
-        else if (line == "[national]") current = 'n';
-        else if (line.starts_with('[') || line.starts_with("End")) current = 0;
+        if (line == "[personal]")
+            current = 'p';
+        else if (line == "[national]")
+            current = 'n';
+        else if (line.starts_with('[') || line.starts_with("End"))
+            current = 0;
         sections.push_back(current);
     }
     return sections;
@@ -254,9 +261,8 @@ void TestTwoWriters::race() {
           succeeded["add"], succeeded["close"], succeeded["save"], succeeded["delete"], succeeded["remind"], ms, turns,
           lost, eventsLost, undone, qlonglong(failures.size()));
     QVERIFY2(turns >= rounds / 10, qPrintable(QString("only %1 turns").arg(turns)));
-    QVERIFY2(lost == 0, qPrintable(QString("%1 of %2 changes reported as made are not in the file")
-                                       .arg(lost)
-                                       .arg(keep.size())));
+    QVERIFY2(lost == 0,
+             qPrintable(QString("%1 of %2 changes reported as made are not in the file").arg(lost).arg(keep.size())));
     QCOMPARE(misplaced, 0);
     QCOMPARE(doubled, 0);
     QVERIFY2(undone == 0, qPrintable(QString("%1 lines deleted, replaced or refused are in the file").arg(undone)));

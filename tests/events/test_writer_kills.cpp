@@ -10,9 +10,9 @@
 #include <QtTest>
 
 #include <atomic>
-#include <fcntl.h>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -29,7 +29,7 @@ namespace {
 // Where in the rewrite a kill landed.
 enum Stage : int { kBeforeTemp, kCopying, kBuilding, kWritingNew, kRenaming, kAfterRename, kStages };
 constexpr const char *kStageNames[kStages] = {"before temp.ini",     "making temp.ini", "building the new content",
-                                              "writing new content", "in the rename",       "after the rename"};
+                                              "writing new content", "in the rename",   "after the rename"};
 
 long long NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -332,7 +332,9 @@ private slots:
         QFETCH(Writer, writer);
         Folder f;
         const std::string b = *EncodeEventLines(ApplyLineChange(LineViews(lines_), WriterChange(writer)));
-        QCOMPARE(*EncodeEventLines(ApplyLineChange(LineViews(ApplyLineChange(LineViews(lines_), WriterChange(writer))), WriterChange(writer, false))), a_);
+        QCOMPARE(*EncodeEventLines(ApplyLineChange(LineViews(ApplyLineChange(LineViews(lines_), WriterChange(writer))),
+                                                   WriterChange(writer, false))),
+                 a_);
 
         // Where each step begins within one rewrite, and the whole length, on average.
         constexpr int kRounds = 10;

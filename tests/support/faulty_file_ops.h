@@ -13,13 +13,33 @@
 
 namespace pc::test {
 
-enum class Op { Open, Read, Write, Fstat, Lstat, Access, RealPath, Fchown, Fchmod, Fsync, Close, Link, Rename, Unlink, Flock,
-              Pwrite, Ftruncate, ListXattr, GetXattr, SetXattr };
+enum class Op {
+    Open,
+    Read,
+    Write,
+    Fstat,
+    Lstat,
+    Access,
+    RealPath,
+    Fchown,
+    Fchmod,
+    Fsync,
+    Close,
+    Link,
+    Rename,
+    Unlink,
+    Flock,
+    Pwrite,
+    Ftruncate,
+    ListXattr,
+    GetXattr,
+    SetXattr
+};
 
 inline const char *OpName(Op op) {
-    static constexpr const char *kNames[] = {"open",   "read",   "write", "fstat", "lstat", "access", "realpath",
-                                             "fchown", "fchmod", "fsync", "close", "link",  "rename", "unlink", "flock", "pwrite", "ftruncate",
-                                             "listxattr", "getxattr", "setxattr"};
+    static constexpr const char *kNames[] = {
+        "open",  "read", "write",  "fstat",  "lstat", "access", "realpath",  "fchown",    "fchmod",   "fsync",
+        "close", "link", "rename", "unlink", "flock", "pwrite", "ftruncate", "listxattr", "getxattr", "setxattr"};
     return kNames[static_cast<int>(op)];
 }
 

@@ -34,7 +34,8 @@ inline std::vector<std::string> Strings(const std::vector<std::string_view> &lin
 // the views would point into the original.
 class OwnedLines {
 public:
-    explicit OwnedLines(std::vector<std::string> lines) : lines_(std::move(lines)), views_(lines_.begin(), lines_.end()) {}
+    explicit OwnedLines(std::vector<std::string> lines)
+        : lines_(std::move(lines)), views_(lines_.begin(), lines_.end()) {}
     explicit OwnedLines(const QStringList &lines) : OwnedLines(StdLines(lines)) {}
     OwnedLines(const OwnedLines &) = delete;
     OwnedLines &operator=(const OwnedLines &) = delete;

@@ -4,8 +4,8 @@
 #include "app/year_view.h"
 #include "editor/editor_window.h"
 #include "reminders/reminder_window.h"
-#include "support/file_helpers.h"
 #include "support/fake_clock.h"
+#include "support/file_helpers.h"
 #include "support/recording_notifier.h"
 
 #include <QLabel>
