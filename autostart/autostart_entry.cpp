@@ -2,6 +2,7 @@
 
 #include "events/file_error_text.h"
 #include "events/file_ops.h"
+#include "events/memo_location.h"
 #include "events/rewrite.h"
 
 #include <cerrno>
@@ -157,12 +158,6 @@ AutostartEnvironment AutostartEnvironment::FromProcess() {
     return {Variable("HOME"), Variable("XDG_CONFIG_HOME"), Variable("XDG_DATA_HOME")};
 }
 
-std::optional<fs::path> MenuDataFolder(const AutostartEnvironment &environment) {
-    const auto base = BaseFolder(environment.xdgDataHome, environment.home, ".local/share");
-    if (!base) return std::nullopt;
-    return *base / "perpetual-calendar";
-}
-
 std::string DesktopExecArgument(std::string_view path) {
     std::string argument;
     const bool plain = !path.empty() && path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
@@ -209,7 +204,7 @@ AutostartCommand AutostartEntry::command() const {
     // From a build folder the front beside it, which hands the start on;
     // without one, the running program itself.
     const fs::path front = folder / "perpetual-calendar";
-    const auto data = MenuDataFolder(environment_);
+    const auto data = MenuDataFolder(environment_.xdgDataHome, environment_.home);
     return {IsExecutableFile(front) ? front : self_, data.value_or(fs::path())};
 }
 

@@ -56,10 +56,6 @@ private:
     std::filesystem::path self_;
 };
 
-// The folder the menu entry's launcher keeps memo.ini in:
-// $XDG_DATA_HOME/perpetual-calendar, by default ~/.local/share/perpetual-calendar.
-std::optional<std::filesystem::path> MenuDataFolder(const AutostartEnvironment &environment);
-
 // A path as one argument of an Exec key, quoted where the desktop entry
 // rules reserve a character, and escaped as the key's string value.
 std::string DesktopExecArgument(std::string_view path);

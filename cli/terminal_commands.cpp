@@ -1,7 +1,7 @@
 #include "cli/terminal_commands.h"
 
 #include "calendar/calendar.h"
-#include "cli/memo_location.h"
+#include "events/memo_location.h"
 #include "cli/terminal_texts.h"
 #include "cli/year_printout.h"
 #include "events/event_file.h"

@@ -5,6 +5,7 @@
 #include "events/event_file.h"
 #include "events/file_error_text.h"
 #include "events/file_ops.h"
+#include "events/memo_location.h"
 #include "events/section_walk.h"
 #include "events/terminal_stream.h"
 #include "ics/ics_export.h"
@@ -312,19 +313,8 @@ bool IsFileCommand(const std::vector<std::string> &args) {
 }
 
 fs::path CommandMemoPath() {
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(kEventFileName, error))) return kEventFileName;
-    // A relative or empty XDG_DATA_HOME is not to be used, as the menu entry's launcher has it.
-    const char *dataHome = std::getenv("XDG_DATA_HOME");
-    fs::path folder;
-    if (dataHome && dataHome[0] == '/') {
-        folder = dataHome;
-    } else if (const char *home = std::getenv("HOME"); home && home[0] != '\0') {
-        folder = fs::path(home) / ".local" / "share";
-    } else {
-        return kEventFileName;
-    }
-    return folder / "perpetual-calendar" / kEventFileName;
+    // Without HOME the read of memo.ini here says what is missing.
+    return DefaultMemoPath().value_or(kEventFileName);
 }
 
 int RunFileCommand(const std::vector<std::string> &args, std::ostream &out, std::ostream &err, const Clock &clock) {

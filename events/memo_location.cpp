@@ -1,14 +1,19 @@
-#include "cli/memo_location.h"
+#include "events/memo_location.h"
 
 #include "events/event_file.h"
 #include "events/file_ops.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <string_view>
 #include <sys/stat.h>
 
 namespace pc {
+
+std::optional<std::filesystem::path> MenuDataFolder(std::string_view xdgDataHome, std::string_view home) {
+    if (xdgDataHome.starts_with('/')) return std::filesystem::path(xdgDataHome) / "perpetual-calendar";
+    if (home.empty()) return std::nullopt;
+    return std::filesystem::path(home) / ".local" / "share" / "perpetual-calendar";
+}
 
 std::optional<std::filesystem::path> DefaultMemoPath() {
     // Whatever stands there is the file meant, even one that cannot be read:
@@ -16,17 +21,11 @@ std::optional<std::filesystem::path> DefaultMemoPath() {
     struct stat st {};
     if (CurrentFileOps().Lstat(kEventFileName, &st) == 0 || errno != ENOENT)
         return std::filesystem::path(kEventFileName);
-
-    std::filesystem::path dataHome;
     const char *xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') {
-        dataHome = xdg;
-    } else {
-        const char *home = std::getenv("HOME");
-        if (!home || !*home) return std::nullopt;
-        dataHome = std::filesystem::path(home) / ".local" / "share";
-    }
-    return dataHome / "perpetual-calendar" / kEventFileName;
+    const char *home = std::getenv("HOME");
+    const auto folder = MenuDataFolder(xdg ? xdg : "", home ? home : "");
+    if (!folder) return std::nullopt;
+    return *folder / kEventFileName;
 }
 
 } // namespace pc
