@@ -131,29 +131,6 @@ std::string ReadProblem(ReadStatus status) {
     return "непредвиденная ошибка";
 }
 
-// The whole of a regular file of at most `bound` bytes; the errno of a failure otherwise.
-std::optional<std::string> ReadWholeFile(const fs::path &path, std::size_t bound, int &error) {
-    FileOps &ops = CurrentFileOps();
-    const int fd = ops.Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
-    if (fd < 0) {
-        error = errno;
-        return std::nullopt;
-    }
-    struct stat st {};
-    std::string bytes;
-    std::optional<std::string> result;
-    if (ops.Fstat(fd, &st) != 0)
-        error = errno;
-    else if (!S_ISREG(st.st_mode))
-        error = EINVAL;
-    else if (const auto read = file_io::ReadAll(fd, bound, bytes); read == file_io::ReadAllResult::Done)
-        result = std::move(bytes);
-    else
-        error = read == file_io::ReadAllResult::TooLarge ? EFBIG : errno;
-    ops.Close(fd);
-    return result;
-}
-
 // Writes the file whole or not at all: a sibling, flushed, renamed over it.
 bool WriteWholeFile(const fs::path &path, std::string_view bytes, int &error) {
     FileOps &ops = CurrentFileOps();
@@ -223,7 +200,7 @@ int ExportCommand(const Command &command, const fs::path &memo, std::ostream &ou
 
 int ImportCommand(const Command &command, const fs::path &memo, std::ostream &out, std::ostream &err) {
     int error = 0;
-    const auto text = ReadWholeFile(command.target, kMaxIcsBytes, error);
+    const auto text = file_io::ReadRegularFile(command.target, kMaxIcsBytes, file_io::Links::Follow, &error);
     if (!text) {
         err << "Не удалось прочитать " << command.target << ": " << Reason(error) << ".\n";
         return kCommandFailed;

@@ -135,6 +135,36 @@ ReadAllResult ReadAll(int fd, std::size_t bound, std::string &bytes) {
     }
 }
 
+std::optional<std::string> ReadRegularFile(const fs::path &path, std::size_t bound, Links links, int *error,
+                                           struct stat *info) {
+    FileOps &ops = CurrentFileOps();
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0);
+    const int fd = ops.Open(path.c_str(), flags, 0);
+    int failure = 0;
+    std::optional<std::string> result;
+    struct stat st {};
+    if (fd < 0) {
+        failure = errno;
+    } else if (ops.Fstat(fd, &st) != 0) {
+        failure = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        failure = EINVAL;
+    } else if (static_cast<std::uintmax_t>(st.st_size) > bound) {
+        failure = EFBIG;
+    } else {
+        std::string bytes;
+        const ReadAllResult read = ReadAll(fd, bound, bytes);
+        if (read == ReadAllResult::Done)
+            result = std::move(bytes);
+        else
+            failure = read == ReadAllResult::TooLarge ? EFBIG : errno;
+        if (info) *info = st;
+    }
+    if (fd >= 0) ops.Close(fd);
+    if (error) *error = failure;
+    return result;
+}
+
 bool SyncFolder(const fs::path &folder) {
     FileOps &ops = CurrentFileOps();
     const int fd = ops.Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -80,6 +81,13 @@ bool WriteAllAt(int fd, std::string_view bytes, std::size_t offset);
 // (errno set) when a read fails.
 enum class ReadAllResult { Done, Failed, TooLarge };
 ReadAllResult ReadAll(int fd, std::size_t bound, std::string &bytes);
+
+// The whole of a regular file of at most `bound` bytes, or nothing, with the
+// errno in `error` (EINVAL for no regular file, EFBIG for too large). A
+// symlink is followed only when asked; `info` gets the file's status.
+enum class Links { Follow, Refuse };
+std::optional<std::string> ReadRegularFile(const std::filesystem::path &path, std::size_t bound, Links links,
+                                           int *error = nullptr, struct stat *info = nullptr);
 
 // Makes a finished rename or link in the folder durable.
 bool SyncFolder(const std::filesystem::path &folder);

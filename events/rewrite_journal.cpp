@@ -31,22 +31,6 @@ std::uint64_t Fnv(std::string_view bytes) {
     return hash;
 }
 
-// The whole of a regular file that is no symlink, or nothing.
-std::optional<std::string> ReadRegularFile(const fs::path &path, std::size_t bound, struct stat *info = nullptr) {
-    FileOps &ops = CurrentFileOps();
-    const int fd = ops.Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::string> result;
-    struct stat st {};
-    if (ops.Fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) <= bound) {
-        std::string bytes;
-        if (file_io::ReadAll(fd, bound, bytes) == file_io::ReadAllResult::Done) result = std::move(bytes);
-        if (info) *info = st;
-    }
-    ops.Close(fd);
-    return result;
-}
-
 // Puts the old content back over a file whose first `dirty` bytes may differ
 // from it. Blocks go from the last to the first, so that a cut here leaves
 // what IsCutWrite accepts, and the next recovery goes on from there.
@@ -267,16 +251,19 @@ bool JournalPending(const EventFileTarget &target) {
 void RecoverInterruptedRewrite(const EventFileTarget &target, const fs::path &memoPath) {
     FileOps &ops = CurrentFileOps();
     const fs::path journalPath = JournalPath(target);
-    if (const std::optional<std::string> text = ReadRegularFile(journalPath, kMaxJournalBytes)) {
+    if (const std::optional<std::string> text =
+            file_io::ReadRegularFile(journalPath, kMaxJournalBytes, file_io::Links::Refuse)) {
         const std::optional<RewriteJournal> journal = RewriteJournal::Parse(*text);
         struct stat st {};
-        const std::optional<std::string> file = ReadRegularFile(target.file, kMaxEventFileBytes, &st);
+        const std::optional<std::string> file =
+            file_io::ReadRegularFile(target.file, kMaxEventFileBytes, file_io::Links::Refuse, nullptr, &st);
         const bool same = journal && file && st.st_dev == journal->device && st.st_ino == journal->inode;
         const std::string temp = journal ? journal->tempPath : std::string();
         // Until its journal is gone a write has not taken place: even a whole
         // new content goes back, for its writer may have reported a failure.
         if (same && Fnv(*file) != journal->oldHash) {
-            const std::optional<std::string> old = ReadRegularFile(temp, kMaxTempBytes);
+            const std::optional<std::string> old =
+                file_io::ReadRegularFile(temp, kMaxTempBytes, file_io::Links::Refuse);
             if (old && old->size() == journal->oldSize && Fnv(*old) == journal->oldHash &&
                 (*file == journal->newContent || IsCutWrite(*file, *old, *journal))) {
                 const int fd = ops.Open(target.file.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0);
