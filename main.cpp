@@ -10,6 +10,7 @@
 
 #include <QApplication>
 
+#include <future>
 #include <string_view>
 
 int main(int argc, char *argv[]) {
@@ -23,6 +24,11 @@ int main(int argc, char *argv[]) {
     const pc::StartOptions options = pc::ReadStartOptions(argc, argv);
     if (options.exitCode) return *options.exitCode;
 
+    // memo.ini is read while the toolkit starts: with a large file that read
+    // is the longest step of the start-up. Where no thread can be had, it is
+    // read when the window asks for it.
+    std::future<pc::EventFile> firstRead =
+        std::async(std::launch::async | std::launch::deferred, [] { return pc::ReadEventFile(pc::kEventFileName); });
     QApplication app(argc, argv);
     pc::ApplyProgramLook(app);
     app.setWindowIcon(pc::AppIcon());
@@ -34,7 +40,7 @@ int main(int argc, char *argv[]) {
     notifier.setParent(&window);
     window.setDesktopNotifier(&desktop);
     QObject::connect(&window, &pc::MainWindow::endRequested, &app, &QApplication::quit);
-    window.StartUp();
+    window.StartUp(firstRead.get());
     if (options.minimized)
         window.showMinimized();
     else

@@ -220,11 +220,12 @@ WeekOption MainWindow::weekOption() const {
     return countFromFirstWeek_->isChecked() ? WeekOption::First : WeekOption::Full;
 }
 
-void MainWindow::StartUp() {
+void MainWindow::StartUp(std::optional<EventFile> firstRead) {
     EnsureEventFile(memoPath_);
     // One read serves the whole start-up: the week option, the scan and both
     // redraws, all within this one handler, see the same lines.
-    const EventFile content = ReadEventFile(memoPath_);
+    const EventFile content =
+        firstRead && firstRead->status() != ReadStatus::Missing ? std::move(*firstRead) : ReadEventFile(memoPath_);
     readOption_.reset();
     if (content.status() == ReadStatus::Ok) {
         readOption_ = ReadWeekOption(content.lines());

@@ -2,6 +2,7 @@
 
 #include "calendar/calendar.h"
 #include "calendar/year_grid.h"
+#include "events/event_file.h"
 #include "kit/program_window.h"
 #include "reminders/reminder_scan.h"
 
@@ -40,7 +41,10 @@ public:
 
     // The load step, run before the window is first shown and at every
     // midnight restart.
-    void StartUp();
+    void StartUp() { StartUp(std::nullopt); }
+    // The same with memo.ini as it was read while the toolkit started; a read
+    // that found no file is made again once the default file is written.
+    void StartUp(std::optional<EventFile> firstRead);
 
     // Redraws the grid for the year in the year box.
     void ShowYear();

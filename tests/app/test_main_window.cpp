@@ -103,10 +103,15 @@ class TestMainWindow : public QObject {
         QVERIFY(WriteMemo(dir_.filePath("memo.ini").toStdString(), utf8.toStdString()));
     }
 
-    void start(const char *weekOption) {
+    // readFirst: memo.ini read before the window is made, as the program
+    // reads it while the toolkit starts.
+    void start(const char *weekOption, bool readFirst = false) {
         if (weekOption) writeMemo(Fixture(weekOption));
-        window_ = std::make_unique<MainWindow>(clock_, notifier_, dir_.filePath("memo.ini").toStdString());
-        window_->StartUp();
+        const std::string path = dir_.filePath("memo.ini").toStdString();
+        std::optional<EventFile> firstRead;
+        if (readFirst) firstRead = ReadEventFile(path);
+        window_ = std::make_unique<MainWindow>(clock_, notifier_, path);
+        window_->StartUp(std::move(firstRead));
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }
@@ -237,8 +242,15 @@ private slots:
         QVERIFY(notifier_.messages.isEmpty());
     }
 
+    // The option comes as well from a read made before the window.
+    void fullWeekOptionIsSelectedFromTheFile_data() {
+        QTest::addColumn<bool>("readFirst");
+        QTest::newRow("read by the start-up") << false;
+        QTest::newRow("read before the window") << true;
+    }
     void fullWeekOptionIsSelectedFromTheFile() {
-        start("Full");
+        QFETCH(bool, readFirst);
+        start("Full", readFirst);
         QVERIFY(find<QRadioButton>("First_Full")->isChecked());
         QCOMPARE(cellText(Kind::Week, 0), QStringLiteral("53")); // 2025 counted from its first full week
     }
@@ -276,8 +288,14 @@ private slots:
         QCOMPARE(QString::fromStdString(lines[0].text), line);
     }
 
+    void missingFileIsCreatedWithTheDefaults_data() {
+        QTest::addColumn<bool>("readFirst");
+        QTest::newRow("read by the start-up") << false;
+        QTest::newRow("read before the window, found missing") << true;
+    }
     void missingFileIsCreatedWithTheDefaults() {
-        start(nullptr);
+        QFETCH(bool, readFirst);
+        start(nullptr, readFirst);
         QVERIFY(QFile::exists(dir_.filePath("memo.ini")));
         QVERIFY(find<QRadioButton>("First")->isChecked());
         QCOMPARE(dayColor(1, 7), QColor(255, 0, 0));
