@@ -2,6 +2,7 @@
 #include "autostart/start_options.h"
 #include "commands/commands_module.h"
 #include "events/event_file.h"
+#include "events/read_ahead.h"
 #include "kit/app_icon.h"
 #include "kit/clock.h"
 #include "kit/desktop_notifier.h"
@@ -24,11 +25,9 @@ int main(int argc, char *argv[]) {
     const pc::StartOptions options = pc::ReadStartOptions(argc, argv);
     if (options.exitCode) return *options.exitCode;
 
-    // memo.ini is read while the toolkit starts: with a large file that read
-    // is the longest step of the start-up. Where no thread can be had, it is
-    // read when the window asks for it.
-    std::future<pc::EventFile> firstRead =
-        std::async(std::launch::async | std::launch::deferred, [] { return pc::ReadEventFile(pc::kEventFileName); });
+    // A large memo.ini is read while the toolkit starts: its read is then the
+    // longest step of the start-up.
+    std::future<pc::EventFile> firstRead = pc::ReadEventFileAhead(pc::kEventFileName);
     QApplication app(argc, argv);
     pc::ApplyProgramLook(app);
     app.setWindowIcon(pc::AppIcon());
