@@ -56,17 +56,28 @@ template <typename LineStep> void ForEachLine(std::string_view text, LineStep li
     }
 }
 
+// Whether the byte at `at` ends a line: an LF, or a CR not followed by LF.
+inline unsigned char EndsLine(const unsigned char *at) {
+    return static_cast<unsigned char>((at[0] == '\n') | ((at[0] == '\r') & (at[1] != '\n')));
+}
+
 // How many lines ForEachLine gives, counted without splitting: each LF and
 // each CR not followed by LF ends one, and a last line without an end
-// counts. One branch-free pass the compiler can do many bytes at a time;
-// splitting to count cost as much as splitting to keep.
+// counts. Blocks of a fixed length, which g++ turns into vector code also at
+// -O2; a plain loop over the bytes was not, and took 14 instructions a byte.
 std::size_t CountLines(std::string_view text) {
     if (text.empty()) return 0;
     const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
     const std::size_t last = text.size() - 1;
+    constexpr std::size_t kBlock = 64; // its count fits in a byte
     std::size_t ends = 0;
-    for (std::size_t i = 0; i < last; ++i)
-        ends += static_cast<std::size_t>((bytes[i] == '\n') | ((bytes[i] == '\r') & (bytes[i + 1] != '\n')));
+    std::size_t i = 0;
+    for (; i + kBlock <= last; i += kBlock) {
+        unsigned char block = 0;
+        for (std::size_t j = 0; j < kBlock; ++j) block = static_cast<unsigned char>(block + EndsLine(bytes + i + j));
+        ends += block;
+    }
+    for (; i < last; ++i) ends += EndsLine(bytes + i);
     // The last byte either ends the last line or belongs to one without an end.
     return ends + 1;
 }

@@ -288,6 +288,44 @@ private slots:
         QCOMPARE(QtLines(DecodeEventFile(text.toStdString(), LineText::Undecoded).lines()), lines);
     }
 
+    // The line bound holds to the line, wherever the line ends fall among
+    // the blocks the count takes the bytes in.
+    void lineBound_data() {
+        QTest::addColumn<QByteArray>("unit");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+        QTest::newRow("lone CR") << QByteArray("x\r");
+        QTest::newRow("LF CR") << QByteArray("\n\r");
+        QTest::newRow("CR CR LF") << QByteArray("\r\r\n");
+        QTest::newRow("mixed") << QByteArray("ab\r\ncd\ne\r");
+        QTest::newRow("CR LF across words") << QByteArray("1234567\r\n");
+        QTest::newRow("no end in a word") << QByteArray("123456789\n");
+    }
+
+    void lineBound() {
+        QFETCH(QByteArray, unit);
+        // The unit repeated up to the first byte that makes one line more
+        // than the bound, the lines counted as the reader splits them.
+        std::string text;
+        std::size_t ends = 0;
+        std::size_t lines = 0;
+        std::size_t linesBefore = 0;
+        while (lines <= kMaxEventFileLines) {
+            for (const char c : unit) {
+                linesBefore = lines;
+                const bool crLf = c == '\n' && !text.empty() && text.back() == '\r';
+                if ((c == '\n' || c == '\r') && !crLf) ++ends;
+                text += c;
+                lines = ends + (c == '\n' || c == '\r' ? 0 : 1);
+                if (lines > kMaxEventFileLines) break;
+            }
+        }
+        QCOMPARE(DecodeEventFile(text, LineText::Undecoded).status(), ReadStatus::TooManyLines);
+        text.pop_back();
+        const EventFile within = DecodeEventFile(text, LineText::Undecoded);
+        QCOMPARE(within.status(), ReadStatus::Ok);
+        QCOMPARE(within.lines().size(), linesBefore);
+    }
+
     // One row of cases a line, as the table reads.
     // clang-format off
     void sectionWalk_data() {
