@@ -27,7 +27,7 @@ int main(int argc, char *argv[]) {
 
     // A large memo.ini is read while the toolkit starts: its read is then the
     // longest step of the start-up.
-    std::future<pc::EventFile> firstRead = pc::ReadEventFileAhead(pc::kEventFileName);
+    std::future<pc::EventFile> firstRead = pc::ReadEventFileAhead(pc::kEventFileName, pc::MainWindow::kStartUpRead);
     QApplication app(argc, argv);
     pc::ApplyProgramLook(app);
     app.setWindowIcon(pc::AppIcon());

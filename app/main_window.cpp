@@ -223,9 +223,11 @@ WeekOption MainWindow::weekOption() const {
 void MainWindow::StartUp(std::optional<EventFile> firstRead) {
     EnsureEventFile(memoPath_);
     // One read serves the whole start-up: the week option, the scan and both
-    // redraws, all within this one handler, see the same lines.
-    const EventFile content =
-        firstRead && firstRead->status() != ReadStatus::Missing ? std::move(*firstRead) : ReadEventFile(memoPath_);
+    // redraws, all within this one handler, see the same lines. Undecoded:
+    // all but the names is ASCII, and the scan decodes the lines it lists.
+    const EventFile content = firstRead && firstRead->status() != ReadStatus::Missing
+                                  ? std::move(*firstRead)
+                                  : ReadEventFile(memoPath_, kStartUpRead);
     readOption_.reset();
     if (content.status() == ReadStatus::Ok) {
         readOption_ = ReadWeekOption(content.lines());
@@ -236,8 +238,10 @@ void MainWindow::StartUp(std::optional<EventFile> firstRead) {
         notifier_.tell(QString::fromStdString(ReadFailureText(content.status(), memoPath_.filename().string())),
                        QStringLiteral("Ошибка!"));
     }
-    const auto highlight = [&content](YearGrid &grid) {
-        return content.status() == ReadStatus::Ok && HighlightEvents(grid, content.lines());
+    // Gathered by the scan's walk over the records, laid on in the last redraw.
+    EventColours colours;
+    const auto highlight = [&content, &colours](YearGrid &grid) {
+        return content.status() == ReadStatus::Ok && colours.apply(grid);
     };
 
     clockTimer_->start(1000);
@@ -259,7 +263,8 @@ void MainWindow::StartUp(std::optional<EventFile> firstRead) {
     // once made, every scan refills it, an empty one included. The scan walks
     // the year the box shows after the clamp, which a clock outside
     // 1900..2099 does not give.
-    std::vector<ReminderLine> lines = ScanReminders(grid_, content.lines(), shownYear_, ToDate(today));
+    std::vector<ReminderLine> lines =
+        ScanUndecodedReminders(grid_, content.lines(), content.format(), shownYear_, ToDate(today), colours);
     if (lines.empty()) {
         // Yesterday's notification would call back lines that are gone.
         announced_.clear();

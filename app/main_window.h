@@ -42,9 +42,13 @@ public:
     // The load step, run before the window is first shown and at every
     // midnight restart.
     void StartUp() { StartUp(std::nullopt); }
-    // The same with memo.ini as it was read while the toolkit started; a read
-    // that found no file is made again once the default file is written.
+    // The same with memo.ini as it was read while the toolkit started, as
+    // kStartUpRead says; a read that found no file is made again once the
+    // default file is written.
     void StartUp(std::optional<EventFile> firstRead);
+    // How the start-up reads memo.ini: it looks at the bytes and decodes
+    // only the lines the scan lists.
+    static constexpr LineText kStartUpRead = LineText::Undecoded;
 
     // Redraws the grid for the year in the year box.
     void ShowYear();

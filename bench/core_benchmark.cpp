@@ -127,6 +127,39 @@ void ScanBenchmark(benchmark::State &state, const pc::Date &today, const pc::Tex
     }
     state.counters["lines"] = static_cast<double>(found);
 }
+// The window's start-up work on the file: the read, the scan and the
+// colouring of the shown year. Undecoded, one walk gathering the colours
+// too, as MainWindow::StartUp does it; decoded, with a walk each, as the
+// terminal commands do it.
+void StartUpBenchmark(benchmark::State &state, bool undecoded) {
+    const fs::path memo = MemoFile(state.range(0));
+    const pc::Date today = kSummerDay;
+    pc::YearGrid shown = NamedGrid();
+    pc::RedrawYear(shown, std::to_string(today.year), pc::WeekOption::First, today);
+    for (auto _ : state) {
+        pc::YearGrid grid = shown;
+        std::vector<pc::ReminderLine> lines;
+        pc::Highlighter highlight;
+        const pc::EventFile content =
+            pc::ReadEventFile(memo, undecoded ? pc::LineText::Undecoded : pc::LineText::Decoded);
+        pc::EventColours colours;
+        if (undecoded) {
+            lines = pc::ScanUndecodedReminders(grid, content.lines(), content.format(), today.year, today, colours);
+            highlight = [&colours](pc::YearGrid &g) { return colours.apply(g); };
+        } else {
+            lines = pc::ScanReminders(grid, content.lines(), today.year, today);
+            highlight = [&content](pc::YearGrid &g) { return pc::HighlightEvents(g, content.lines()); };
+        }
+        pc::RedrawYear(grid, std::to_string(today.year), pc::WeekOption::First, today, highlight);
+        benchmark::DoNotOptimize(lines);
+        benchmark::DoNotOptimize(grid);
+    }
+}
+void BM_StartUpFile(benchmark::State &state) { StartUpBenchmark(state, true); }
+void BM_StartUpFileDecoded(benchmark::State &state) { StartUpBenchmark(state, false); }
+BENCHMARK(BM_StartUpFile)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StartUpFileDecoded)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
+
 void BM_ScanReminders(benchmark::State &state) { ScanBenchmark(state, kSummerDay); }
 void BM_ScanRemindersDecember(benchmark::State &state) { ScanBenchmark(state, kDecemberDay); }
 void BM_ScanRemindersUtf8(benchmark::State &state) { ScanBenchmark(state, kSummerDay, kUtf8); }

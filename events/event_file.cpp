@@ -295,6 +295,12 @@ EventFile ReadEventFile(const fs::path &memoPath, LineText text, KeepBytes keep)
     return file;
 }
 
+std::string DecodeEventLine(std::string_view line, const TextFormat &format) {
+    // A UTF-8 file's lines are taken as they are when valid, as the whole read takes them.
+    if (format.encoding != TextEncoding::Cp1251 && IsValidUtf8(line)) return std::string(line);
+    return DecodeCp1251(line);
+}
+
 std::vector<std::string_view> LineViews(const std::vector<std::string> &lines) { return {lines.begin(), lines.end()}; }
 
 EventLineEncoder::EventLineEncoder(const TextFormat &format, std::size_t reserveBytes)

@@ -114,6 +114,11 @@ EventFile ReadEventFile(const std::filesystem::path &memoPath, LineText text = L
 // for tools, tests and fuzz targets. The status is Ok or TooManyLines.
 EventFile DecodeEventFile(std::string bytes, LineText text = LineText::Decoded, KeepBytes keep = KeepBytes::No);
 
+// A line of an undecoded read (LineText::Undecoded) of a file in that
+// format, as the decoded read gives it: for a reader that looks at the
+// bytes and needs the text of a few lines only.
+std::string DecodeEventLine(std::string_view line, const TextFormat &format);
+
 // Views of lines held as strings elsewhere, for a caller that makes its own.
 std::vector<std::string_view> LineViews(const std::vector<std::string> &lines);
 

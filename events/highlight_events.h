@@ -1,14 +1,68 @@
 #pragma once
 
 #include "calendar/calendar.h"
+#include "calendar/number_text.h"
 #include "calendar/year_grid.h"
+#include "events/event_record.h"
+#include "events/section_walk.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pc {
+
+// What the colouring and the reminder scan both read of a record, read once
+// for both: its Month as a number, and the day number of the laid-out cell
+// whose text equals its Day (0 when no filled cell's can).
+struct RecordDate {
+    std::optional<double> month;
+    int day = 0;
+};
+
+inline RecordDate ReadRecordDate(const EventFields &record) {
+    return {ParseNumber(record.Month), LaidOutDay(record.Day)};
+}
+
+// The colours a file's records give, gathered once in file order and then
+// laid onto any year: each record colours every cell of its month whose text
+// equals its Day, so a cell ends with the colour of the last such record. A
+// text equals a day number's text only when both are that number's one
+// written form, so the look-up by number gives exactly the cells an equality
+// test would.
+class EventColours {
+public:
+    // The next record; false for the first whose month is not a whole number
+    // from 1 to 12 (a fractional one would span two months' cells), where
+    // the colouring stops: it and every later record are left out.
+    bool add(const EventFields &record, const RecordDate &date, bool isPersonal);
+    // How the walk over the records ended.
+    void finish(WalkEnd end) { complete_ = end == WalkEnd::Complete && !stopped_; }
+    // Colours the cells of the laid-out year; false when the file is faulty
+    // (a record's month, or a section that never ends).
+    bool apply(YearGrid &grid) const;
+
+private:
+    static std::uint8_t Mark(ColorRole color) { return static_cast<std::uint8_t>(static_cast<int>(color) + 1); }
+    static ColorRole RoleOf(std::uint8_t mark) { return static_cast<ColorRole>(mark - 1); }
+
+    // 0: no record; otherwise the ColorRole plus one.
+    std::uint8_t byDay_[YearGrid::kMonths][32] = {};
+    std::uint8_t empty_[YearGrid::kMonths] = {};
+    // Day texts of neither form, which a laid-out year has no cell for.
+    std::map<std::string, ColorRole, std::less<>> other_[YearGrid::kMonths];
+    bool stopped_ = false;
+    bool complete_ = false;
+};
+
+// The colours of the records of the lines (decoded or not: only their ASCII
+// characters count), in one walk.
+EventColours GatherEventColours(const std::vector<std::string_view> &lines);
 
 // Colours the day cells of the laid-out year that carry an event. Returns
 // false when the file is faulty (a record whose month is not a whole number

@@ -4,14 +4,14 @@
 
 namespace pc {
 
-std::future<EventFile> ReadEventFileAhead(const std::filesystem::path &memoPath) {
+std::future<EventFile> ReadEventFileAhead(const std::filesystem::path &memoPath, LineText text) {
     // Only a hint of the size: whatever the file is when it is read decides
     // what is read. A thread costs about 0.1 MiB, which a small file does not
     // repay.
     struct stat st {};
     const bool large = ::stat(memoPath.c_str(), &st) == 0 && st.st_size >= kReadAheadBytes;
     const auto policy = large ? std::launch::async | std::launch::deferred : std::launch::deferred;
-    return std::async(policy, [memoPath] { return ReadEventFile(memoPath); });
+    return std::async(policy, [memoPath, text] { return ReadEventFile(memoPath, text); });
 }
 
 } // namespace pc

@@ -211,6 +211,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Undecoded, the same lines in the file's own bytes.
     const EventFile undecoded = DecodeEventFile(std::string(file), LineText::Undecoded);
     FUZZ_CHECK(Strings(undecoded.lines()) == ModelLines(body));
+    FUZZ_CHECK(undecoded.format() == format && undecoded.lines().size() == lines.size());
+    // And a line of those decoded alone is the line of the decoded read.
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        FUZZ_CHECK(DecodeEventLine(undecoded.lines()[i], format) == lines[i]);
 
     // Reading loses no line and tears none: written back in the file's format,
     // the lines give the file (its mark, then its body) with its line ends
@@ -261,6 +265,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     FUZZ_CHECK(SameGrid(grid, expected));
     CheckReminders(listed, model, today);
+
+    // The start-up's scan of the bytes lists the same, and its walk gathers
+    // the colours the redraw gives.
+    YearGrid fromBytes = beforeScan;
+    EventColours colours;
+    const std::vector<ReminderLine> listedFromBytes =
+        ScanUndecodedReminders(fromBytes, undecoded.lines(), format, displayedYear, today, colours);
+    FUZZ_CHECK(SameGrid(fromBytes, grid) && listedFromBytes.size() == listed.size());
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        FUZZ_CHECK(listedFromBytes[i].text == listed[i].text && listedFromBytes[i].section == listed[i].section &&
+                   listedFromBytes[i].eventLineHash == listed[i].eventLineHash &&
+                   listedFromBytes[i].choice == listed[i].choice);
+    YearGrid gathered = grid;
+    YearGrid walked = grid;
+    FUZZ_CHECK(colours.apply(gathered) == HighlightEvents(walked, views) && SameGrid(gathered, walked));
     Date scanned = today;
     scanned.year = displayedYear;
     if (const auto expectedLines = ScanModel(model, displayedYear, scanned)) {

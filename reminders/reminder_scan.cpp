@@ -2,8 +2,11 @@
 
 #include "calendar/calendar.h"
 #include "calendar/number_text.h"
+#include "events/event_file.h"
 #include "events/event_record.h"
+#include "events/highlight_events.h"
 #include "events/section_walk.h"
+#include "events/text_format.h"
 
 #include <algorithm>
 #include <array>
@@ -56,35 +59,49 @@ public:
         return false;
     }
 
+    // What a record gives: the days to its date (0: no such line, as a met
+    // cell's count is at least 1) and whether it falls today.
+    struct Listed {
+        int days = 0;
+        bool today = false;
+        bool any() const { return days != 0 || today; }
+    };
+
     // An event's walk goes from the cell after today's, counting the filled
     // cells, until the count equals its lead or its date is met. Every walk
     // passes the same cells, so one pass over them tells where each count is
     // first reached and where each date is first met, and an event's walk
     // comes down to comparing the two.
-    void process(const EventFields &event, std::string_view line, int section) {
+    Listed check(const EventFields &event, const RecordDate &date) const {
         const std::optional<double> lead = ParseNumber(event.Lead);
-        const std::optional<double> month = ParseNumber(event.Month);
-        if (!lead || !month) return;
+        const std::optional<double> &month = date.month;
+        if (!lead || !month) return {};
 
+        Listed listed;
         // A walk that stops at once (a lead of 0 and an empty cell after
         // today, the last day of a month) lists nothing: whether the event
         // is today is for the today test alone to say.
         // Only the layout's own form "1".."31" can equal a cell's text; any
         // other Day gives 0, which no filled cell holds. An empty cell holds
         // no date, although its text "00" could equal a malformed Day.
-        const int day = LaidOutDay(event.Day);
+        const int day = date.day;
         if (day != 0 && *month >= 1 && *month <= YearGrid::kMonths && *month == std::floor(*month)) {
             const Met met = firstMet_[static_cast<int>(*month) - 1][day];
             // Also in the step that reached the lead: an event exactly Lead days ahead is listed.
-            if (met.running != 0 && met.running <= stopAt(*lead))
-                append(ListLine(std::to_string(met.count) + " дней до: ", event.Name, section == 0 ? "." : "!"), line,
-                       section);
+            if (met.running != 0 && met.running <= stopAt(*lead)) listed.days = met.count;
         }
 
         // Today's text as found in the displayed year; a walk into the
         // following year must not change what today is.
-        if (todayText_ == event.Day && *month == MonthOfDayCell(todayCell_))
-            append(ListLine("Сегодня: ", event.Name, "."), line, section);
+        listed.today = todayText_ == event.Day && *month == MonthOfDayCell(todayCell_);
+        return listed;
+    }
+
+    // The record's lines, from its name and its line as decoded.
+    void list(const Listed &listed, std::string_view name, std::string_view line, int section) {
+        if (listed.days != 0)
+            append(ListLine(std::to_string(listed.days) + " дней до: ", name, section == 0 ? "." : "!"), line, section);
+        if (listed.today) append(ListLine("Сегодня: ", name, "."), line, section);
     }
 
     std::vector<ReminderLine> take() { return std::move(lines_); }
@@ -148,25 +165,59 @@ private:
     std::vector<ReminderLine> lines_;
 };
 
+// The scan's one walk. decoded(record, line, isPersonal, list) calls
+// list(name, line) with the record's name and line as decoded; `colours`,
+// when given, takes every record too.
+template <typename Decoded>
+std::vector<ReminderLine> Scan(YearGrid &grid, const std::vector<std::string_view> &lines, int displayedYear,
+                               const Date &today, EventColours *colours, const Decoded &decoded) {
+    const auto nothingListed = [&] {
+        if (colours) *colours = GatherEventColours(lines);
+        return std::vector<ReminderLine>{};
+    };
+    // The layout works for four-digit years with a thousands digit of 1 or
+    // 2, and the walk lays out the year after too.
+    if (displayedYear < 1000 || displayedYear > 2998) return nothingListed();
+
+    LayOutYear(grid, displayedYear);
+    ReminderScan scan(grid, displayedYear);
+    if (!scan.findToday(today)) return nothingListed();
+
+    // The first section read gets ".", the second "!", whatever their headers
+    // say; a file that ends early gives the lines found so far.
+    const WalkEnd end = WalkRecordLines(lines, [&](std::string_view line, int section, bool isPersonal) {
+        const EventFields record = SplitEventLine(line, isPersonal);
+        if (!colours && record.Lead.empty()) return true;
+        const RecordDate date = ReadRecordDate(record);
+        if (colours) colours->add(record, date, isPersonal);
+        if (record.Lead.empty()) return true;
+        if (const ReminderScan::Listed listed = scan.check(record, date); listed.any())
+            decoded(record, line, isPersonal,
+                    [&](std::string_view name, std::string_view text) { scan.list(listed, name, text, section); });
+        return true;
+    });
+    if (colours) colours->finish(end);
+    return scan.take();
+}
+
 } // namespace
 
 std::vector<ReminderLine> ScanReminders(YearGrid &grid, const std::vector<std::string_view> &lines, int displayedYear,
                                         const Date &today) {
-    // The layout works for four-digit years with a thousands digit of 1 or
-    // 2, and the walk lays out the year after too.
-    if (displayedYear < 1000 || displayedYear > 2998) return {};
+    return Scan(
+        grid, lines, displayedYear, today, nullptr,
+        [](const EventFields &record, std::string_view line, bool, const auto &list) { list(record.Name, line); });
+}
 
-    LayOutYear(grid, displayedYear);
-    ReminderScan scan(grid, displayedYear);
-    if (!scan.findToday(today)) return {};
-
-    // The first section read gets ".", the second "!", whatever their headers
-    // say; a file that ends early gives the lines found so far.
-    SectionLineWalk(lines, [&scan](const SectionEntry &record) {
-        if (!record.fields.Lead.empty()) scan.process(record.fields, record.line, record.section);
-        return true;
-    });
-    return scan.take();
+std::vector<ReminderLine> ScanUndecodedReminders(YearGrid &grid, const std::vector<std::string_view> &lines,
+                                                 const TextFormat &format, int displayedYear, const Date &today,
+                                                 EventColours &colours) {
+    return Scan(grid, lines, displayedYear, today, &colours,
+                [&format](const EventFields &, std::string_view line, bool isPersonal, const auto &list) {
+                    // Commas are ASCII: the decoded line splits where its bytes do.
+                    const std::string text = DecodeEventLine(line, format);
+                    list(SplitEventLine(text, isPersonal).Name, text);
+                });
 }
 
 } // namespace pc

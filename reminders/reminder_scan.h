@@ -59,4 +59,15 @@ struct ReminderLine {
 std::vector<ReminderLine> ScanReminders(YearGrid &grid, const std::vector<std::string_view> &lines, int displayedYear,
                                         const Date &today);
 
+class EventColours;
+struct TextFormat;
+
+// The same scan of the file's undecoded lines (LineText::Undecoded) in its
+// format: the same lines, with only the records listed decoded. The same
+// walk gathers every record's colours into `colours`, whatever the scan
+// lists, so that a start-up walks the records once.
+std::vector<ReminderLine> ScanUndecodedReminders(YearGrid &grid, const std::vector<std::string_view> &lines,
+                                                 const TextFormat &format, int displayedYear, const Date &today,
+                                                 EventColours &colours);
+
 } // namespace pc

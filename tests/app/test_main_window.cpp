@@ -109,7 +109,7 @@ class TestMainWindow : public QObject {
         if (weekOption) writeMemo(Fixture(weekOption));
         const std::string path = dir_.filePath("memo.ini").toStdString();
         std::optional<EventFile> firstRead;
-        if (readFirst) firstRead = ReadEventFile(path);
+        if (readFirst) firstRead = ReadEventFile(path, MainWindow::kStartUpRead);
         window_ = std::make_unique<MainWindow>(clock_, notifier_, path);
         window_->StartUp(std::move(firstRead));
         window_->show();

@@ -1,7 +1,10 @@
 #include "reminders/reminder_scan.h"
 
 #include "calendar/calendar.h"
+#include "events/cp1251.h"
 #include "events/event_file.h"
+#include "events/highlight_events.h"
+#include "events/text_format.h"
 
 #include "support/line_lists.h"
 
@@ -346,6 +349,65 @@ private slots:
         FillNameTables(fresh);
         LayOutYear(fresh, today.year());
         CompareLayout(grid, fresh);
+    }
+
+    // The start-up scans the file's bytes and decodes only the lines it
+    // lists: the same lines, sections and records as the scan of the decoded
+    // file, and from the same walk the colours the redraw would give.
+    void undecodedScanMatchesTheDecoded_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QDate>("today");
+
+        // Records without a lead are coloured, not scanned.
+        const QStringList file =
+            File({"Новый Год,1,1,7", "Похмелье,2,1,", "Рождество,7,1,7", "Ёлка — «праздник»,3,1,7", "Отходняк,4,5"},
+                 {"День рождения бабушки,5,1,1941,15", "Свадьба,2,1,1975,3"});
+        const auto encoded = [](const QStringList &lines, const TextFormat &format) {
+            return QByteArray::fromStdString(*EncodeEventLines(StdLines(lines), format));
+        };
+        const QByteArray cp1251 = encoded(file, {});
+        const QDate newYear(2024, 1, 1);
+        QTest::newRow("Windows-1251") << cp1251 << 2024 << newYear;
+        QTest::newRow("UTF-8") << encoded(file, {TextEncoding::Utf8, LineEnd::Lf}) << 2024 << newYear;
+        // An old line of the code page in a file with a mark is read as the code page.
+        QByteArray mixed = encoded(File({"Новый Год,1,1,7", "@"}, {}), {TextEncoding::Utf8Bom, LineEnd::CrLf});
+        mixed.replace("@", QByteArray::fromStdString(*EncodeCp1251("Рождество,7,1,7")));
+        QTest::newRow("UTF-8 with a mark and a line of the code page") << mixed << 2024 << newYear;
+        QTest::newRow("a month that stops the colouring, not the scan")
+            << encoded(File({"Новый Год,1,1,7", "Не месяц,2,13,7", "Рождество,7,1,7"}, {}), {}) << 2024 << newYear;
+        QTest::newRow("a section that never ends")
+            << encoded(QStringList{"[national]", "Рождество,7,1,7"}, {}) << 2024 << newYear;
+        QTest::newRow("today not in the shown year") << cp1251 << 2025 << newYear;
+        QTest::newRow("a year the layout cannot take") << cp1251 << 999 << newYear;
+    }
+
+    void undecodedScanMatchesTheDecoded() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, year);
+        QFETCH(QDate, today);
+        const EventFile decoded = DecodeEventFile(bytes.toStdString());
+        const EventFile undecoded = DecodeEventFile(bytes.toStdString(), LineText::Undecoded);
+        YearGrid grid = Shown(2024, today);
+        YearGrid fromBytes = grid;
+
+        const std::vector<ReminderLine> expected = ScanReminders(grid, decoded.lines(), year, ToDate(today));
+        EventColours colours;
+        const std::vector<ReminderLine> lines =
+            ScanUndecodedReminders(fromBytes, undecoded.lines(), undecoded.format(), year, ToDate(today), colours);
+        QCOMPARE(Texts(lines), Texts(expected));
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            QCOMPARE(lines[i].section, expected[i].section);
+            QCOMPARE(lines[i].eventLineHash, expected[i].eventLineHash);
+        }
+        CompareLayout(fromBytes, grid);
+
+        YearGrid laidOut;
+        FillNameTables(laidOut);
+        LayOutYear(laidOut, 2024);
+        YearGrid coloured = laidOut;
+        QCOMPARE(colours.apply(laidOut), HighlightEvents(coloured, decoded.lines()));
+        CompareLayout(laidOut, coloured);
     }
 
     // A displayed year the layout cannot take ends the scan before any layout.
