@@ -1,32 +1,36 @@
 #include "events/event_record.h"
 
-#include <array>
+#include <cstring>
 
 namespace pc {
 
 EventFields SplitEventLine(std::string_view line, bool isPersonal) {
     EventFields fields;
-    if (line.starts_with('\'')) return fields;
-
-    const std::array<std::string_view *, 5> order =
-        isPersonal ? std::array{&fields.Name, &fields.Day, &fields.Month, &fields.Year, &fields.Lead}
-                   : std::array{&fields.Name, &fields.Day, &fields.Month, &fields.Lead, &fields.Year};
-    const std::size_t count = isPersonal ? 5 : 4;
+    if (line.empty() || line.front() == '\'') return fields;
 
     // The name, the long field, is found with memchr; the short numbers
-    // after it are split in one pass. What follows the last field's comma is dropped.
-    const std::size_t nameEnd = line.find(',');
-    fields.Name = line.substr(0, nameEnd);
-    if (nameEnd == std::string_view::npos) return fields;
-    std::size_t field = 1;
-    std::size_t start = nameEnd + 1;
-    for (std::size_t i = start; i < line.size(); ++i) {
-        if (line[i] != ',') continue;
-        *order[field] = line.substr(start, i - start);
-        if (++field == count) return fields;
-        start = i + 1;
+    // after it are split in one pass of pointers, with none of substr's
+    // checks: every start-up and redraw splits each line of the file. What
+    // follows the last field's comma is dropped.
+    const char *const end = line.data() + line.size();
+    const auto *comma = static_cast<const char *>(std::memchr(line.data(), ',', line.size()));
+    if (!comma) {
+        fields.Name = line;
+        return fields;
     }
-    *order[field] = line.substr(start);
+    fields.Name = std::string_view(line.data(), static_cast<std::size_t>(comma - line.data()));
+    std::string_view *const order[] = {&fields.Day, &fields.Month, isPersonal ? &fields.Year : &fields.Lead,
+                                       &fields.Lead};
+    const std::size_t count = isPersonal ? 4 : 3;
+    std::size_t field = 0;
+    const char *start = comma + 1;
+    for (const char *at = start; at != end; ++at) {
+        if (*at != ',') continue;
+        *order[field] = std::string_view(start, static_cast<std::size_t>(at - start));
+        if (++field == count) return fields;
+        start = at + 1;
+    }
+    *order[field] = std::string_view(start, static_cast<std::size_t>(end - start));
     return fields;
 }
 
