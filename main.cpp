@@ -2,12 +2,12 @@
 #include "autostart/start_options.h"
 #include "commands/commands_module.h"
 #include "events/event_file.h"
-#include "events/read_ahead.h"
 #include "kit/app_icon.h"
 #include "kit/clock.h"
 #include "kit/desktop_notifier.h"
 #include "kit/program_style.h"
 #include "kit/user_notifier.h"
+#include "reminders/start_up_scan.h"
 
 #include <QApplication>
 
@@ -25,14 +25,16 @@ int main(int argc, char *argv[]) {
     const pc::StartOptions options = pc::ReadStartOptions(argc, argv);
     if (options.exitCode) return *options.exitCode;
 
-    // A large memo.ini is read while the toolkit starts: its read is then the
-    // longest step of the start-up.
-    std::future<pc::EventFile> firstRead = pc::ReadEventFileAhead(pc::kEventFileName, pc::MainWindow::kStartUpRead);
+    // A large memo.ini is read and scanned while the toolkit starts: that is
+    // then the longest step of the start-up.
+    pc::SystemClock clock;
+    const QDate today = clock.now().date();
+    std::future<pc::StartUpRead> firstRead = pc::ReadAndScanAhead(
+        pc::kEventFileName, {today.year(), today.month(), today.day()}, pc::MainWindow::kStartOption);
     QApplication app(argc, argv);
     pc::ApplyProgramLook(app);
     app.setWindowIcon(pc::AppIcon());
 
-    pc::SystemClock clock;
     pc::MessageBoxNotifier notifier;
     pc::DBusDesktopNotifier desktop;
     pc::MainWindow window(clock, notifier, pc::kEventFileName);

@@ -170,7 +170,7 @@ void MainWindow::BuildControls() {
     auto *weekGroup = new QButtonGroup(this);
     weekGroup->addButton(countFromFirstWeek_);
     weekGroup->addButton(countFromFirstFullWeek_);
-    countFromFirstWeek_->setChecked(true);
+    (kStartOption == WeekOption::First ? countFromFirstWeek_ : countFromFirstFullWeek_)->setChecked(true);
 
     yearView_ = new YearView(this);
     yearView_->setDayDescriber([this](int i) { return DescribeDay(i); });
@@ -220,14 +220,13 @@ WeekOption MainWindow::weekOption() const {
     return countFromFirstWeek_->isChecked() ? WeekOption::First : WeekOption::Full;
 }
 
-void MainWindow::StartUp(std::optional<EventFile> firstRead) {
+void MainWindow::StartUp(std::optional<StartUpRead> firstRead) {
     EnsureEventFile(memoPath_);
+    if (firstRead && firstRead->file.status() == ReadStatus::Missing) firstRead.reset();
     // One read serves the whole start-up: the week option, the scan and both
     // redraws, all within this one handler, see the same lines. Undecoded:
     // all but the names is ASCII, and the scan decodes the lines it lists.
-    const EventFile content = firstRead && firstRead->status() != ReadStatus::Missing
-                                  ? std::move(*firstRead)
-                                  : ReadEventFile(memoPath_, kStartUpRead);
+    const EventFile content = firstRead ? std::move(firstRead->file) : ReadEventFile(memoPath_, LineText::Undecoded);
     readOption_.reset();
     if (content.status() == ReadStatus::Ok) {
         readOption_ = ReadWeekOption(content.lines());
@@ -263,8 +262,17 @@ void MainWindow::StartUp(std::optional<EventFile> firstRead) {
     // once made, every scan refills it, an empty one included. The scan walks
     // the year the box shows after the clamp, which a clock outside
     // 1900..2099 does not give.
-    std::vector<ReminderLine> lines =
-        ScanUndecodedReminders(grid_, content.lines(), content.format(), shownYear_, ToDate(today), colours);
+    std::vector<ReminderLine> lines;
+    // A scan made ahead on this very grid, year and day left what this one
+    // would: it is a function of them and the lines.
+    StartUpScan *ahead = firstRead ? firstRead->scan.get() : nullptr;
+    if (ahead && ahead->before == grid_ && ahead->year == shownYear_ && ahead->today == ToDate(today)) {
+        grid_ = std::move(ahead->after);
+        lines = std::move(ahead->lines);
+        colours = std::move(ahead->colours);
+    } else {
+        lines = ScanUndecodedReminders(grid_, content.lines(), content.format(), shownYear_, ToDate(today), colours);
+    }
     if (lines.empty()) {
         // Yesterday's notification would call back lines that are gone.
         announced_.clear();

@@ -5,6 +5,7 @@
 #include "events/event_file.h"
 #include "kit/program_window.h"
 #include "reminders/reminder_scan.h"
+#include "reminders/start_up_scan.h"
 
 #include <QDate>
 #include <QPointer>
@@ -42,13 +43,13 @@ public:
     // The load step, run before the window is first shown and at every
     // midnight restart.
     void StartUp() { StartUp(std::nullopt); }
-    // The same with memo.ini as it was read while the toolkit started, as
-    // kStartUpRead says; a read that found no file is made again once the
+    // The same with memo.ini as it was read and scanned while the toolkit
+    // started (ReadAndScanAhead); the scan is taken only where it ran on what
+    // the window has, and a read that found no file is made again once the
     // default file is written.
-    void StartUp(std::optional<EventFile> firstRead);
-    // How the start-up reads memo.ini: it looks at the bytes and decodes
-    // only the lines the scan lists.
-    static constexpr LineText kStartUpRead = LineText::Undecoded;
+    void StartUp(std::optional<StartUpRead> firstRead);
+    // The week option of a new window, until a file names one.
+    static constexpr WeekOption kStartOption = WeekOption::First;
 
     // Redraws the grid for the year in the year box.
     void ShowYear();

@@ -15,6 +15,7 @@ struct Date {
     int year = 0;
     int month = 0;
     int day = 0;
+    bool operator==(const Date &) const = default;
 };
 
 inline constexpr const char *kEmptyCell = "00";
@@ -24,21 +25,25 @@ struct DayCell {
     bool visible = false;
     bool bold = false;
     ColorRole color = ColorRole::NormalDay;
+    bool operator==(const DayCell &) const = default;
 };
 
 struct WeekCell {
     std::string text = kEmptyCell;
     bool visible = false;
+    bool operator==(const WeekCell &) const = default;
 };
 
 struct HeaderCell {
     std::string text;
     bool visible = false;
+    bool operator==(const HeaderCell &) const = default;
 };
 
 struct MonthFrame {
     std::string caption;
     bool visible = false;
+    bool operator==(const MonthFrame &) const = default;
 };
 
 // The displayed year as plain state. Each month has kCellsPerMonth day
@@ -66,6 +71,8 @@ struct YearGrid {
 
     std::int16_t weekCounter = 0;
     std::int16_t weekLimit = 0;
+
+    bool operator==(const YearGrid &) const = default;
 };
 
 constexpr int MonthOfDayCell(int cell) { return cell / YearGrid::kCellsPerMonth + 1; }

@@ -103,13 +103,17 @@ class TestMainWindow : public QObject {
         QVERIFY(WriteMemo(dir_.filePath("memo.ini").toStdString(), utf8.toStdString()));
     }
 
-    // readFirst: memo.ini read before the window is made, as the program
-    // reads it while the toolkit starts.
-    void start(const char *weekOption, bool readFirst = false) {
+    // readFirst: memo.ini read and scanned before the window is made, as the
+    // program does while the toolkit starts; scannedOn: the day that scan
+    // took for today, the clock's by default.
+    void start(const char *weekOption, bool readFirst = false, QDate scannedOn = {}) {
         if (weekOption) writeMemo(Fixture(weekOption));
         const std::string path = dir_.filePath("memo.ini").toStdString();
-        std::optional<EventFile> firstRead;
-        if (readFirst) firstRead = ReadEventFile(path, MainWindow::kStartUpRead);
+        std::optional<StartUpRead> firstRead;
+        if (scannedOn.isNull()) scannedOn = clock_.now().date();
+        if (readFirst)
+            firstRead =
+                ReadAndScan(path, {scannedOn.year(), scannedOn.month(), scannedOn.day()}, MainWindow::kStartOption);
         window_ = std::make_unique<MainWindow>(clock_, notifier_, path);
         window_->StartUp(std::move(firstRead));
         window_->show();
@@ -263,24 +267,31 @@ private slots:
         QTest::addColumn<QByteArray>("event");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("line");
+        QTest::addColumn<QDate>("scannedAheadOn"); // none: no scan before the window
         QTest::newRow("a leap year in the range") << QDate(2024, 2, 20) << QByteArray("Весна,1,3,30") << "2024"
-                                                  << "10 дней до: Весна.";
+                                                  << "10 дней до: Весна." << QDate();
+        // A scan made ahead is taken only for the day it took for today.
+        QTest::newRow("scanned ahead for today") << QDate(2024, 2, 20) << QByteArray("Весна,1,3,30") << "2024"
+                                                 << "10 дней до: Весна." << QDate(2024, 2, 20);
+        QTest::newRow("scanned ahead before midnight") << QDate(2024, 2, 20) << QByteArray("Весна,1,3,30") << "2024"
+                                                       << "10 дней до: Весна." << QDate(2024, 2, 19);
         QTest::newRow("a leap year before 1900") << QDate(1896, 2, 20) << QByteArray("Весна,1,3,30") << "1900"
-                                                 << "9 дней до: Весна.";
+                                                 << "9 дней до: Весна." << QDate();
         QTest::newRow("a leap year after 2099") << QDate(2148, 2, 20) << QByteArray("Весна,1,3,30") << "2099"
-                                                << "9 дней до: Весна.";
+                                                << "9 дней до: Весна." << QDate();
         QTest::newRow("past the years a layout takes") << QDate(3000, 3, 5) << QByteArray("Праздник,10,3,7") << "2099"
-                                                       << "5 дней до: Праздник.";
+                                                       << "5 дней до: Праздник." << QDate();
     }
     void startUpScansTheYearTheBoxShows() {
         QFETCH(QDate, today);
         QFETCH(QByteArray, event);
         QFETCH(QString, shown);
         QFETCH(QString, line);
+        QFETCH(QDate, scannedAheadOn);
         clock_.set(QDateTime(today, QTime(10, 0, 0)));
         writeMemo("Заголовок\r\n \r\n[national]\r\n" + event +
                   "\r\nEnd [national]\r\n \r\n[personal]\r\nEnd [personal]\r\n \r\n[week]\r\nFirst\r\nEnd [week]\r\n");
-        start(nullptr);
+        start(nullptr, !scannedAheadOn.isNull(), scannedAheadOn);
         QCOMPARE(yearText(), shown);
         QVERIFY(window_->reminderWindow());
         const std::vector<ReminderLine> lines = window_->reminderWindow()->Lines();

@@ -2,7 +2,6 @@
 #include "events/cp1251.h"
 #include "events/event_file.h"
 #include "events/highlight_events.h"
-#include "events/read_ahead.h"
 #include "events/section_walk.h"
 #include "support/file_helpers.h"
 #include "support/line_lists.h"
@@ -238,31 +237,6 @@ private slots:
         QCOMPARE(content.status(), ReadStatus::Ok);
         QCOMPARE(Strings(content.lines()),
                  (std::vector<std::string>{"[national]", "Новый Год,1,1,7", "End [national]"}));
-    }
-
-    // A read ahead, on a thread of its own for a large file, gives what a read gives.
-    void readAheadGivesWhatAReadGives_data() {
-        QTest::addColumn<int>("events"); // -1: no file
-        QTest::addColumn<ReadStatus>("status");
-        QTest::newRow("no file") << -1 << ReadStatus::Missing;
-        QTest::newRow("small, read when asked for") << 3 << ReadStatus::Ok;
-        QTest::newRow("large, read on a thread") << 20000 << ReadStatus::Ok;
-    }
-    void readAheadGivesWhatAReadGives() {
-        QFETCH(int, events);
-        QFETCH(ReadStatus, status);
-        QTemporaryDir dir;
-        const fs::path memo = fs::path(dir.path().toStdString()) / kEventFileName;
-        if (events >= 0) {
-            std::string bytes = "[national]\r\n";
-            for (int i = 0; i < events; ++i)
-                bytes += "\xCD\xEE\xE2\xFB\xE9 \xC3\xEE\xE4 " + std::to_string(i) + ",1,1,7\r\n";
-            WriteBytes(memo, bytes + "End [national]");
-            QCOMPARE(static_cast<long long>(bytes.size()) >= kReadAheadBytes, events > 3);
-        }
-        const EventFile ahead = ReadEventFileAhead(memo).get();
-        QCOMPARE(ahead.status(), status);
-        QCOMPARE(Strings(ahead.lines()), Strings(ReadEventFile(memo).lines()));
     }
 
     void splitLines_data() {
