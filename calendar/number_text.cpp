@@ -44,7 +44,11 @@ Scanned Scan(std::string_view text) {
 } // namespace
 
 std::optional<double> ParseNumber(std::string_view text) {
-    // Days, months and leads as the file holds them: a few plain digits.
+    // Days, months and leads as the file holds them: a few plain digits,
+    // most often one or two.
+    if (text.size() == 1 && IsDigit(text[0])) return static_cast<double>(text[0] - '0');
+    if (text.size() == 2 && IsDigit(text[0]) && IsDigit(text[1]))
+        return static_cast<double>(10 * (text[0] - '0') + (text[1] - '0'));
     if (!text.empty() && text.size() <= 3) {
         int value = 0;
         bool digits = true;

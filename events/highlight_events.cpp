@@ -5,7 +5,6 @@
 #include "events/event_file.h"
 #include "events/section_walk.h"
 
-#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -37,12 +36,11 @@ struct KeptFile {
 
 bool EventColours::add(const EventFields &record, const RecordDate &date, bool isPersonal) {
     if (stopped_) return false;
-    const std::optional<double> &month = date.month;
-    if (!month || *month != std::floor(*month) || *month < 1 || *month > 12) {
+    if (date.month == 0) {
         stopped_ = true;
         return false;
     }
-    const int month0 = static_cast<int>(*month) - 1;
+    const int month0 = date.month - 1;
     const ColorRole color = isPersonal ? ColorRole::Personal : ColorRole::National;
     if (date.day != 0)
         byDay_[month0][date.day] = Mark(color);

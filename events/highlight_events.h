@@ -18,15 +18,36 @@
 namespace pc {
 
 // What the colouring and the reminder scan both read of a record, read once
-// for both: its Month as a number, and the day number of the laid-out cell
+// for both: whether its Month is a number and which month it names (a whole
+// number from 1 to 12, else 0), and the day number of the laid-out cell
 // whose text equals its Day (0 when no filled cell's can).
 struct RecordDate {
-    std::optional<double> month;
+    bool monthIsNumber = false;
+    int month = 0;
     int day = 0;
 };
 
 inline RecordDate ReadRecordDate(const EventFields &record) {
-    return {ParseNumber(record.Month), LaidOutDay(record.Day)};
+    RecordDate date;
+    date.day = LaidOutDay(record.Day);
+    // "1" to "12", nearly every record's, without the general parse.
+    const std::string_view text = record.Month;
+    if (text.size() == 1 && text[0] >= '1' && text[0] <= '9') {
+        date.monthIsNumber = true;
+        date.month = text[0] - '0';
+        return date;
+    }
+    if (text.size() == 2 && text[0] == '1' && text[1] >= '0' && text[1] <= '2') {
+        date.monthIsNumber = true;
+        date.month = 10 + (text[1] - '0');
+        return date;
+    }
+    const std::optional<double> month = ParseNumber(text);
+    date.monthIsNumber = month.has_value();
+    // Within the range the cast is exact, so it tells a whole number.
+    if (month && *month >= 1 && *month <= 12 && *month == static_cast<int>(*month))
+        date.month = static_cast<int>(*month);
+    return date;
 }
 
 // The colours a file's records give, gathered once in file order and then

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -74,8 +73,7 @@ public:
     // comes down to comparing the two.
     Listed check(const EventFields &event, const RecordDate &date) const {
         const std::optional<double> lead = ParseNumber(event.Lead);
-        const std::optional<double> &month = date.month;
-        if (!lead || !month) return {};
+        if (!lead || !date.monthIsNumber) return {};
 
         Listed listed;
         // A walk that stops at once (a lead of 0 and an empty cell after
@@ -84,16 +82,15 @@ public:
         // Only the layout's own form "1".."31" can equal a cell's text; any
         // other Day gives 0, which no filled cell holds. An empty cell holds
         // no date, although its text "00" could equal a malformed Day.
-        const int day = date.day;
-        if (day != 0 && *month >= 1 && *month <= YearGrid::kMonths && *month == std::floor(*month)) {
-            const Met met = firstMet_[static_cast<int>(*month) - 1][day];
+        if (date.day != 0 && date.month != 0) {
+            const Met met = firstMet_[date.month - 1][date.day];
             // Also in the step that reached the lead: an event exactly Lead days ahead is listed.
             if (met.running != 0 && met.running <= stopAt(*lead)) listed.days = met.count;
         }
 
         // Today's text as found in the displayed year; a walk into the
         // following year must not change what today is.
-        listed.today = todayText_ == event.Day && *month == MonthOfDayCell(todayCell_);
+        listed.today = todayText_ == event.Day && date.month == MonthOfDayCell(todayCell_);
         return listed;
     }
 
@@ -135,8 +132,11 @@ private:
     // The running index where a walk with this lead stops for its count;
     // past the limit when the count never equals the lead.
     int stopAt(double lead) const {
-        if (!(lead >= 0 && lead < kWalkLimit) || lead != std::floor(lead)) return kWalkLimit;
-        const int reached = firstReached_[static_cast<int>(lead)];
+        if (!(lead >= 0 && lead < kWalkLimit)) return kWalkLimit;
+        // Within the range the cast is exact, so it tells a whole number.
+        const int whole = static_cast<int>(lead);
+        if (whole != lead) return kWalkLimit;
+        const int reached = firstReached_[whole];
         return reached == 0 ? kWalkLimit : reached;
     }
 
