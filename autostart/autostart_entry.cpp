@@ -88,28 +88,9 @@ std::optional<std::string> MakeFolders(const fs::path &folder) {
 // Written in full under another name, flushed and renamed into place: the
 // desktop never starts a half-written entry.
 std::optional<std::string> WriteWhole(const fs::path &path, const std::string &text) {
-    FileOps &ops = CurrentFileOps();
-    const fs::path folder = path.parent_path();
-    const std::string failed = "не удалось записать файл " + path.string() + ": ";
-    fs::path temp;
-    const int fd = file_io::CreateUniqueFile(folder, path.filename().string(), 0644, temp);
-    if (fd < 0) return failed + Reason("open", errno);
-    bool done = file_io::WriteAll(fd, text) && ops.Fsync(fd) == 0;
-    int error = errno;
-    if (ops.Close(fd) != 0 && done) {
-        done = false;
-        error = errno;
-    }
-    if (done && ops.Rename(temp.c_str(), path.c_str()) != 0) {
-        done = false;
-        error = errno;
-    }
-    if (!done) {
-        ops.Unlink(temp.c_str());
-        return failed + Reason("write", error);
-    }
-    file_io::SyncFolder(folder);
-    return std::nullopt;
+    if (file_io::ReplaceFile(path, text, 0644)) return std::nullopt;
+    const int error = errno;
+    return "не удалось записать файл " + path.string() + ": " + Reason("write", error);
 }
 
 std::optional<std::string> ReadSmallFile(const fs::path &path) {

@@ -131,29 +131,6 @@ std::string ReadProblem(ReadStatus status) {
     return "непредвиденная ошибка";
 }
 
-// Writes the file whole or not at all: a sibling, flushed, renamed over it.
-bool WriteWholeFile(const fs::path &path, std::string_view bytes, int &error) {
-    FileOps &ops = CurrentFileOps();
-    fs::path sibling;
-    const int fd = file_io::CreateUniqueFile(file_io::FolderOf(path), path.filename().string(), 0666, sibling);
-    if (fd < 0) {
-        error = errno;
-        return false;
-    }
-    bool written = file_io::WriteAll(fd, bytes) && ops.Fsync(fd) == 0;
-    if (!written) error = errno;
-    if (ops.Close(fd) != 0 && written) {
-        error = errno;
-        written = false;
-    }
-    if (written && ops.Rename(sibling.c_str(), path.c_str()) != 0) {
-        error = errno;
-        written = false;
-    }
-    if (!written) ops.Unlink(sibling.c_str());
-    return written;
-}
-
 std::string Reason(int error) { return FileErrorReason(FileError{"read", error}); }
 
 std::string Quoted(std::string_view text) { return text.empty() ? "(без названия)" : "«" + std::string(text) + "»"; }
@@ -180,8 +157,8 @@ int ExportCommand(const Command &command, const fs::path &memo, std::ostream &ou
         return kCommandFailed;
     }
     const IcsExport exported = ExportIcs(content.lines(), StampOf(clock));
-    int error = 0;
-    if (!WriteWholeFile(command.target, exported.text, error)) {
+    if (!file_io::ReplaceFile(command.target, exported.text, 0666)) {
+        const int error = errno;
         err << "Не удалось записать " << command.target << ": " << Reason(error) << ".\n";
         return kCommandFailed;
     }

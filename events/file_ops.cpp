@@ -120,6 +120,31 @@ bool WriteAllAt(int fd, std::string_view bytes, std::size_t offset) {
     });
 }
 
+bool ReplaceFile(const fs::path &path, std::string_view bytes, unsigned mode) {
+    FileOps &ops = CurrentFileOps();
+    const fs::path folder = FolderOf(path);
+    fs::path sibling;
+    const int fd = CreateUniqueFile(folder, path.filename().string(), mode, sibling);
+    if (fd < 0) return false;
+    bool done = WriteAll(fd, bytes) && ops.Fsync(fd) == 0;
+    int error = errno;
+    if (ops.Close(fd) != 0 && done) {
+        done = false;
+        error = errno;
+    }
+    if (done && ops.Rename(sibling.c_str(), path.c_str()) != 0) {
+        done = false;
+        error = errno;
+    }
+    if (!done) {
+        ops.Unlink(sibling.c_str());
+        errno = error;
+        return false;
+    }
+    SyncFolder(folder);
+    return true;
+}
+
 ReadAllResult ReadAll(int fd, std::size_t bound, std::string &bytes) {
     FileOps &ops = CurrentFileOps();
     char buffer[65536];

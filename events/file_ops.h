@@ -76,6 +76,12 @@ bool WriteAll(int fd, std::string_view bytes);
 // The same from that offset on, leaving the descriptor's position as it is.
 bool WriteAllAt(int fd, std::string_view bytes, std::size_t offset);
 
+// Puts the bytes in place of the file whole, or leaves it as it was: a new
+// sibling from CreateUniqueFile with the mode, written, flushed and renamed
+// over the file, then the folder synced. False with errno set on failure,
+// the sibling removed.
+bool ReplaceFile(const std::filesystem::path &path, std::string_view bytes, unsigned mode);
+
 // Reads on to the end after short and interrupted reads, appending to
 // `bytes`; stops with TooLarge once they would pass `bound`, with Failed
 // (errno set) when a read fails.
