@@ -8,7 +8,6 @@
 // and sizeHint calls. A list that made its rows up front would measure every
 // line; this one measures its longest line once and paints what is in view.
 
-#include "kit/program_style.h"
 #include "kit/user_notifier.h"
 #include "reminders/reminder_list_model.h"
 #include "reminders/reminder_window.h"
@@ -91,14 +90,3 @@ BENCHMARK(BM_ReminderPopUp)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    pc::ApplyProgramLook(app);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

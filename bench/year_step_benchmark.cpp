@@ -14,7 +14,6 @@
 #include "app/main_window.h"
 #include "bench/event_generator.h"
 #include "events/event_file.h"
-#include "kit/program_style.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/recording_notifier.h"
 
@@ -107,14 +106,3 @@ void BM_YearStep(benchmark::State &state) {
 BENCHMARK(BM_YearStep)->ArgName("events")->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    pc::ApplyProgramLook(app);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
