@@ -38,7 +38,6 @@ int main(int argc, char *argv[]) {
     pc::MessageBoxNotifier notifier;
     pc::DBusDesktopNotifier desktop;
     pc::MainWindow window(clock, notifier, pc::kEventFileName);
-    notifier.setParent(&window);
     window.setDesktopNotifier(&desktop);
     QObject::connect(&window, &pc::MainWindow::endRequested, &app, &QApplication::quit);
     window.StartUp(firstRead.get());

@@ -19,8 +19,10 @@
 #include "kit/clock.h"
 #include "kit/desktop_notifier.h"
 #include "kit/object_names.h"
+#include "kit/option_button.h"
 #include "kit/ui_font.h"
 #include "kit/user_notifier.h"
+#include "reminders/reminder_choices.h"
 #include "reminders/reminder_scan.h"
 #include "reminders/reminder_window.h"
 
@@ -158,8 +160,8 @@ void MainWindow::BuildControls() {
     editorButton_ = Build(new QPushButton(this), "Database");
     closeButton_ = Build(new QPushButton(this), "Close_Buttn");
     minimiseButton_ = Build(new QPushButton(this), "Command2");
-    countFromFirstWeek_ = Build(new QRadioButton(this), "First");
-    countFromFirstFullWeek_ = Build(new QRadioButton(this), "First_Full");
+    countFromFirstWeek_ = Build(new OptionButton(this), "First");
+    countFromFirstFullWeek_ = Build(new OptionButton(this), "First_Full");
     hintLabel_ = Build(new QLabel(this), "Label5");
     normalColorHolder_ = Build(new QLabel(this), "Label2");
     personalColorHolder_ = Build(new QLabel(this), "Label6");
@@ -235,7 +237,7 @@ void MainWindow::StartUp(std::optional<StartUpRead> firstRead) {
     } else {
         // Nothing is ever written over a file that could not be read.
         notifier_.tell(QString::fromStdString(ReadFailureText(content.status(), memoPath_.filename().string())),
-                       QStringLiteral("Ошибка!"));
+                       QStringLiteral("Ошибка!"), this);
     }
     // Gathered by the scan's walk over the records, laid on in the last redraw.
     EventColours colours;
@@ -300,9 +302,13 @@ bool MainWindow::RedrawGrid(const Highlighter &highlight) {
 }
 
 void MainWindow::StepYear(int delta) {
-    // The step starts from the year the box stands for after the clamp; a
-    // box that does not hold a whole number gives no year to step from.
-    const std::optional<int> year = ClampedYear(yearBox_->text().toStdString());
+    // The step is taken from the number typed, and ShowYear clamps what it
+    // gives: 2500 steps back to 2099, 0 forward to 1900. A number too long
+    // to read steps as one beyond any year, which clamps the same way; a box
+    // that does not hold a whole number gives no year to step from.
+    constexpr long long kBeyondAnyYear = 999'999'999'999'999;
+    const std::optional<long long> year =
+        ParseClampedWholeNumber(yearBox_->text().toStdString(), -kBeyondAnyYear, kBeyondAnyYear);
     if (!year) return;
     yearBox_->setText(QString::number(*year + delta));
     ShowYear();
@@ -339,8 +345,11 @@ void MainWindow::TodayLineTick() {
 // its old option back over one that another program stored meanwhile.
 void MainWindow::CloseMainWindow() {
     if (!readOption_ || weekOption() != *readOption_) {
-        if (const auto error = RewriteEventFile(memoPath_, WeekOptionChange(weekOption())))
-            TellRewriteFailed(notifier_, QStringLiteral("сохранить выбор недель"), memoPath_, *error);
+        RecordFates fates;
+        if (const auto error = RewriteEventFile(memoPath_, WeekOptionChange(weekOption()), &fates))
+            TellRewriteFailed(notifier_, this, QStringLiteral("сохранить выбор недель"), memoPath_, *error);
+        else
+            FollowOwnWrite(fates);
     }
     emit endRequested();
 }
@@ -353,7 +362,7 @@ void MainWindow::ShowDayInfo(int index) {
     ForEachDayInfoMessage(content.lines(), index, caption, yearBox_->text().toStdString(), ToDate(Today()),
                           [this](const DayMessage &message) {
                               notifier_.tell(QString::fromStdString(message.text),
-                                             QString::fromStdString(message.title));
+                                             QString::fromStdString(message.title), this);
                           });
 }
 
@@ -363,6 +372,7 @@ void MainWindow::ShowEditor() {
     if (!editor_) {
         editor_ = new EditorWindow(notifier_, memoPath_, this);
         connect(editor_, &EditorWindow::editAttempted, this, &MainWindow::ShowYear);
+        connect(editor_, &EditorWindow::recordsRewritten, this, &MainWindow::FollowOwnWrite);
     }
     editor_->show();
     editor_->raise();
@@ -422,8 +432,8 @@ QString MainWindow::DescribeDay(int index) const {
     const DayCell &cell = grid_.days[index];
     const int day = LaidOutDay(cell.text);
     if (day == 0) return {};
-    const ColorRole role = cell.bold ? ColorRole::Today : cell.color;
-    return QString::fromStdString(DayDescription({shownYear_, MonthOfDayCell(index), day}, RowOfDayCell(index), role));
+    return QString::fromStdString(
+        DayDescription({shownYear_, MonthOfDayCell(index), day}, RowOfDayCell(index), cell.events, cell.bold));
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
@@ -446,7 +456,15 @@ void MainWindow::closeEvent(QCloseEvent *event) {
 ReminderWindow *MainWindow::MakeReminderWindow() {
     auto *window = new ReminderWindow(notifier_, memoPath_, this);
     connect(window, &ReminderWindow::poppedUp, this, &MainWindow::AnnounceReminders);
+    // The window follows its own saves; the lines it popped up with follow here.
+    connect(window, &ReminderWindow::recordsRewritten, this,
+            [this](const RecordFates &fates) { pc::FollowOwnWrite(announced_, fates); });
     return window;
+}
+
+void MainWindow::FollowOwnWrite(const RecordFates &fates) {
+    pc::FollowOwnWrite(announced_, fates);
+    if (reminder_) reminder_->FollowOwnWrite(fates);
 }
 
 void MainWindow::AnnounceReminders() {
@@ -499,7 +517,7 @@ void MainWindow::ShowContextMenu(QWidget *over, const QPoint &at) { contextMenu_
 void MainWindow::SetAutostart(bool on) {
     const AutostartEntry entry = AutostartEntry::ForThisProcess();
     if (const auto error = on ? entry.turnOn() : entry.turnOff())
-        notifier_.tell(QString::fromStdString(AutostartFailureText(on, *error)), QStringLiteral("Ошибка!"));
+        notifier_.tell(QString::fromStdString(AutostartFailureText(on, *error)), QStringLiteral("Ошибка!"), this);
     autostartAction_->setChecked(entry.isOn());
 }
 

@@ -3,6 +3,7 @@
 #include "calendar/calendar.h"
 #include "calendar/year_grid.h"
 #include "events/event_file.h"
+#include "events/rewrite.h"
 #include "kit/program_window.h"
 #include "reminders/reminder_scan.h"
 #include "reminders/start_up_scan.h"
@@ -96,6 +97,9 @@ private:
     QColor RoleColor(ColorRole role) const;
     ReminderWindow *MakeReminderWindow();
     void AnnounceReminders();
+    // A write of this program's, taken for the file as it stands by every
+    // list of reminders that a save may check.
+    void FollowOwnWrite(const RecordFates &fates);
     void BuildContextMenu();
     void ShowContextMenu(QWidget *over, const QPoint &at);
     void SetAutostart(bool on);

@@ -49,7 +49,7 @@ namespace {
 // events tells a million of them, one box each, which the program never holds at once.
 class CountingNotifier final : public pc::UserNotifier {
 public:
-    void tell(const QString &text, const QString &title) override {
+    void tell(const QString &text, const QString &title, QWidget *) override {
         ++count;
         if (kept.size() < 4) kept << qMakePair(title, text.left(200));
     }

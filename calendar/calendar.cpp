@@ -113,6 +113,7 @@ void LayOutYear(YearGrid &grid, int year) {
             SetEmpty(cell.text);
         cell.visible = dayOf[k] != 0;
         cell.bold = false;
+        cell.events = 0;
         cell.color = (k + 1) % 7 == 0   ? ColorRole::Sunday
                      : (k + 2) % 7 == 0 ? ColorRole::Saturday
                                         : ColorRole::NormalDay;

@@ -18,7 +18,7 @@ constexpr std::array<const char *, 12> kMonthsOf{"января", "февраля
 
 } // namespace
 
-std::string DayDescription(const Date &date, int weekdayRow, ColorRole role) {
+std::string DayDescription(const Date &date, int weekdayRow, std::uint8_t events, bool isToday) {
     // Appended piece by piece: GCC 12 takes `" " + std::to_string(...)` for an
     // overlapping copy at -O2 (-Wrestrict).
     std::string text;
@@ -34,12 +34,9 @@ std::string DayDescription(const Date &date, int weekdayRow, ColorRole role) {
     text += ' ';
     text += std::to_string(date.year);
     text += " г.";
-    switch (role) {
-    case ColorRole::Today: text += ", сегодня"; break;
-    case ColorRole::National: text += ", праздник"; break;
-    case ColorRole::Personal: text += ", памятная дата"; break;
-    default: break;
-    }
+    if (events & kNationalEvent) text += ", праздник";
+    if (events & kPersonalEvent) text += ", памятная дата";
+    if (isToday) text += ", сегодня";
     return text;
 }
 

@@ -2,14 +2,16 @@
 
 #include "calendar/year_grid.h"
 
+#include <cstdint>
 #include <string>
 
 namespace pc {
 
 // What a screen reader says about a day: "среда, 5 марта 2025 г.", followed by
-// what marks the day ("сегодня", "праздник", "памятная дата") when its colour
-// role is one of those. weekdayRow is 0 for Monday to 6 for Sunday. UTF-8, in
-// the one fixed form of the interface whatever the system locale.
-std::string DayDescription(const Date &date, int weekdayRow, ColorRole role);
+// every kind the day carries in the order its boxes tell them: "праздник",
+// "памятная дата", "сегодня". events holds kNationalEvent and kPersonalEvent;
+// weekdayRow is 0 for Monday to 6 for Sunday. UTF-8, in the one fixed form of
+// the interface whatever the system locale.
+std::string DayDescription(const Date &date, int weekdayRow, std::uint8_t events, bool isToday);
 
 } // namespace pc

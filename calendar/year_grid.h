@@ -20,11 +20,16 @@ struct Date {
 
 inline constexpr const char *kEmptyCell = "00";
 
+// The kinds of event a day cell carries, whatever colour wins on it.
+inline constexpr std::uint8_t kNationalEvent = 1;
+inline constexpr std::uint8_t kPersonalEvent = 2;
+
 struct DayCell {
     std::string text = kEmptyCell;
     bool visible = false;
     bool bold = false;
     ColorRole color = ColorRole::NormalDay;
+    std::uint8_t events = 0; // kNationalEvent | kPersonalEvent
     bool operator==(const DayCell &) const = default;
 };
 

@@ -6,6 +6,7 @@
 #include "events/rewrite.h"
 #include "kit/button_caption.h"
 #include "kit/object_names.h"
+#include "kit/option_button.h"
 #include "kit/shown_text.h"
 #include "kit/ui_font.h"
 #include "kit/user_notifier.h"
@@ -84,9 +85,9 @@ EditorWindow::EditorWindow(UserNotifier &notifier, std::filesystem::path memoPat
 }
 
 void EditorWindow::BuildControls() {
-    personalOption_ = Named(new QRadioButton(QStringLiteral("Личные памятные даты"), this), "Personal");
+    personalOption_ = Named(new OptionButton(QStringLiteral("Личные памятные даты"), this), "Personal");
     personalOption_->setGeometry(16, 16, 177, 17);
-    nationalOption_ = Named(new QRadioButton(QStringLiteral("Национальные праздники"), this), "National");
+    nationalOption_ = Named(new OptionButton(QStringLiteral("Национальные праздники"), this), "National");
     nationalOption_->setGeometry(208, 16, 177, 17);
     auto *sections = new QButtonGroup(this);
     sections->addButton(personalOption_);
@@ -284,7 +285,7 @@ std::optional<std::string> EditorWindow::CheckedEntryLine() {
     return CheckedEventLine(entry, IsPersonal(), format_);
 }
 
-void EditorWindow::Refuse() { notifier_.tell(QStringLiteral("Неверно введена дата"), QStringLiteral("Ошибка!")); }
+void EditorWindow::Refuse() { notifier_.tell(QStringLiteral("Неверно введена дата"), QStringLiteral("Ошибка!"), this); }
 
 void EditorWindow::SaveEvent() {
     if (chosenName_.isEmpty()) {
@@ -293,33 +294,39 @@ void EditorWindow::SaveEvent() {
     }
     const auto line = CheckedEntryLine();
     std::optional<FileError> error;
+    RecordFates fates;
     if (line)
-        error = RewriteEventFile(memoPath_,
-                                 ReplaceEventChange(chosenName_.toStdString(), IsPersonal(), *line, chosenLoaded_));
-    EndEditAttempt(!line, error, QStringLiteral("сохранить событие"));
+        error = RewriteEventFile(
+            memoPath_, ReplaceEventChange(chosenName_.toStdString(), IsPersonal(), *line, chosenLoaded_), &fates);
+    EndEditAttempt(!line, error, QStringLiteral("сохранить событие"), fates);
 }
 
 void EditorWindow::AddEvent() {
     const auto line = CheckedEntryLine();
     bool added = false;
     std::optional<FileError> error;
-    if (line) error = RewriteEventFile(memoPath_, AddEventChange(IsPersonal(), *line, added));
+    RecordFates fates;
+    if (line) error = RewriteEventFile(memoPath_, AddEventChange(IsPersonal(), *line, added), &fates);
     // A file without the section's header takes no new line: that is a refusal too.
-    EndEditAttempt(!line || (!error && !added), error, QStringLiteral("добавить событие"));
+    EndEditAttempt(!line || (!error && !added), error, QStringLiteral("добавить событие"), fates);
 }
 
 void EditorWindow::DeleteEvent() {
     if (chosenName_.isEmpty()) return;
+    RecordFates fates;
     const auto error =
-        RewriteEventFile(memoPath_, DeleteEventChange(chosenName_.toStdString(), IsPersonal(), chosenLoaded_));
-    EndEditAttempt(false, error, QStringLiteral("удалить событие"));
+        RewriteEventFile(memoPath_, DeleteEventChange(chosenName_.toStdString(), IsPersonal(), chosenLoaded_), &fates);
+    EndEditAttempt(false, error, QStringLiteral("удалить событие"), fates);
 }
 
-void EditorWindow::EndEditAttempt(bool refused, const std::optional<FileError> &error, const QString &what) {
+void EditorWindow::EndEditAttempt(bool refused, const std::optional<FileError> &error, const QString &what,
+                                  const RecordFates &fates) {
+    // A write that succeeded is told first, also when its section is then refused.
+    if (!error && !fates.empty()) emit recordsRewritten(fates);
     if (refused)
         Refuse();
     else if (error)
-        TellRewriteFailed(notifier_, what, memoPath_, *error);
+        TellRewriteFailed(notifier_, this, what, memoPath_, *error);
     else
         ListSection();
     chosenName_.clear();

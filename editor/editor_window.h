@@ -53,6 +53,8 @@ signals:
     // After every save, add or delete attempt, refused or not: the calendar
     // is to be drawn again from the file.
     void editAttempted();
+    // After every write that succeeded: what it made of the records.
+    void recordsRewritten(const RecordFates &fates);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -68,7 +70,8 @@ private:
     // The end of every save, add or delete attempt: the refusal or the write's
     // failure told, else the section listed again; then the chosen event
     // forgotten and editAttempted emitted.
-    void EndEditAttempt(bool refused, const std::optional<FileError> &error, const QString &what);
+    void EndEditAttempt(bool refused, const std::optional<FileError> &error, const QString &what,
+                        const RecordFates &fates = {});
     void ClearFields();
     // Lists the names in nameBox_, none of them chosen.
     void ShowNames(NameBuffer names);

@@ -28,6 +28,8 @@ int NameListModel::rowCount(const QModelIndex &parent) const {
 }
 
 QVariant NameListModel::data(const QModelIndex &index, int role) const {
+    // The combo box asks for its current text with no row chosen: nothing.
+    if (!index.isValid()) return {};
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     if (index.row() != cachedRow_) {

@@ -41,13 +41,16 @@ bool EventColours::add(const EventFields &record, const RecordDate &date, bool i
         return false;
     }
     const int month0 = date.month - 1;
-    const ColorRole color = isPersonal ? ColorRole::Personal : ColorRole::National;
+    std::uint8_t *mark = nullptr;
     if (date.day != 0)
-        byDay_[month0][date.day] = Mark(color);
+        mark = &byDay_[month0][date.day];
     else if (record.Day == kEmptyCell)
-        empty_[month0] = Mark(color);
+        mark = &empty_[month0];
+    else if (const auto found = other_[month0].find(record.Day); found != other_[month0].end())
+        mark = &found->second;
     else
-        other_[month0].insert_or_assign(std::string(record.Day), color);
+        mark = &other_[month0].emplace(std::string(record.Day), std::uint8_t{0}).first->second;
+    *mark = Mark(*mark, isPersonal);
     return true;
 }
 
@@ -55,14 +58,12 @@ bool EventColours::apply(YearGrid &grid) const {
     for (int k = 0; k < YearGrid::kDayCells; ++k) {
         const int month0 = k / YearGrid::kCellsPerMonth;
         DayCell &cell = grid.days[k];
-        std::uint8_t mark = 0;
         if (const int day = LaidOutDay(cell.text))
-            mark = byDay_[month0][day];
+            Lay(byDay_[month0][day], cell);
         else if (cell.text == kEmptyCell)
-            mark = empty_[month0];
+            Lay(empty_[month0], cell);
         else if (const auto found = other_[month0].find(cell.text); found != other_[month0].end())
-            mark = Mark(found->second);
-        if (mark != 0) cell.color = RoleOf(mark);
+            Lay(found->second, cell);
     }
     return complete_;
 }

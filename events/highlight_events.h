@@ -52,7 +52,8 @@ inline RecordDate ReadRecordDate(const EventFields &record) {
 
 // The colours a file's records give, gathered once in file order and then
 // laid onto any year: each record colours every cell of its month whose text
-// equals its Day, so a cell ends with the colour of the last such record. A
+// equals its Day, so a cell ends with the colour of the last such record
+// and knows the kinds of all of them. A
 // text equals a day number's text only when both are that number's one
 // written form, so the look-up by number gives exactly the cells an equality
 // test would.
@@ -69,14 +70,25 @@ public:
     bool apply(YearGrid &grid) const;
 
 private:
-    static std::uint8_t Mark(ColorRole color) { return static_cast<std::uint8_t>(static_cast<int>(color) + 1); }
-    static ColorRole RoleOf(std::uint8_t mark) { return static_cast<ColorRole>(mark - 1); }
+    // A day's mark: the colour role of its last record plus one in the low
+    // bits (0: no record), and the kinds of all its records above them.
+    static constexpr int kKindShift = 3;
+    static std::uint8_t Mark(std::uint8_t old, bool isPersonal) {
+        const ColorRole color = isPersonal ? ColorRole::Personal : ColorRole::National;
+        const std::uint8_t kind = isPersonal ? kPersonalEvent : kNationalEvent;
+        return static_cast<std::uint8_t>((old & ~kRoleBits) | (kind << kKindShift) | (static_cast<int>(color) + 1));
+    }
+    static constexpr std::uint8_t kRoleBits = (1 << kKindShift) - 1;
+    static void Lay(std::uint8_t mark, DayCell &cell) {
+        if (mark == 0) return;
+        cell.color = static_cast<ColorRole>((mark & kRoleBits) - 1);
+        cell.events = static_cast<std::uint8_t>(mark >> kKindShift);
+    }
 
-    // 0: no record; otherwise the ColorRole plus one.
     std::uint8_t byDay_[YearGrid::kMonths][32] = {};
     std::uint8_t empty_[YearGrid::kMonths] = {};
     // Day texts of neither form, which a laid-out year has no cell for.
-    std::map<std::string, ColorRole, std::less<>> other_[YearGrid::kMonths];
+    std::map<std::string, std::uint8_t, std::less<>> other_[YearGrid::kMonths];
     bool stopped_ = false;
     bool complete_ = false;
 };

@@ -4,12 +4,15 @@
 #include "events/file_lock.h"
 #include "events/file_ops.h"
 #include "events/rewrite_journal.h"
+#include "events/section_walk.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace pc {
 
@@ -129,17 +132,55 @@ void RunLineChange(const std::vector<std::string_view> &lines, const LineChange 
     take();
 }
 
+// The old lines a change did not keep as they were, by their index, with the
+// hashes of the lines that took their place.
+using ChangedLines = std::unordered_map<std::size_t, std::vector<std::uint64_t>>;
+
 // ApplyLineChange with each new line encoded as it comes. Like the whole
 // change, it runs to the last line even past a line that cannot be encoded;
-// false then.
-bool EncodeLineChange(const std::vector<std::string_view> &lines, const LineChange &change, EventLineEncoder &encoder) {
+// false then. `changed`, when given, gathers the lines the change did not keep.
+bool EncodeLineChange(const std::vector<std::string_view> &lines, const LineChange &change, EventLineEncoder &encoder,
+                      ChangedLines *changed) {
     bool encoded = true;
     std::vector<std::string> out;
+    std::size_t index = 0;
     RunLineChange(lines, change, out, [&] {
         for (const std::string &line : out) encoded = encoded && encoder.append(line);
+        if (changed && index < lines.size() && !(out.size() == 1 && out[0] == lines[index])) {
+            std::vector<std::uint64_t> &hashes = (*changed)[index];
+            for (const std::string &line : out) hashes.push_back(EventLineHash(line));
+        }
+        ++index;
         out.clear();
     });
     return encoded;
+}
+
+// The records among the changed lines, with what took their place: the
+// first line given for each, or none. Keys that an unchanged record of the
+// same section still holds are left out.
+RecordFates FatesOf(const std::vector<std::string_view> &lines, const ChangedLines &changed) {
+    RecordFates fates;
+    if (changed.empty()) return fates;
+    std::unordered_set<std::size_t> lengths;
+    for (const auto &entry : changed) lengths.insert(lines[entry.first].size());
+    // The walk hands out the lines themselves: a record is known by where it starts.
+    std::unordered_map<const char *, std::size_t> indexOf;
+    for (const auto &entry : changed) indexOf.emplace(lines[entry.first].data(), entry.first);
+    std::unordered_set<std::uint64_t> kept[2];
+    WalkRecordLines(lines, [&](std::string_view line, int section, bool) {
+        const auto found = indexOf.find(line.data());
+        if (found != indexOf.end()) {
+            const std::vector<std::uint64_t> &after = changed.at(found->second);
+            fates.push_back({section, EventLineHash(line),
+                             after.empty() ? std::nullopt : std::optional<std::uint64_t>(after.front())});
+        } else if (lengths.count(line.size())) {
+            kept[section].insert(EventLineHash(line));
+        }
+        return true;
+    });
+    std::erase_if(fates, [&kept](const RecordFate &fate) { return kept[fate.section].count(fate.before) != 0; });
+    return fates;
 }
 
 } // namespace
@@ -151,7 +192,8 @@ std::vector<std::string> ApplyLineChange(const std::vector<std::string_view> &li
     return out;
 }
 
-std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineChange &change) {
+std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineChange &change, RecordFates *fates) {
+    if (fates) fates->clear();
     // The file whose content is replaced: the target of memo.ini when it is
     // a symlink, so that the link itself stays.
     const EventFileTarget target = ResolveEventFile(memoPath);
@@ -185,7 +227,8 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     // Room for the old bytes and a little more: the usual change keeps the
     // size, and a buffer grown by doubling would hold twice the file.
     EventLineEncoder encoder(old.format(), old.bytes().size() + old.bytes().size() / 16 + 4096);
-    if (!EncodeLineChange(old.lines(), change, encoder)) return FileError{"encode", 0};
+    ChangedLines changed;
+    if (!EncodeLineChange(old.lines(), change, encoder, fates ? &changed : nullptr)) return FileError{"encode", 0};
     const std::string *const bytes = &encoder.bytes();
     // Line ends of one byte become two and writers add lines: a file near a
     // bound could grow past it, and the next read would refuse the whole calendar.
@@ -217,7 +260,9 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     if (inPlace) {
         // From here temp.ini is the journal's to keep or remove.
         leftovers.Release(tempPath);
-        return WriteInPlace(target, tempPath, old.bytes(), *bytes);
+        auto error = WriteInPlace(target, tempPath, old.bytes(), *bytes);
+        if (!error && fates) *fates = FatesOf(old.lines(), changed);
+        return error;
     }
 
     if (!file_io::WriteAll(fd, *bytes)) return Errno("write new memo.ini");
@@ -229,6 +274,7 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     // memo.ini already holds the new content: a failure from here on is not
     // reported, or the caller would take the change for undone.
     file_io::SyncFolder(target.folder);
+    if (fates) *fates = FatesOf(old.lines(), changed);
     return std::nullopt; // temp.ini goes with the leftovers
 }
 

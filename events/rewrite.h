@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -34,13 +35,28 @@ struct FileError {
 // Beside errno values: the change's `applies` refused the current content.
 inline constexpr int kChangedMeanwhile = -1;
 
+// What a rewrite made of a record it changed: the record's section (0 for the
+// first read, 1 for the second) and the hash of its line before
+// (EventLineHash), and the hash of the line that took its place, or nothing
+// when it was removed. A record that some unchanged line of its section
+// still repeats exactly is not listed: its line still stands.
+struct RecordFate {
+    int section = 0;
+    std::uint64_t before = 0;
+    std::optional<std::uint64_t> after;
+};
+using RecordFates = std::vector<RecordFate>;
+
 // Rewrites memo.ini through its change, under the exclusive lock of its
 // folder, applied to the content read under that lock; EWOULDBLOCK when
 // another program held the lock for the whole wait. temp.ini holds the old content while
 // the rewrite runs and is removed afterwards. The new content is written to a
 // sibling file, flushed and renamed over the target, so memo.ini is at every
 // moment either the whole old or the whole new content. On failure memo.ini
-// is untouched, no temporary file is left, and the error is returned.
-std::optional<FileError> RewriteEventFile(const std::filesystem::path &memoPath, const LineChange &change);
+// is untouched, no temporary file is left, and the error is returned. When
+// `fates` is given, a rewrite that succeeds fills it with what became of the
+// records it changed, so that a writer can follow its own changes.
+std::optional<FileError> RewriteEventFile(const std::filesystem::path &memoPath, const LineChange &change,
+                                          RecordFates *fates = nullptr);
 
 } // namespace pc

@@ -4,6 +4,7 @@
 #include "events/event_record.h"
 #include "events/line_cursor.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,6 +12,15 @@
 #include <vector>
 
 namespace pc {
+
+// A 64-bit hash of an event line (the standard library's, eight bytes a
+// step: a name of megabytes is hashed at each scan and save). Two different
+// lines share one with a chance of about 2^-64 a pair: far below any fault
+// of the disk, so lines are told apart by it alone.
+inline std::uint64_t EventLineHash(std::string_view line) {
+    static_assert(sizeof(std::size_t) == sizeof(std::uint64_t), "the hash must have 64 bits");
+    return std::hash<std::string_view>{}(line);
+}
 
 enum class WalkEnd {
     Complete,  // both event sections read to their end markers

@@ -4,22 +4,30 @@
 #include "events/rewrite.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace pc {
 
-void MessageBoxNotifier::tell(const QString &text, const QString &title) {
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent_);
+void MessageBoxNotifier::tell(const QString &text, const QString &title, QWidget *asker) {
+    // The box belongs to the asker's window: a box of the main window's
+    // would bring that one forward over the editor that asked.
+    const QPointer<QWidget> window = asker ? asker->window() : nullptr;
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, window);
     box.setObjectName("MessageBox");
     // No picture anywhere, the style's one on the OK button included.
     box.button(QMessageBox::Ok)->setIcon(QIcon());
     box.exec();
+    if (window && window->isVisible()) {
+        window->raise();
+        window->activateWindow();
+    }
 }
 
-void TellRewriteFailed(UserNotifier &notifier, const QString &what, const std::filesystem::path &memoPath,
-                       const FileError &error) {
+void TellRewriteFailed(UserNotifier &notifier, QWidget *asker, const QString &what,
+                       const std::filesystem::path &memoPath, const FileError &error) {
     const std::string text = RewriteFailureText(what.toStdString(), memoPath.filename().string(), error);
-    notifier.tell(QString::fromStdString(text), QStringLiteral("Ошибка!"));
+    notifier.tell(QString::fromStdString(text), QStringLiteral("Ошибка!"), asker);
 }
 
 } // namespace pc

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -200,6 +201,22 @@ bool RecordsStand(const SaveState &state, const std::vector<std::string_view> &l
 }
 
 } // namespace
+
+void FollowOwnWrite(std::vector<ReminderLine> &list, const RecordFates &fates) {
+    if (fates.empty()) return;
+    std::unordered_map<std::uint64_t, const RecordFate *> bySection[2];
+    for (const RecordFate &fate : fates)
+        if (fate.section == 0 || fate.section == 1) bySection[fate.section].emplace(fate.before, &fate);
+    for (ReminderLine &line : list) {
+        if (line.section != 0 && line.section != 1) continue;
+        const auto found = bySection[line.section].find(line.eventLineHash);
+        if (found == bySection[line.section].end()) continue;
+        if (found->second->after)
+            line.eventLineHash = *found->second->after;
+        else
+            line.section = kNoSection;
+    }
+}
 
 LineChange ReminderChoicesChange(std::vector<ReminderLine> list) {
     return SharedReminderChoicesChange(std::make_shared<const std::vector<ReminderLine>>(std::move(list)));

@@ -25,4 +25,9 @@ LineChange ReminderChoicesChange(std::vector<ReminderLine> list);
 // The same over a list shared with its owner, which is not copied.
 LineChange SharedReminderChoicesChange(std::shared_ptr<const std::vector<ReminderLine>> list);
 
+// Points the lines at the records as this program's own rewrite left them,
+// so that the save's check takes that write for the file as it stands: a
+// changed record is looked for by its new line, a removed one no more.
+void FollowOwnWrite(std::vector<ReminderLine> &list, const RecordFates &fates);
+
 } // namespace pc

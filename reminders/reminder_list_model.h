@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/shown_text.h"
+#include "reminders/reminder_choices.h"
 #include "reminders/reminder_scan.h"
 
 #include <QAbstractListModel>
@@ -31,6 +32,8 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // Points the lines at the records as this program's write left them.
+    void followOwnWrite(const RecordFates &fates) { FollowOwnWrite(*lines_, fates); }
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:

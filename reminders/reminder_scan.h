@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calendar/year_grid.h"
+#include "events/section_walk.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,15 +19,6 @@ inline constexpr int kNoReminder = 2;
 
 // The section of a reminder line that no scan made.
 inline constexpr int kNoSection = -1;
-
-// A 64-bit hash of an event line (the standard library's, eight bytes a
-// step: a name of megabytes is hashed at each scan and save). Two different
-// lines share one with a chance of about 2^-64 a pair: far below any fault
-// of the disk, so lines are told apart by it alone.
-inline std::uint64_t EventLineHash(std::string_view line) {
-    static_assert(sizeof(std::size_t) == sizeof(std::uint64_t), "the hash must have 64 bits");
-    return std::hash<std::string_view>{}(line);
-}
 
 struct ReminderLine {
     ReminderLine() = default;

@@ -2,6 +2,7 @@
 
 #include "kit/button_caption.h"
 #include "kit/object_names.h"
+#include "kit/option_button.h"
 #include "kit/ui_font.h"
 #include "kit/user_notifier.h"
 #include "reminders/reminder_choices.h"
@@ -52,7 +53,7 @@ ReminderWindow::ReminderWindow(UserNotifier &notifier, std::filesystem::path mem
     reminderList_->setPalette(palette);
 
     auto option = [this](const char *name, const QString &text, int top) {
-        auto *button = Named(new QRadioButton(text, this), name);
+        auto *button = Named(new OptionButton(text, this), name);
         button->setGeometry(16, top, 329, 25);
         return button;
     };
@@ -142,8 +143,15 @@ void ReminderWindow::SetReminderChoice(int choice) {
 }
 
 void ReminderWindow::SaveReminderChoices() {
-    if (const auto error = RewriteEventFile(memoPath_, SharedReminderChoicesChange(model_->lines())))
-        TellRewriteFailed(notifier_, QStringLiteral("записать выбор"), memoPath_, *error);
+    RecordFates fates;
+    if (const auto error = RewriteEventFile(memoPath_, SharedReminderChoicesChange(model_->lines()), &fates)) {
+        TellRewriteFailed(notifier_, this, QStringLiteral("записать выбор"), memoPath_, *error);
+        return;
+    }
+    FollowOwnWrite(fates);
+    emit recordsRewritten(fates);
 }
+
+void ReminderWindow::FollowOwnWrite(const RecordFates &fates) { model_->followOwnWrite(fates); }
 
 } // namespace pc

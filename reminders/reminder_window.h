@@ -1,5 +1,6 @@
 #pragma once
 
+#include "events/rewrite.h"
 #include "kit/program_window.h"
 #include "reminders/reminder_scan.h"
 
@@ -41,10 +42,15 @@ public:
     void SelectReminderLine();
     void SetReminderChoice(int choice);
     void SaveReminderChoices();
+    // Takes a write of this program for the file as it now stands: Save
+    // refuses only what another program changed since.
+    void FollowOwnWrite(const RecordFates &fates);
 
 signals:
     // The window popped up by itself: the lines are due to be seen.
     void poppedUp();
+    // Save wrote the choices: what it made of the records.
+    void recordsRewritten(const RecordFates &fates);
 
 private:
     void SelectFirstLine();

@@ -218,7 +218,7 @@ private slots:
         QTest::addColumn<int>("month");
         QTest::addColumn<int>("day");
         QTest::addColumn<QString>("description");
-        QTest::newRow("today") << "2025" << 3 << 5 << "среда, 5 марта 2025 г., сегодня";
+        QTest::newRow("today, a personal date") << "2025" << 3 << 5 << "среда, 5 марта 2025 г., памятная дата, сегодня";
         QTest::newRow("holiday") << "2025" << 3 << 8 << "суббота, 8 марта 2025 г., праздник";
         QTest::newRow("personal") << "2025" << 3 << 14 << "пятница, 14 марта 2025 г., памятная дата";
         QTest::newRow("february") << "2025" << 2 << 1 << "суббота, 1 февраля 2025 г.";
@@ -244,6 +244,37 @@ private slots:
         QCOMPARE(cell->text(QAccessible::Name), QString::number(day));
         QCOMPARE(cell->text(QAccessible::Description), description);
         QVERIFY(!cell->state().invisible);
+    }
+
+    // A day names every kind it carries, in the order its boxes tell them,
+    // whichever colour wins on its cell.
+    void dayCellsNameEveryKindTheyCarry_data() {
+        QTest::addColumn<QByteArray>("national");
+        QTest::addColumn<QByteArray>("personal");
+        QTest::addColumn<int>("day"); // of March 2025; today is the 5th
+        QTest::addColumn<QString>("description");
+        QTest::newRow("today, a holiday")
+            << QByteArray("Праздник,5,3,\r\n") << QByteArray() << 5 << "среда, 5 марта 2025 г., праздник, сегодня";
+        QTest::newRow("a holiday and a personal date")
+            << QByteArray("Женский день,8,3,7\r\n") << QByteArray("Свадьба,8,3,2001,\r\n") << 8
+            << "суббота, 8 марта 2025 г., праздник, памятная дата";
+        QTest::newRow("today, a holiday and a personal date")
+            << QByteArray("Праздник,5,3,\r\n") << QByteArray("Мама,5,3,1950,3\r\n") << 5
+            << "среда, 5 марта 2025 г., праздник, памятная дата, сегодня";
+        QTest::newRow("two holidays") << QByteArray("Один,9,3,\r\nДругой,9,3,\r\n") << QByteArray() << 9
+                                      << "воскресенье, 9 марта 2025 г., праздник";
+    }
+    void dayCellsNameEveryKindTheyCarry() {
+        QFETCH(QByteArray, national);
+        QFETCH(QByteArray, personal);
+        QFETCH(int, day);
+        QFETCH(QString, description);
+        const QByteArray memo = "Заголовок\r\n \r\n[national]\r\n" + national +
+                                "End [national]\r\n \r\n[personal]\r\n" + personal +
+                                "End [personal]\r\n \r\n[week]\r\nFirst\r\nEnd [week]\r\n";
+        QVERIFY(pc::test::WriteMemo(windows_->memoPath().toStdString(), memo.toStdString()));
+        windows_->main->ShowYear();
+        QCOMPARE(dayReader(3, day)->text(QAccessible::Description), description);
     }
 
     // An empty cell is hidden from readers; a day cell's press action clicks it.

@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QStyleOption>
 
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -406,6 +407,41 @@ private slots:
                 yellow += c.red() > 200 && c.green() > 200 && c.blue() < 80;
             }
         QVERIFY2(yellow > 0, "today's number is not drawn in its colour");
+    }
+
+    // An option button takes a click anywhere in its rectangle, the far
+    // corners and the blank beyond its text included.
+    void optionButtonsTakeTheirWholeRectangle_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("sibling"); // checked first, so that the click has something to change
+        for (const auto &[window, name, sibling] : {std::array<const char *, 3>{"Form1", "First", "First_Full"},
+                                                    {"Form1", "First_Full", "First"},
+                                                    {"frmAddIn", "Personal", "National"},
+                                                    {"frmAddIn", "National", "Personal"},
+                                                    {"Reminder", "EveryBoot", "NoReminder"},
+                                                    {"Reminder", "NextDay", "EveryBoot"},
+                                                    {"Reminder", "NoReminder", "EveryBoot"}})
+            QTest::newRow(name) << QString(window) << QString(name) << QString(sibling);
+    }
+    void optionButtonsTakeTheirWholeRectangle() {
+        QFETCH(QString, window);
+        QFETCH(QString, name);
+        QFETCH(QString, sibling);
+        auto *button = qobject_cast<QAbstractButton *>(windows_.control(window, name));
+        auto *other = qobject_cast<QAbstractButton *>(windows_.control(window, sibling));
+        QVERIFY(button && other && button->isEnabled());
+        const QAbstractButton *wasChecked = button->isChecked() ? button : other;
+        const QRect whole = button->rect();
+        for (const QPoint &at :
+             {QPoint(whole.right(), whole.center().y()), whole.topRight(), whole.bottomRight(), whole.bottomLeft()}) {
+            other->click();
+            QVERIFY(!button->isChecked());
+            QTest::mouseClick(button, Qt::LeftButton, {}, at);
+            QVERIFY2(button->isChecked(), qPrintable(QStringLiteral("a click at %1, %2").arg(at.x()).arg(at.y())));
+        }
+        // Back as the other tests found it.
+        const_cast<QAbstractButton *>(wasChecked)->click();
     }
 
     // The icon carries a picture of twice the size exactly where the screen is scaled.

@@ -428,13 +428,18 @@ private slots:
         QTest::newRow("back at the first year") << "1900" << "Back" << "1900";
         QTest::newRow("forward at the last year") << "2099" << "Forward" << "2099";
         QTest::newRow("typed year is the base") << "1999" << "Forward" << "2000";
-        QTest::newRow("back from above the range") << "5000" << "Back" << "2098";
-        QTest::newRow("forward from below the range") << "1899" << "Forward" << "1901";
-        QTest::newRow("up key from a negative year") << "-7" << "Up" << "1901";
-        QTest::newRow("down key from above the range") << "2100" << "Down" << "2098";
-        QTest::newRow("back from a year of many digits") << "123456789012345678901234567890" << "Back" << "2098";
+        // The step is taken from the number typed; the clamp comes after it.
+        QTest::newRow("back from above the range") << "2500" << "Back" << "2099";
+        QTest::newRow("forward from zero") << "0" << "Forward" << "1900";
+        QTest::newRow("forward from below the range") << "1899" << "Forward" << "1900";
+        QTest::newRow("up key from a negative year") << "-7" << "Up" << "1900";
+        QTest::newRow("down key from just above the range") << "2100" << "Down" << "2099";
+        QTest::newRow("down key from two above the range") << "2101" << "Down" << "2099";
+        QTest::newRow("back from a year of many digits") << "99999999999999999999" << "Back" << "2099";
+        QTest::newRow("forward from a year of many digits") << "123456789012345678901234567890" << "Forward" << "2099";
         QTest::newRow("forward from a negative year of many digits") << "-99999999999999999999" << "Forward"
-                                                                     << "1901";
+                                                                     << "1900";
+        QTest::newRow("fraction") << "2025.5" << "Back" << "2025.5";
         QTest::newRow("not a number") << "abc" << "Back" << "abc";
         QTest::newRow("today line") << "1990" << "Label1" << "2025";
     }

@@ -15,9 +15,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -176,6 +179,7 @@ class TestEditorWindow : public QObject {
 private slots:
     void init() {
         notifier_.messages.clear();
+        notifier_.askers.clear();
         QFile::remove(memoPath());
     }
     void cleanup() {
@@ -421,6 +425,7 @@ private slots:
         type(box("DateTxt"), "00");
         click("OKButton");
         QCOMPARE(notifier_.messages, kRefusal);
+        QCOMPARE(notifier_.askers, QList<QWidget *>{editor_});
         QCOMPARE(fields(), (QStringList{"0", "7", "1975", ""}));
         QCOMPARE(combo()->currentText(), QStringLiteral("Папа"));
         QVERIFY(editor_->ChosenName().isEmpty());
@@ -430,6 +435,45 @@ private slots:
         click("OKButton");
         QCOMPARE(notifier_.messages, kRefusal);
         QCOMPARE(memo(), Inserted(kFixture, 10, "Папа,21,7,1975,"));
+    }
+
+    // The refusal box belongs to the editor: centred on it, modal, and the
+    // editor, not the main window, is in front once it is closed.
+    void refusalBoxBelongsToTheEditor() {
+        QVERIFY(pc::test::WriteMemo(memoPath().toStdString(), kFixture));
+        MessageBoxNotifier boxes;
+        MainWindow main(clock_, boxes, memoPath().toStdString());
+        main.StartUp();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QTest::mouseClick(main.findChild<QPushButton *>("Database"), Qt::LeftButton);
+        editor_ = main.editorWindow();
+        QVERIFY(editor_);
+        editor_->move(main.geometry().topLeft() + QPoint(300, 200));
+        QTRY_COMPARE(QApplication::activeWindow(), editor_);
+        fill("Дед", "30", "2", "1940", "5");
+
+        QPointer<QMessageBox> box;
+        QWidget *boxParent = nullptr;
+        QPoint boxCentre;
+        bool modal = false;
+        QTimer::singleShot(0, this, [&] {
+            box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box) return;
+            boxParent = box->parentWidget();
+            boxCentre = box->frameGeometry().center();
+            modal = box->isModal();
+            box->button(QMessageBox::Ok)->click();
+        });
+        click("AddNew");
+        QVERIFY(box.isNull()); // closed by its OK
+        QCOMPARE(boxParent, editor_);
+        QVERIFY(modal);
+        QVERIFY2((boxCentre - editor_->frameGeometry().center()).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("box centred at %1, %2").arg(boxCentre.x()).arg(boxCentre.y())));
+        QTRY_COMPARE(QApplication::activeWindow(), editor_);
+        QCOMPARE(memo(), kFixture);
+        editor_ = nullptr;
     }
 
     // One row of cases a line, as the table reads.
@@ -636,6 +680,7 @@ private slots:
                 QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(YearView::Kind::Day, k).center());
         QCOMPARE(notifier_.messages, (Messages{{"Праздник!", "Женский день"}}));
         notifier_.messages.clear();
+        notifier_.askers.clear();
 
         click("National");
         QCOMPARE(listed(), (QStringList{"Женский день", "Рождество"}));

@@ -2,6 +2,7 @@
 #include "events/event_file.h"
 #include "events/file_lock.h"
 #include "events/rewrite.h"
+#include "events/section_walk.h"
 #include "events/week_option_change.h"
 #include "support/file_helpers.h"
 #include "support/line_lists.h"
@@ -149,6 +150,59 @@ private slots:
         QCOMPARE(Strings(ReadEventFile(f.memo).lines()), StdLines(expected));
         QCOMPARE(ReadBytes(f.memo), Encoded(expected));
         QCOMPARE(f.entries(), QStringList{kEventFileName});
+    }
+
+    // A writer learns what became of the records it changed: their section,
+    // old and new line; not of lines outside the sections, nor of a record
+    // whose line another record of its section still holds.
+    void fatesOfTheChangedRecords_data() {
+        QTest::addColumn<QString>("target"); // its first line only is changed
+        QTest::addColumn<QStringList>("replacement");
+        QTest::addColumn<QStringList>("fates"); // "section: before -> after"
+        QTest::newRow("replaced") << "B,2,2" << QStringList{"B,2,3"} << QStringList{"0: B,2,2 -> B,2,3"};
+        QTest::newRow("removed") << "B,2,2" << QStringList{} << QStringList{"0: B,2,2 -> "};
+        QTest::newRow("second section") << "C,3,3,1990,1" << QStringList{"C,3,3,1990,"}
+                                        << QStringList{"1: C,3,3,1990,1 -> C,3,3,1990,"};
+        QTest::newRow("a record added after a header")
+            << "[national]" << QStringList{"[national]", "D,4,4"} << QStringList{};
+        QTest::newRow("a remark") << "'ремарка" << QStringList{"'другая"} << QStringList{};
+        QTest::newRow("one of two equal records") << "A,1,1,7" << QStringList{"A,1,1,6"} << QStringList{};
+    }
+    void fatesOfTheChangedRecords() {
+        QFETCH(QString, target);
+        QFETCH(QStringList, replacement);
+        QFETCH(QStringList, fates);
+        const QStringList file{"шапка", "[national]",     "A,1,1,7",    "'ремарка",     "A,1,1,7",
+                               "B,2,2", "End [national]", "[personal]", "C,3,3,1990,1", "End [personal]"};
+        const std::vector<std::string> lines = StdLines(file), by = StdLines(replacement);
+        Folder f;
+        WriteBytes(f.memo, Encoded(file));
+        bool done = false;
+        const LineChange once{[&](std::string_view line, std::vector<std::string> &out) {
+                                  if (done || line != target.toStdString()) {
+                                      out.emplace_back(line);
+                                      return;
+                                  }
+                                  done = true;
+                                  out.insert(out.end(), by.begin(), by.end());
+                              },
+                              {}};
+        RecordFates got{{7, 7, 7}}; // filled afresh
+        QVERIFY(!RewriteEventFile(f.memo, once, &got));
+        QStringList told;
+        for (const RecordFate &fate : got) {
+            const auto lineOf = [&](std::uint64_t hash) {
+                for (const std::string &line : lines)
+                    if (EventLineHash(line) == hash) return QString::fromStdString(line);
+                for (const std::string &line : by)
+                    if (EventLineHash(line) == hash) return QString::fromStdString(line);
+                return QStringLiteral("?");
+            };
+            told << QStringLiteral("%1: %2 -> %3")
+                        .arg(fate.section)
+                        .arg(lineOf(fate.before), fate.after ? lineOf(*fate.after) : QString());
+        }
+        QCOMPARE(told, fates);
     }
 
     void tempIniHoldsTheOldContentWhileTheChangeRuns() {

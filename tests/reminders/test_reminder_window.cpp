@@ -1,12 +1,15 @@
 #include "reminders/reminder_window.h"
 
 #include "app/main_window.h"
+#include "editor/editor_window.h"
 #include "events/cp1251.h"
 #include "reminders/reminder_list_model.h"
 #include "support/fake_clock.h"
 #include "support/file_helpers.h"
 #include "support/recording_notifier.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
@@ -46,6 +49,15 @@ QByteArray Fixture(const char *christmasLead) {
            "\r\nEnd [national]\r\n \r\n[personal]\r\nEnd [personal]\r\n \r\n[week]\r\nFirst\r\nEnd [week]\r\n";
 }
 
+// A holiday and a personal date both six days after 1 January 2025; an
+// empty lead stands for a record that is not there.
+QByteArray TwoEvents(const char *christmasLead, const char *ivanLead, const char *addedHoliday = "") {
+    QByteArray national = QByteArray(addedHoliday) + "Новый Год,1,1,7\r\n";
+    if (christmasLead) national += QByteArray("Рождество,7,1,") + christmasLead + "\r\n";
+    return "Шапка\r\n \r\n[national]\r\n" + national + "End [national]\r\n \r\n[personal]\r\nИван,7,1,1980," +
+           ivanLead + "\r\nEnd [personal]\r\n \r\n[week]\r\nFirst\r\nEnd [week]\r\n";
+}
+
 } // namespace
 
 class TestReminderWindow : public QObject {
@@ -56,6 +68,7 @@ class TestReminderWindow : public QObject {
     RecordingNotifier notifier_;
 
     std::string memo() { return ReadBytes(dir_.filePath("memo.ini").toStdString()); }
+    QString memoText() { return QString::fromStdString(DecodeCp1251(memo())); }
     void writeMemo(const QByteArray &utf8) {
         QVERIFY(WriteMemo(dir_.filePath("memo.ini").toStdString(), utf8.toStdString()));
     }
@@ -223,6 +236,78 @@ private slots:
                  qPrintable(notifier_.messages[0].second));
         QCOMPARE(memo(), before);
         QVERIFY(!QFile::exists(dir_.filePath("temp.ini")));
+    }
+
+    // This program's own writes between two saves (the reminder Save itself,
+    // the editor's Save, Delete and Add) are no change by another program:
+    // the second save applies every choice by name, a third gives the same
+    // file, and only another program's change after them refuses.
+    void ownWritesBetweenSavesAreTakenAsTheFile_data() {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<QByteArray>("afterSecondSave");
+        QTest::newRow("nothing") << "" << TwoEvents("5", "");
+        QTest::newRow("the editor's save") << "save" << TwoEvents("5", "");
+        QTest::newRow("the editor's delete") << "delete" << TwoEvents(nullptr, "");
+        QTest::newRow("the editor's add") << "add" << TwoEvents("5", "", "Крещение,19,1,3\r\n");
+    }
+    void ownWritesBetweenSavesAreTakenAsTheFile() {
+        QFETCH(QString, between);
+        QFETCH(QByteArray, afterSecondSave);
+        writeMemo(TwoEvents("7", "7"));
+        MainWindow window(clock_, notifier_, dir_.filePath("memo.ini").toStdString());
+        window.StartUp();
+        window.ClockTick();
+        ReminderWindow *reminder = window.reminderWindow();
+        QCOMPARE(reminder->Lines().size(), std::size_t(3));
+        QCOMPARE(reminder->Lines()[2].text, std::string("6 дней до: Иван!"));
+        auto *list = reminder->findChild<QListView *>("List1");
+        auto *save = reminder->findChild<QPushButton *>("Ok_Button");
+        notifier_.messages.clear();
+
+        list->setCurrentIndex(list->model()->index(1, 0));
+        reminder->findChild<QRadioButton *>("NextDay")->click();
+        save->click();
+        QCOMPARE(memoText(), QString::fromUtf8(TwoEvents("5", "7")));
+
+        if (!between.isEmpty()) {
+            window.ShowEditor();
+            EditorWindow *editor = window.editorWindow();
+            editor->findChild<QRadioButton *>("National")->click();
+            if (between == "add") {
+                editor->findChild<QComboBox *>("Combo1")->setEditText(QStringLiteral("Крещение"));
+                editor->findChild<QLineEdit *>("DateTxt")->setText("19");
+                editor->findChild<QLineEdit *>("MonthTxt")->setText("1");
+                editor->findChild<QLineEdit *>("Remind")->setText("3");
+                editor->AddEvent();
+            } else {
+                auto *names = editor->findChild<QComboBox *>("Combo1");
+                names->setCurrentIndex(names->findText(QStringLiteral("Рождество")));
+                emit names->activated(names->currentIndex());
+                if (between == "save") {
+                    editor->findChild<QLineEdit *>("Remind")->setText("9");
+                    editor->SaveEvent();
+                } else {
+                    editor->DeleteEvent();
+                }
+            }
+            QVERIFY(notifier_.messages.isEmpty());
+        }
+
+        list->setCurrentIndex(list->model()->index(2, 0));
+        reminder->findChild<QRadioButton *>("NoReminder")->click();
+        save->click();
+        QCOMPARE(notifier_.messages, (QList<QPair<QString, QString>>{}));
+        QCOMPARE(memoText(), QString::fromUtf8(afterSecondSave));
+        save->click();
+        QVERIFY(notifier_.messages.isEmpty());
+        QCOMPARE(memoText(), QString::fromUtf8(afterSecondSave));
+
+        // Another program's change of a listed event still refuses.
+        QByteArray meanwhile = afterSecondSave;
+        writeMemo(meanwhile.replace("Иван,7,1,1980,", "Иван,7,1,1981,"));
+        save->click();
+        QCOMPARE(notifier_.messages.size(), 1);
+        QCOMPARE(memoText(), QString::fromUtf8(meanwhile));
     }
 
     void saveThatFailsTellsAndLeavesTheFile() {
