@@ -307,33 +307,54 @@ private slots:
     void startOptions_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("minimized");
+        QTest::addColumn<QString>("file");
         QTest::addColumn<int>("exitCode"); // -1: the program goes on
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
         QTest::addColumn<bool>("onAfter");
         const QString on = "Запуск при входе в систему включён: " + entryFile() + "\n";
         const QString off = "Запуск при входе в систему выключен.\n";
-        QTest::newRow("none") << QStringList{} << false << -1 << ""
-                              << "" << false;
-        QTest::newRow("minimized") << QStringList{"--minimized"} << true << -1 << ""
-                                   << "" << false;
+        const QString more = "\nПодробнее: perpetual-calendar --help\n";
+        QTest::newRow("none") << QStringList{} << false << "" << -1 << "" << "" << false;
+        QTest::newRow("minimized") << QStringList{"--minimized"} << true << "" << -1 << "" << "" << false;
+        QTest::newRow("another file") << QStringList{"--file", "x.ini"} << false << "x.ini" << -1 << "" << "" << false;
+        QTest::newRow("another file, one word, minimized") << QStringList{"--file=a b/x.ini", "--minimized"} << true << "a b/x.ini" << -1 << "" << "" << false;
+        QTest::newRow("a file that reads like an option") << QStringList{"--file", "--minimized"} << false << "--minimized" << -1 << "" << "" << false;
         QTest::newRow("the toolkit's own left alone")
-            << QStringList{"-platform", "offscreen"} << false << -1 << ""
-            << "" << false;
-        QTest::newRow("unknown option refused") << QStringList{"--minimised"} << false << 2 << ""
-            << "perpetual-calendar: окно не принимает параметр --minimised (список параметров: perpetual-calendar --help)\n"
-            << false;
-        QTest::newRow("a command's option alone refused") << QStringList{"--file", "x.ini"} << false << 2 << ""
-            << "perpetual-calendar: окно не принимает параметр --file (список параметров: perpetual-calendar --help)\n"
-            << false;
-        QTest::newRow("status") << QStringList{"--autostart", "status"} << false << 1 << off << "" << false;
-        QTest::newRow("on") << QStringList{"--minimized", "--autostart", "on"} << true << 0 << on << "" << true;
-        QTest::newRow("on, one word") << QStringList{"--autostart=on"} << false << 0 << on << "" << true;
-        QTest::newRow("off") << QStringList{"--autostart", "off"} << false << 0 << off << "" << false;
-        QTest::newRow("missing word") << QStringList{"--autostart"} << false << 2 << ""
+            << QStringList{"-platform", "offscreen", "-display", ":0", "-style", "fusion", "-stylesheet=a.qss", "-reverse",
+                           "-qwindowgeometry", "10x10", "-qwindowtitle", "t", "-session", "s", "-geometry", "1x1",
+                           "-platformtheme", "x", "-widgetcount", "-qmljsdebugger=port:1"}
+            << false << "" << -1 << "" << "" << false;
+        QTest::newRow("a value of the toolkit's that reads like ours")
+            << QStringList{"-qwindowtitle", "--autostart", "--minimized"} << true << "" << -1 << "" << "" << false;
+        QTest::newRow("unknown option refused") << QStringList{"--minimised"} << false << "" << 2 << ""
+            << "perpetual-calendar: неизвестный параметр «--minimised»" + more << false;
+        QTest::newRow("unknown one-dash option refused") << QStringList{"-v"} << false << "" << 2 << ""
+            << "perpetual-calendar: неизвестный параметр «-v»" + more << false;
+        QTest::newRow("a year refused") << QStringList{"2026"} << false << "" << 2 << ""
+            << "perpetual-calendar: лишний аргумент «2026»" + more << false;
+        QTest::newRow("a word refused") << QStringList{"--minimized", "foo"} << true << "" << 2 << ""
+            << "perpetual-calendar: лишний аргумент «foo»" + more << false;
+        QTest::newRow("a word shown escaped") << QStringList{"\x1b[2J"} << false << "" << 2 << ""
+            << "perpetual-calendar: лишний аргумент «\\x1B[2J»" + more << false;
+        QTest::newRow("the toolkit's option without its value") << QStringList{"-platform"} << false << "" << 2 << ""
+            << "perpetual-calendar: после -platform нужно значение" + more << false;
+        QTest::newRow("a toolkit option misspelt") << QStringList{"-platfrom", "xcb"} << false << "" << 2 << ""
+            << "perpetual-calendar: неизвестный параметр «-platfrom»" + more << false;
+        QTest::newRow("--file without a value") << QStringList{"--file"} << false << "" << 2 << ""
+            << "perpetual-calendar: после --file нужно значение" + more << false;
+        QTest::newRow("--file empty") << QStringList{"--file="} << false << "" << 2 << ""
+            << "perpetual-calendar: после --file нужен путь к файлу" + more << false;
+        QTest::newRow("--file twice") << QStringList{"--file", "a", "--file", "b"} << false << "a" << 2 << ""
+            << "perpetual-calendar: параметр --file задан дважды" + more << false;
+        QTest::newRow("status") << QStringList{"--autostart", "status"} << false << "" << 1 << off << "" << false;
+        QTest::newRow("on") << QStringList{"--minimized", "--autostart", "on"} << true << "" << 0 << on << "" << true;
+        QTest::newRow("on, one word") << QStringList{"--autostart=on"} << false << "" << 0 << on << "" << true;
+        QTest::newRow("off") << QStringList{"--autostart", "off"} << false << "" << 0 << off << "" << false;
+        QTest::newRow("missing word") << QStringList{"--autostart"} << false << "" << 2 << ""
                                       << "perpetual-calendar: после --autostart нужно on, off или status\n"
                                       << false;
-        QTest::newRow("unknown word") << QStringList{"--autostart", "yes"} << false << 2 << ""
+        QTest::newRow("unknown word") << QStringList{"--autostart", "yes"} << false << "" << 2 << ""
                                       << "perpetual-calendar: после --autostart нужно on, off или status\n"
                                       << false;
     }
@@ -341,6 +362,7 @@ private slots:
     void startOptions() {
         QFETCH(QStringList, arguments);
         QFETCH(bool, minimized);
+        QFETCH(QString, file);
         QFETCH(int, exitCode);
         QFETCH(QString, out);
         QFETCH(QString, err);
@@ -353,6 +375,7 @@ private slots:
         std::ostringstream outText, errText;
         const StartOptions options = ReadStartOptions(int(argv.size()), argv.data(), entry, outText, errText);
         QCOMPARE(options.minimized, minimized);
+        QCOMPARE(QString::fromStdString(options.file.value_or("")), file);
         QCOMPARE(options.exitCode.value_or(-1), exitCode);
         QCOMPARE(QString::fromStdString(outText.str()), out);
         QCOMPARE(QString::fromStdString(errText.str()), err);
