@@ -13,6 +13,7 @@ namespace pc {
 namespace {
 
 constexpr std::string_view kAutostart = "--autostart";
+constexpr int kAutostartProgramMissing = 3;
 constexpr std::string_view kFile = "--file";
 
 // The toolkit's own options as its documentation lists them for this
@@ -44,16 +45,25 @@ int Refuse(std::ostream &err, const std::string &why) {
     return 2;
 }
 
-// on: 0 when done; off: 0 when done; status: 0 when on, 1 when off. A
-// failure is 1, a bad argument 2.
+// on: 0 when done; off: 0 when done; status: 0 when on, 1 when off, 3 when
+// on but the program it starts is gone. A failure is 1, a bad argument 2.
 int RunAutostart(std::string_view what, const AutostartEntry &entry, std::ostream &out, std::ostream &err) {
     const auto where = entry.path();
-    const std::string shown = where ? ": " + where->string() : std::string(".");
+    const std::string shown = where ? ": " + EscapeControls(where->string()) : std::string(".");
     if (what == "status") {
-        const bool on = entry.isOn();
-        out << (on ? "Запуск при входе в систему включён" + shown : std::string("Запуск при входе в систему выключен."))
-            << '\n';
-        return on ? 0 : 1;
+        if (!entry.isOn()) {
+            out << "Запуск при входе в систему выключен.\n";
+            return 1;
+        }
+        if (const auto missing = entry.missingProgram()) {
+            out << "Запуск при входе в систему не сработает: "
+                << (missing->empty() ? std::string("в файле запуска не указана программа")
+                                     : "программы " + EscapeControls(missing->string()) + " нет")
+                << " (файл запуска" << shown << "). Включить заново: perpetual-calendar --autostart on\n";
+            return kAutostartProgramMissing;
+        }
+        out << "Запуск при входе в систему включён" << shown << '\n';
+        return 0;
     }
     if (what == "on" || what == "off") {
         const bool turningOn = what == "on";
