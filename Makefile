@@ -21,8 +21,9 @@ BENCH_FLAGS ?= --benchmark_repetitions=9 --benchmark_min_time=0.2 --benchmark_re
 # Debian packages, one row per purpose; each target installs the rows it
 # needs, when missing.
 # The compiler, Qt (its print support included) and the font the program is
-# built, run and tested with; libical reads and writes the iCalendar files.
-BUILD_PACKAGES         := cmake make g++ qt6-base-dev libgl-dev fonts-liberation2 libical-dev
+# built, run and tested with; libical reads and writes the iCalendar files;
+# Qt's own Russian translations for its standard dialogs.
+BUILD_PACKAGES         := cmake make g++ qt6-base-dev libgl-dev fonts-liberation2 libical-dev qt6-translations-l10n
 # The tests: the install and autostart tests validate the desktop entries and
 # start them with GLib's reader (gio) and dex, the icon test renders the SVG,
 # the file identity test sets and reads ACLs and extended attributes, the

@@ -2,6 +2,7 @@
 
 #include "events/file_error_text.h"
 #include "events/rewrite.h"
+#include "kit/toolkit_translations.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 namespace pc {
 
 void MessageBoxNotifier::tell(const QString &text, const QString &title) {
+    LoadToolkitTranslations();
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent_);
     box.setObjectName("MessageBox");
     // No picture anywhere, the style's one on the OK button included.
