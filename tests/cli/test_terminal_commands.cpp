@@ -412,10 +412,34 @@ private slots:
             return;
         }
         QVERIFY(out.startsWith("Использование: perpetual-calendar"));
-        for (const char *name : {"--reminders", "--year", "--weeks first|full", "--date", "--file", "--minimized",
-                                 "--autostart on|off|status", "--export-ics", "--import-ics", "--national",
-                                 "--print-year", "--pdf", "--help", "--version", "~/.local/share/perpetual-calendar"})
+        for (const char *name : {"--reminders",
+                                 "--year",
+                                 "--weeks first|full",
+                                 "--date",
+                                 "--file",
+                                 "--minimized",
+                                 "--autostart on|off|status",
+                                 "--export-ics",
+                                 "--import-ics",
+                                 "--national",
+                                 "--print-year",
+                                 "--pdf",
+                                 "--help",
+                                 "--version",
+                                 "~/.local/share/perpetual-calendar",
+                                 "-platform",
+                                 "-display",
+                                 "-style",
+                                 "-qwindowgeometry",
+                                 "-session"})
             QVERIFY2(out.contains(name), name);
+        // Every exit code of every command.
+        for (const char *code :
+             {"--reminders, --year: 0 — выполнено", "1 — напоминаний нет", "2 — неверные параметры",
+              "--print-year: 0 — выполнено, 2 — неверные", "--autostart status: 0 — включён, 1 — выключен, 3 — включён",
+              "on, off: 0 — выполнено, 1 — не удалось", "2 — после --autostart", "окно: 0 — закрыто, 2 — неверные",
+              "нет дисплея", "126 — ", "127 — "})
+            QVERIFY2(out.contains(code), code);
     }
 
     // Without --file: memo.ini here when there is one, else the menu's.
