@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -30,6 +31,7 @@ struct HeldMessage {
     const char *category; // the toolkit's are string literals
     QString text;
 };
+std::mutex heldMutex; // a thread of the toolkit's may tell something meanwhile
 std::vector<HeldMessage> heldMessages;
 QtMessageHandler passOn = nullptr;
 
@@ -41,12 +43,18 @@ void HoldToolkitMessage(QtMsgType type, const QMessageLogContext &context, const
         std::fflush(nullptr);
         std::_Exit(2);
     }
+    const std::lock_guard lock(heldMutex);
     heldMessages.push_back({type, context.category, text});
 }
 
 void PassHeldMessagesOn() {
     qInstallMessageHandler(passOn);
-    for (const HeldMessage &message : std::exchange(heldMessages, {})) {
+    std::vector<HeldMessage> held;
+    {
+        const std::lock_guard lock(heldMutex);
+        held = std::exchange(heldMessages, {});
+    }
+    for (const HeldMessage &message : held) {
         const QMessageLogContext context(nullptr, 0, nullptr, message.category);
         passOn ? passOn(message.type, context, message.text) : qt_message_output(message.type, context, message.text);
     }
