@@ -68,7 +68,8 @@ int RunAutostart(std::string_view what, const AutostartEntry &entry, std::ostrea
     if (what == "on" || what == "off") {
         const bool turningOn = what == "on";
         if (const auto error = turningOn ? entry.turnOn() : entry.turnOff()) {
-            err << "perpetual-calendar: " << AutostartFailureText(turningOn, *error) << '\n';
+            // The reason names paths, which may hold anything.
+            err << "perpetual-calendar: " << EscapeControls(AutostartFailureText(turningOn, *error)) << '\n';
             return 1;
         }
         out << (turningOn ? "Запуск при входе в систему включён" + shown

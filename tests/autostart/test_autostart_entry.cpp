@@ -530,6 +530,17 @@ private slots:
         QVERIFY(!QFileInfo::exists(other + "/autostart"));
     }
 
+    // A path the entry cannot hold is refused, and told without its control characters.
+    void refusedPathIsToldEscaped() {
+        const AutostartEntry entry(home(), "/a\x1b]52;c;eA==\x07/perpetual-calendar");
+        std::ostringstream out, err;
+        const char *argv[] = {"perpetual-calendar", "--autostart", "on"};
+        QCOMPARE(ReadStartOptions(3, argv, entry, out, err).exitCode.value_or(-1), 1);
+        QCOMPARE(QString::fromStdString(err.str()),
+                 QStringLiteral("perpetual-calendar: Запуск при входе в систему не включён: путь к программе "
+                                "/a\\x1B]52;c;eA==\\x07/perpetual-calendar нельзя записать в файл запуска.\n"));
+    }
+
     void failingCommandTellsOnTheErrorStream() {
         QVERIFY(Write(at("home/.config"), "a file"));
         const AutostartEntry entry = buildEntry(home());
