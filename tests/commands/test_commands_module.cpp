@@ -36,6 +36,9 @@ private slots:
     // With /proc/self/exe unreadable the loader used to get the bare name and
     // search the library path, where an empty entry is the current folder.
     void aModuleInTheCurrentFolderIsNeverLoaded() {
+#ifdef PC_SANITIZED
+        QSKIP("the sanitizers' runtime reads its options and the memory map from /proc, which is masked here");
+#endif
         QTemporaryDir folder;
         QVERIFY(QFile::copy(PC_COMMANDS_MODULE, folder.filePath(kCommandsModuleFile)));
         QFile memo(folder.filePath("memo.ini"));
