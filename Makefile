@@ -21,14 +21,16 @@ BENCH_FLAGS ?= --benchmark_repetitions=9 --benchmark_min_time=0.2 --benchmark_re
 # Debian packages, one row per purpose; each target installs the rows it
 # needs, when missing.
 # The compiler, Qt (its print support included) and the font the program is
-# built, run and tested with; libical reads and writes the iCalendar files.
-BUILD_PACKAGES         := cmake make g++ qt6-base-dev libgl-dev fonts-liberation2 libical-dev
-# The tests: the install and autostart tests validate the desktop entries, the
-# icon test renders the SVG, the file identity test sets and reads ACLs and
-# extended attributes, the notification tests run a bus daemon of their own,
-# the iCalendar tests read the export with another reader, the print test
-# reads the PDF back.
-TEST_PACKAGES          := desktop-file-utils qt6-svg-dev acl attr dbus-daemon python3-icalendar poppler-utils
+# built, run and tested with; libical reads and writes the iCalendar files;
+# Qt's own Russian translations for its standard dialogs.
+BUILD_PACKAGES         := cmake make g++ qt6-base-dev libgl-dev fonts-liberation2 libical-dev qt6-translations-l10n
+# The tests: the install and autostart tests validate the desktop entries and
+# start them with GLib's reader (gio) and dex, the icon test renders the SVG,
+# the file identity test sets and reads ACLs and extended attributes, the
+# notification tests run a bus daemon of their own, the iCalendar tests read
+# the export with another reader, the print test reads the PDF back.
+TEST_PACKAGES          := desktop-file-utils libglib2.0-bin dex qt6-svg-dev acl attr dbus-daemon python3-icalendar \
+                          poppler-utils
 # The fuzz targets (make test runs them too): clang with libFuzzer's runtime.
 FUZZ_PACKAGES          := clang libclang-rt-14-dev
 # make run, make test, make build and every target built on them.

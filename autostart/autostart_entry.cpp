@@ -5,9 +5,11 @@
 #include "events/memo_location.h"
 #include "events/rewrite.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,28 +71,106 @@ std::string DesktopString(std::string_view text) {
 
 std::string Reason(const char *operation, int error) { return FileErrorReason(FileError{operation, error}); }
 
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Who is to own what is made in a folder: its own owner when that is
+// another user and this program may give it away (root, as through sudo
+// with the user's HOME); nothing, to make it as usual. A folder of another
+// user that is not a shared one (sticky, as /tmp) is refused: what the
+// program made there would be beyond its owner's reach, or an entry that
+// starts a program of this user's at another one's login.
+struct Owner {
+    uid_t uid;
+    gid_t gid;
+};
+
+std::optional<std::string> OwnerFor(int folderFd, const fs::path &folder, std::optional<Owner> &owner) {
+    owner.reset();
+    struct stat st {};
+    if (::fstat(folderFd, &st) != 0)
+        return "не удалось прочитать папку " + folder.string() + ": " + Reason("stat", errno);
+    if (st.st_uid == ::geteuid() || (st.st_mode & S_ISVTX) != 0) return std::nullopt;
+    if (::geteuid() == 0) {
+        owner = Owner{st.st_uid, st.st_gid};
+        return std::nullopt;
+    }
+    return "папка " + folder.string() + " принадлежит другому пользователю";
+}
+
 // Makes the folder and its missing parents, new ones for the user alone as
-// the base directory rules ask.
+// the base directory rules ask, and for the user who owns the folder they
+// are made in. Existing parts may be links.
 std::optional<std::string> MakeFolders(const fs::path &folder) {
-    fs::path made;
-    for (const fs::path &part : folder) {
+    const auto failed = [&folder](const std::string &why) {
+        return "не удалось создать папку " + folder.string() + ": " + why;
+    };
+    Fd at(::open(folder.is_absolute() ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (at.get() < 0) return failed(Reason("open", errno));
+    fs::path made = folder.is_absolute() ? fs::path("/") : fs::path();
+    for (const fs::path &part : folder.relative_path()) {
+        if (part.empty() || part == ".") continue;
+        const fs::path parent = made.empty() ? fs::path(".") : made;
         made /= part;
-        if (::mkdir(made.c_str(), 0700) == 0 || errno == EEXIST) {
-            struct stat st {};
-            if (::stat(made.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-            return "не удалось создать папку " + folder.string() + ": на её месте или на пути к ней стоит файл";
+        int fd = ::openat(at.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT) {
+            std::optional<Owner> owner;
+            if (auto refused = OwnerFor(at.get(), parent, owner)) return failed(*refused);
+            if (::mkdirat(at.get(), part.c_str(), 0700) != 0 && errno != EEXIST) return failed(Reason("mkdir", errno));
+            // The new folder itself, never a link put in its place meanwhile.
+            fd = ::openat(at.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0 && owner && ::fchown(fd, owner->uid, owner->gid) != 0) {
+                const int error = errno;
+                ::close(fd);
+                return failed(Reason("chown", error));
+            }
         }
-        return "не удалось создать папку " + folder.string() + ": " + Reason("mkdir", errno);
+        if (fd < 0) {
+            if (errno == ENOTDIR || errno == ELOOP || errno == EEXIST)
+                return failed("на её месте или на пути к ней стоит файл");
+            return failed(Reason("mkdir", errno));
+        }
+        at.reset(fd);
     }
     return std::nullopt;
 }
 
 // Written in full under another name, flushed and renamed into place: the
-// desktop never starts a half-written entry.
+// desktop never starts a half-written entry. In a folder of another user it
+// is that user's, as the folders are.
 std::optional<std::string> WriteWhole(const fs::path &path, const std::string &text) {
-    if (file_io::ReplaceFile(path, text, 0644)) return std::nullopt;
-    const int error = errno;
-    return "не удалось записать файл " + path.string() + ": " + Reason("write", error);
+    const fs::path folder = path.parent_path();
+    std::optional<Owner> owner;
+    {
+        Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (fd.get() < 0) return "не удалось записать файл " + path.string() + ": " + Reason("open", errno);
+        if (auto refused = OwnerFor(fd.get(), folder, owner))
+            return "не удалось записать файл " + path.string() + ": " + *refused;
+    }
+    if (!file_io::ReplaceFile(path, text, 0644)) {
+        const int error = errno;
+        return "не удалось записать файл " + path.string() + ": " + Reason("write", error);
+    }
+    if (owner && ::lchown(path.c_str(), owner->uid, owner->gid) != 0) {
+        const int error = errno;
+        return "не удалось отдать файл " + path.string() + " владельцу папки: " + Reason("chown", error);
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> ReadSmallFile(const fs::path &path) {
@@ -104,9 +184,9 @@ std::optional<std::string> ReadSmallFile(const fs::path &path) {
     return bytes;
 }
 
-// "Hidden=true" (the rules' way to switch an entry off) or GNOME's own
-// "X-GNOME-Autostart-enabled=false" in the entry's main group.
-bool SwitchedOff(std::string_view text) {
+// Each key of the entry's main group with its value, blanks around both
+// taken off.
+void ForEachMainKey(std::string_view text, const std::function<void(std::string_view, std::string_view)> &take) {
     bool inMain = false;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -125,12 +205,66 @@ bool SwitchedOff(std::string_view text) {
             while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
             return s;
         };
-        const std::string_view key = trim(line.substr(0, equals));
-        const std::string_view value = trim(line.substr(equals + 1));
-        if ((key == "Hidden" && value == "true") || (key == "X-GNOME-Autostart-enabled" && value == "false"))
-            return true;
+        take(trim(line.substr(0, equals)), trim(line.substr(equals + 1)));
     }
-    return false;
+}
+
+// "Hidden=true" (the rules' way to switch an entry off) or GNOME's own
+// "X-GNOME-Autostart-enabled=false" in the entry's main group.
+bool SwitchedOff(std::string_view text) {
+    bool off = false;
+    ForEachMainKey(text, [&off](std::string_view key, std::string_view value) {
+        if ((key == "Hidden" && value == "true") || (key == "X-GNOME-Autostart-enabled" && value == "false"))
+            off = true;
+    });
+    return off;
+}
+
+// A string value with its escapes undone.
+std::string UnescapedString(std::string_view value) {
+    std::string text;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            text += value[i];
+            continue;
+        }
+        const char next = value[++i];
+        text += next == 's' ? ' ' : next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
+    }
+    return text;
+}
+
+// The first argument of an Exec value (its string escapes undone): quoted,
+// with its backslash escapes, or up to the first blank; "%%" is "%".
+std::string FirstExecArgument(const std::string &exec) {
+    std::string argument;
+    std::size_t i = 0;
+    if (!exec.empty() && exec.front() == '"') {
+        for (i = 1; i < exec.size() && exec[i] != '"'; ++i) {
+            if (exec[i] == '\\' && i + 1 < exec.size()) ++i;
+            argument += exec[i];
+        }
+    } else {
+        argument = exec.substr(0, exec.find(' '));
+    }
+    std::string program;
+    for (std::size_t k = 0; k < argument.size(); ++k) {
+        program += argument[k];
+        if (argument[k] == '%' && k + 1 < argument.size() && argument[k + 1] == '%') ++k;
+    }
+    return program;
+}
+
+// The program the entry starts: TryExec, else the first word of Exec.
+std::optional<fs::path> EntryProgram(std::string_view text) {
+    std::optional<std::string> tryExec, exec;
+    ForEachMainKey(text, [&](std::string_view key, std::string_view value) {
+        if (key == "TryExec") tryExec = UnescapedString(value);
+        if (key == "Exec") exec = UnescapedString(value);
+    });
+    if (tryExec && !tryExec->empty()) return fs::path(*tryExec);
+    if (exec && !exec->empty()) return fs::path(FirstExecArgument(*exec));
+    return std::nullopt;
 }
 
 } // namespace
@@ -201,7 +335,18 @@ std::optional<std::string> AutostartEntry::text() const {
                        "Comment=Reminds of the coming events at login\n"
                        "Comment[ru]=Напоминает о предстоящих событиях при входе в систему\n"
                        "Icon=perpetual-calendar\n";
-    text += "Exec=" + DesktopExecArgument(start.program.string()) + " --minimized\n";
+    const std::string program = start.program.string();
+    std::string exec = DesktopExecArgument(program);
+    if (program.find('%') != std::string::npos) {
+        // GLib (and dex) look for the program named first in Exec as it
+        // stands, before "%%" is read as "%": such a path is started through
+        // env, and TryExec names it. env would take a word with "=" for a
+        // variable.
+        if (program.find('=') != std::string::npos) return std::nullopt;
+        exec = "/usr/bin/env " + exec;
+    }
+    text += "TryExec=" + DesktopString(program) + "\n";
+    text += "Exec=" + exec + " --minimized\n";
     if (!start.folder.empty()) text += "Path=" + DesktopString(start.folder.string()) + "\n";
     text += "Terminal=false\n"
             "X-GNOME-Autostart-enabled=true\n";
@@ -213,6 +358,27 @@ bool AutostartEntry::isOn() const {
     if (!entry) return false;
     const auto text = ReadSmallFile(*entry);
     return text && !SwitchedOff(*text);
+}
+
+std::optional<fs::path> AutostartEntry::missingProgram() const {
+    const auto entry = path();
+    if (!entry) return std::nullopt;
+    const auto text = ReadSmallFile(*entry);
+    if (!text || SwitchedOff(*text)) return std::nullopt;
+    const std::optional<fs::path> program = EntryProgram(*text);
+    if (!program) return fs::path();
+    if (program->is_absolute() && IsExecutableFile(*program)) return std::nullopt;
+    // A bare name is looked for along PATH, as the session does.
+    if (!program->is_absolute() && program->has_filename() && program->parent_path().empty()) {
+        const std::string path = Variable("PATH");
+        for (std::size_t at = 0; at <= path.size();) {
+            const std::size_t end = std::min(path.find(':', at), path.size());
+            const std::string folder = path.substr(at, end - at);
+            if (!folder.empty() && IsExecutableFile(fs::path(folder) / *program)) return std::nullopt;
+            at = end + 1;
+        }
+    }
+    return program;
 }
 
 std::optional<std::string> AutostartEntry::turnOn() const {

@@ -46,6 +46,10 @@ public:
 
     // On when the entry is there and not hidden or disabled by the desktop.
     bool isOn() const;
+    // For an entry that is on: the program it starts (its TryExec, else the
+    // first word of its Exec) when that is not there to start, empty when it
+    // names none; nothing when the program is there or the entry is off.
+    std::optional<std::filesystem::path> missingProgram() const;
     // Each gives nothing when done, else why it failed, in words for the
     // user (UTF-8, no capital at the start and no full stop at the end).
     std::optional<std::string> turnOn() const;

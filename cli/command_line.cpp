@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include "calendar/calendar.h"
+#include "events/control_characters.h"
 
 #include <algorithm>
 #include <array>
@@ -47,7 +48,7 @@ std::optional<int> Digits(std::string_view text) {
     return value;
 }
 
-std::string Quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
+std::string Quoted(std::string_view text) { return "«" + EscapeControls(text) + "»"; }
 
 } // namespace
 

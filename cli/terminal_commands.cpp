@@ -1,13 +1,14 @@
 #include "cli/terminal_commands.h"
 
 #include "calendar/calendar.h"
-#include "events/memo_location.h"
 #include "cli/terminal_texts.h"
 #include "cli/year_printout.h"
+#include "events/control_characters.h"
 #include "events/event_file.h"
 #include "events/file_error_text.h"
 #include "events/file_lock.h"
 #include "events/highlight_events.h"
+#include "events/memo_location.h"
 #include "events/section_walk.h"
 #include "reminders/reminder_scan.h"
 
@@ -38,7 +39,8 @@ Date SystemToday() {
 std::string ReadProblemText(const std::filesystem::path &path, const EventFile &content) {
     int code = content.error() != 0 ? content.error() : EIO;
     if (content.status() == ReadStatus::UntrustedLink) code = kUntrustedLink;
-    return "не удалось прочитать файл событий " + path.string() + ": " + FileErrorReason({"read", code});
+    return "не удалось прочитать файл событий " + EscapeControls(path.string()) + ": " +
+           FileErrorReason({"read", code});
 }
 
 // The one read of a command: the event file as the window's start-up reads
@@ -77,8 +79,9 @@ int PrintReminders(const Date &today, const EventLines &lines) {
     const std::string shown = *RedrawYear(grid, std::to_string(today.year), option, today);
     std::string out;
     bool any = false;
+    // The names come from the file: a control character in one must not act on the terminal.
     for (const ReminderLine &line : ScanReminders(grid, lines, std::stoi(shown), today)) {
-        out += line.text;
+        out += EscapeControls(line.text);
         out += '\n';
         any = true;
     }

@@ -3,6 +3,7 @@
 #include "calendar/year_grid.h"
 
 #include <filesystem>
+#include <optional>
 
 class QWidget;
 
@@ -20,10 +21,14 @@ struct CommandsModule {
     void (*printYearWithDialog)(QWidget *parent, UserNotifier &notifier, int year, WeekOption option,
                                 const std::filesystem::path &memoPath);
 
-    // The module, loaded at the first call; nullptr, told on stderr, when it
-    // cannot be loaded.
+    // The module, loaded at the first call by its absolute path beside the
+    // running program; nullptr, told on stderr, when it cannot be loaded.
     static const CommandsModule *Load();
 };
+
+// The module's file beside the program at `self`; nothing unless `self` is an
+// absolute path: a bare name would send the loader along the library path.
+std::optional<std::filesystem::path> CommandsModuleFile(const std::filesystem::path &self);
 
 inline constexpr int kNoFileCommand = -1;
 // The module's file, in the window program's folder.

@@ -2,6 +2,7 @@
 
 #include "calendar/calendar.h"
 #include "calendar/number_text.h"
+#include "events/control_characters.h"
 #include "events/event_file.h"
 #include "events/file_error_text.h"
 #include "events/file_ops.h"
@@ -44,10 +45,11 @@ struct Command {
     bool national = false;
 };
 
-const char *const kUsage = "Команды:\n"
-                           "  perpetual-calendar --export-ics ФАЙЛ.ics [--file memo.ini]\n"
-                           "  perpetual-calendar --import-ics ФАЙЛ.ics [--national] [--file memo.ini]\n"
-                           "  perpetual-calendar --print-year ГОД --pdf ФАЙЛ.pdf [--file memo.ini]\n";
+// Every complaint of a command begins so, as the terminal's commands do.
+std::ostream &Complaint(std::ostream &err) { return err << "perpetual-calendar: "; }
+
+// A path or a name from outside as the terminal may show it.
+std::string Shown(const fs::path &path) { return EscapeControls(path.string()); }
 
 std::optional<Kind> KindOf(std::string_view arg) {
     if (arg == "--export-ics") return Kind::Export;
@@ -91,7 +93,7 @@ std::optional<Command> ParseCommand(const std::vector<std::string> &args, std::s
         } else if (name == "--national" && !value) {
             command.national = true;
         } else {
-            problem = "непонятный аргумент " + args[i];
+            problem = "непонятный аргумент «" + EscapeControls(args[i]) + "»";
             return std::nullopt;
         }
     }
@@ -133,7 +135,7 @@ std::string ReadProblem(ReadStatus status) {
 
 std::string Reason(int error) { return FileErrorReason(FileError{"read", error}); }
 
-std::string Quoted(std::string_view text) { return text.empty() ? "(без названия)" : "«" + std::string(text) + "»"; }
+std::string Quoted(std::string_view text) { return text.empty() ? "(без названия)" : "«" + EscapeControls(text) + "»"; }
 
 std::string SectionName(bool isPersonal) { return isPersonal ? "personal" : "national"; }
 
@@ -153,16 +155,16 @@ int ExportCommand(const Command &command, const fs::path &memo, std::ostream &ou
                   const Clock &clock) {
     const EventFile content = ReadEventFile(memo);
     if (content.status() != ReadStatus::Ok) {
-        err << "Не удалось прочитать " << memo.string() << ": " << ReadProblem(content.status()) << ".\n";
+        Complaint(err) << "Не удалось прочитать " << Shown(memo) << ": " << ReadProblem(content.status()) << ".\n";
         return kCommandFailed;
     }
     const IcsExport exported = ExportIcs(content.lines(), StampOf(clock));
     if (!file_io::ReplaceFile(command.target, exported.text, 0666)) {
         const int error = errno;
-        err << "Не удалось записать " << command.target << ": " << Reason(error) << ".\n";
+        Complaint(err) << "Не удалось записать " << Shown(command.target) << ": " << Reason(error) << ".\n";
         return kCommandFailed;
     }
-    out << "Выгружено событий: " << exported.events << " из " << memo.string() << " в " << command.target << ".\n";
+    out << "Выгружено событий: " << exported.events << " из " << Shown(memo) << " в " << Shown(command.target) << ".\n";
     if (!exported.leftOut.empty()) {
         std::map<std::string, int> byReason;
         for (const LeftOutLine &left : exported.leftOut) ++byReason[left.reason];
@@ -179,28 +181,29 @@ int ImportCommand(const Command &command, const fs::path &memo, std::ostream &ou
     int error = 0;
     const auto text = file_io::ReadRegularFile(command.target, kMaxIcsBytes, file_io::Links::Follow, &error);
     if (!text) {
-        err << "Не удалось прочитать " << command.target << ": " << Reason(error) << ".\n";
+        Complaint(err) << "Не удалось прочитать " << Shown(command.target) << ": " << Reason(error) << ".\n";
         return kCommandFailed;
     }
     const IcsImport result = ImportIcs(memo, *text, command.national);
     switch (result.status) {
     case IcsImport::Status::Done: break;
     case IcsImport::Status::NotCalendar:
-        err << "Файл " << command.target << " не в формате iCalendar (нет BEGIN:VCALENDAR … END:VCALENDAR). "
-            << memo.string() << " не изменён.\n";
+        Complaint(err) << "Файл " << Shown(command.target)
+                       << " не в формате iCalendar (нет BEGIN:VCALENDAR … END:VCALENDAR). " << Shown(memo)
+                       << " не изменён.\n";
         return kCommandFailed;
     case IcsImport::Status::Unreadable:
-        err << "Не удалось прочитать " << memo.string() << ": " << ReadProblem(result.readStatus) << ".\n";
+        Complaint(err) << "Не удалось прочитать " << Shown(memo) << ": " << ReadProblem(result.readStatus) << ".\n";
         return kCommandFailed;
     case IcsImport::Status::NoSection:
-        err << "В " << memo.string() << " нет строки " << result.missingSection
-            << ", после которой ставятся события. Файл не изменён.\n";
+        Complaint(err) << "В " << Shown(memo) << " нет строки " << result.missingSection
+                       << ", после которой ставятся события. Файл не изменён.\n";
         return kCommandFailed;
     case IcsImport::Status::WriteFailed:
-        err << RewriteFailureText("добавить события", memo.string(), *result.error) << "\n";
+        Complaint(err) << RewriteFailureText("добавить события", Shown(memo), *result.error) << "\n";
         return kCommandFailed;
     }
-    out << "Добавлено событий в " << memo.string() << ": " << result.added.size() << "\n";
+    out << "Добавлено событий в " << Shown(memo) << ": " << result.added.size() << "\n";
     for (const IcsEntry &entry : result.added) {
         out << "  [" << SectionName(entry.isPersonal) << "] " << Quoted(entry.record.Name) << " "
             << DateText(entry.record, entry.isPersonal);
@@ -225,28 +228,28 @@ int ImportCommand(const Command &command, const fs::path &memo, std::ostream &ou
 int PrintOnPage(const Command &command, int year, const fs::path &memo, std::ostream &out, std::ostream &err) {
     const EventFile content = ReadEventFile(memo, LineText::Undecoded);
     if (content.status() != ReadStatus::Ok) {
-        err << "Не удалось прочитать " << memo.string() << ": " << ReadProblem(content.status()) << ".\n";
+        Complaint(err) << "Не удалось прочитать " << Shown(memo) << ": " << ReadProblem(content.status()) << ".\n";
         return kCommandFailed;
     }
     const WeekOption option = ReadWeekOption(content.lines()).value_or(WeekOption::First);
     const PrintedYear printed = LayOutPrintedYear(year, option, content.lines());
     if (!WriteYearPdf(QString::fromStdString(*command.pdf), printed)) {
-        err << "Не удалось записать " << *command.pdf << ".\n";
+        Complaint(err) << "Не удалось записать " << Shown(*command.pdf) << ".\n";
         return kCommandFailed;
     }
-    out << "Календарь на " << year << " год записан в " << *command.pdf << ".\n";
+    out << "Календарь на " << year << " год записан в " << Shown(*command.pdf) << ".\n";
     return kCommandDone;
 }
 
 int PrintCommand(const Command &command, const fs::path &memo, std::ostream &out, std::ostream &err) {
     const std::optional<long long> year = ParseWholeNumber(command.target);
     if (!year || *year < kFirstYear || *year > kLastYear) {
-        err << "Год " << command.target << " не из 1900–2099.\n";
+        Complaint(err) << "Год " << Shown(command.target) << " не из 1900–2099.\n";
         return kCommandFailed;
     }
     if (qGuiApp) return PrintOnPage(command, static_cast<int>(*year), memo, out, err);
     if (QCoreApplication::instance()) {
-        err << "Печать требует графического приложения Qt.\n";
+        Complaint(err) << "Печать требует графического приложения Qt.\n";
         return kCommandFailed;
     }
     // Painting text needs an application object; no display is needed.
@@ -275,7 +278,7 @@ int RunFileCommand(const std::vector<std::string> &args, std::ostream &out, std:
     std::string problem;
     const std::optional<Command> command = ParseCommand(args, problem);
     if (!command) {
-        err << "Ошибка в командной строке: " << problem << ".\n" << kUsage;
+        Complaint(err) << "ошибка в командной строке: " << problem << "\nПодробнее: perpetual-calendar --help\n";
         return kCommandFailed;
     }
     const fs::path memo = command->memo ? fs::path(*command->memo) : CommandMemoPath();

@@ -1,5 +1,6 @@
 #include "editor/event_edit.h"
 
+#include "events/control_characters.h"
 #include "events/cp1251.h"
 
 #include <array>
@@ -29,12 +30,6 @@ std::optional<int> PlainNumber(std::string_view text) {
 bool InRange(std::string_view text, int low, int high) {
     const auto value = PlainNumber(text);
     return value && *value >= low && *value <= high;
-}
-
-bool HasControlCharacter(std::string_view text) {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
-    return false;
 }
 
 // Saving and deleting touch only the lines of the current section, from its
@@ -105,7 +100,7 @@ std::optional<std::string> CheckedEventLine(const EventRecord &entry, bool isPer
     if (name.find(',') != std::string::npos || name.starts_with('\'') || name.starts_with("End") ||
         name.starts_with('['))
         return std::nullopt;
-    if (HasControlCharacter(name)) return std::nullopt;
+    if (HoldsControlCharacter(name)) return std::nullopt;
     std::string line = BuildEventLine(entry, isPersonal);
     if (format.encoding != TextEncoding::Cp1251) {
         if (!IsValidUtf8(line) || line.size() > kMaxLineBytes) return std::nullopt;

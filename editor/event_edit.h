@@ -29,7 +29,7 @@ bool DateCheck(std::string_view day, std::string_view month, std::string_view ye
 // The line to write for an entry into a file of the format, or nothing when
 // it is refused: DateCheck fails, or the line would not read back as this
 // entry (a name with a "," or one the readers take for a remark, an end or a
-// header line, a control character, a character the encoding lacks, more
+// header line, a control character of C0, C1 or DEL, a character the encoding lacks, more
 // than 32,767 bytes in the file's encoding).
 std::optional<std::string> CheckedEventLine(const EventRecord &entry, bool isPersonal, const TextFormat &format = {});
 

@@ -81,8 +81,9 @@ std::optional<unsigned char> ByteOf(char32_t cp) {
     return std::nullopt;
 }
 
-// Strict decoding: overlong forms, surrogates and values past U+10FFFF are refused.
-std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t &i) {
+} // namespace
+
+std::optional<char32_t> NextUtf8CodePoint(std::string_view text, std::size_t &i) {
     const auto lead = static_cast<unsigned char>(text[i++]);
     if (lead < 0x80) return lead;
     int extra = 0;
@@ -106,8 +107,6 @@ std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t &i) {
     if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
     return cp;
 }
-
-} // namespace
 
 std::string DecodeCp1251(std::string_view bytes) {
     std::string out;
@@ -192,7 +191,7 @@ bool AppendEncodedCp1251(std::string &out, std::string_view utf8) {
             }
         }
         std::size_t i = static_cast<std::size_t>(p - reinterpret_cast<const unsigned char *>(utf8.data()));
-        const std::optional<char32_t> cp = NextCodePoint(utf8, i);
+        const std::optional<char32_t> cp = NextUtf8CodePoint(utf8, i);
         if (!cp) return false;
         const std::optional<unsigned char> byte = ByteOf(*cp);
         if (!byte) return false;

@@ -21,4 +21,9 @@ std::optional<std::string> EncodeCp1251(std::string_view utf8);
 // where EncodeCp1251 gives nothing.
 bool AppendEncodedCp1251(std::string &out, std::string_view utf8);
 
+// The code point of the UTF-8 sequence at text[i], moving i past it; nothing,
+// with i past the bytes looked at, for a sequence that is not strict UTF-8
+// (overlong, a surrogate, past U+10FFFF, cut short). i < text.size().
+std::optional<char32_t> NextUtf8CodePoint(std::string_view text, std::size_t &i);
+
 } // namespace pc

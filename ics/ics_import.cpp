@@ -1,6 +1,7 @@
 #include "ics/ics_import.h"
 
 #include "editor/event_edit.h"
+#include "events/control_characters.h"
 #include "events/section_walk.h"
 
 #include <libical/ical.h>
@@ -145,18 +146,13 @@ void CollectEvents(icalcomponent *component, bool nationalByDefault, IcsReading 
         reading.entries.push_back(std::move(entry));
 }
 
-bool HasControlCharacter(std::string_view text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
-}
-
 // Why the editor would refuse the name, in the file's format.
 std::optional<std::string> NameFault(const IcsEntry &entry, const TextFormat &format) {
     const std::string &name = entry.record.Name;
     if (name.find(',') != std::string::npos) return "в названии запятая";
     if (name.starts_with("End") || name.starts_with('\'') || name.starts_with('['))
         return "название начинается с «End», «'» или «[»";
-    if (HasControlCharacter(name)) return "в названии управляющий знак";
+    if (HoldsControlCharacter(name)) return "в названии управляющий знак";
     if (!CheckedEventLine(entry.record, entry.isPersonal, format))
         return "в названии знаки, которых нет в кодировке файла, или оно слишком длинное";
     return std::nullopt;

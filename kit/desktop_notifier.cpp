@@ -1,11 +1,15 @@
 #include "kit/desktop_notifier.h"
 
+#include "events/control_characters.h"
+
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QFileInfo>
 #include <QVariantMap>
+
+#include <vector>
 
 namespace pc {
 
@@ -36,13 +40,73 @@ bool SessionBusExpected() {
     return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
 }
 
+const QString kCut = QStringLiteral("…");
+
+// The number of UTF-16 units of the first `count` characters (code points).
+qsizetype UnitsOf(const QString &text, qsizetype count) {
+    qsizetype at = 0;
+    for (; at < text.size() && count > 0; --count)
+        at += text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate() ? 2 : 1;
+    return at;
+}
+
+qsizetype CharacterCount(const QString &text) { return static_cast<qsizetype>(text.toUcs4().size()); }
+
+// The line with its control characters escaped and cut to the bound. Only
+// the part that can be shown is escaped: a name may be megabytes long.
+QString ShownLine(const QString &line) {
+    const QString head = line.left(UnitsOf(line, kMaxNotifiedLineLength + 1));
+    QString shown = QString::fromStdString(EscapeControls(head.toStdString()));
+    if (head.size() < line.size() || CharacterCount(shown) > kMaxNotifiedLineLength)
+        shown = shown.left(UnitsOf(shown, kMaxNotifiedLineLength - 1)) + kCut;
+    return shown;
+}
+
+// A character of the body as the server gets it: escaped where it reads
+// markup, and its size in UTF-8.
+struct SentCharacter {
+    QString text;
+    int bytes = 0;
+    int units = 1; // of the plain text
+};
+
+SentCharacter SentAt(const QString &plain, qsizetype at, bool markup) {
+    const QChar c = plain[at];
+    if (c.isHighSurrogate() && at + 1 < plain.size() && plain[at + 1].isLowSurrogate()) return {plain.mid(at, 2), 4, 2};
+    if (markup) {
+        if (c == u'<') return {QStringLiteral("&lt;"), 4};
+        if (c == u'>') return {QStringLiteral("&gt;"), 4};
+        if (c == u'&') return {QStringLiteral("&amp;"), 5};
+        if (c == u'"') return {QStringLiteral("&quot;"), 6};
+    }
+    return {QString(c), c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3};
+}
+
 } // namespace
 
 QString NotificationBody(const QStringList &lines, bool markup) {
-    QStringList shown = lines.mid(0, kMaxNotifiedLines);
+    QStringList shown;
+    for (const QString &line : lines.mid(0, kMaxNotifiedLines)) shown << ShownLine(line);
     if (lines.size() > kMaxNotifiedLines) shown << MoreReminders(int(lines.size()) - kMaxNotifiedLines);
-    QString body = shown.join(QLatin1Char('\n'));
-    return markup ? body.toHtmlEscaped() : body;
+    const QString plain = shown.join(QLatin1Char('\n'));
+    std::vector<SentCharacter> sent;
+    int total = 0;
+    for (qsizetype at = 0; at < plain.size(); at += sent.back().units) {
+        sent.push_back(SentAt(plain, at, markup));
+        total += sent.back().bytes;
+    }
+    // Over the bound: whole characters, and whole escapes, up to where the
+    // cut mark still fits.
+    const int room = total <= kMaxNotificationBytes ? total : kMaxNotificationBytes - int(kCut.toUtf8().size());
+    QString body;
+    int bytes = 0;
+    for (const SentCharacter &character : sent) {
+        if (bytes + character.bytes > room) break;
+        body += character.text;
+        bytes += character.bytes;
+    }
+    if (total > kMaxNotificationBytes) body += kCut;
+    return body;
 }
 
 DBusDesktopNotifier::DBusDesktopNotifier(QObject *parent) : DesktopNotifier(parent) {}

@@ -72,9 +72,14 @@ private:
 
 // No more lines than this go into one notification; the rest are counted.
 inline constexpr int kMaxNotifiedLines = 20;
+// A line of the body has at most this many characters, and the body this
+// many bytes of UTF-8; what is cut ends in "…".
+inline constexpr int kMaxNotifiedLineLength = 200;
+inline constexpr int kMaxNotificationBytes = 4096;
 
 // The notification's body: the lines in order, at most kMaxNotifiedLines and
-// then how many more, escaped for a server that reads markup.
+// then how many more, their control characters shown escaped, each line and
+// the whole within the bounds above, escaped for a server that reads markup.
 QString NotificationBody(const QStringList &lines, bool markup);
 
 } // namespace pc

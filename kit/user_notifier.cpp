@@ -2,6 +2,7 @@
 
 #include "events/file_error_text.h"
 #include "events/rewrite.h"
+#include "kit/toolkit_translations.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -13,6 +14,7 @@ void MessageBoxNotifier::tell(const QString &text, const QString &title, QWidget
     // The box belongs to the asker's window: a box of the main window's
     // would bring that one forward over the editor that asked.
     const QPointer<QWidget> window = asker ? asker->window() : nullptr;
+    LoadToolkitTranslations();
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, window);
     box.setObjectName("MessageBox");
     // No picture anywhere, the style's one on the OK button included.

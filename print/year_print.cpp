@@ -4,6 +4,7 @@
 #include "events/event_file.h"
 #include "events/highlight_events.h"
 #include "kit/ui_font.h"
+#include "kit/toolkit_translations.h"
 #include "kit/user_notifier.h"
 
 #include <QPageLayout>
@@ -200,6 +201,7 @@ void PrintYearWithDialog(QWidget *parent, UserNotifier &notifier, int year, Week
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
                                       QPageLayout::Millimeter));
     printer.setDocName(QString::number(year));
+    LoadToolkitTranslations();
     QPrintDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     if (dialog.exec() != QDialog::Accepted) return;

@@ -11,6 +11,8 @@
 
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace pc;
 using pc::test::FaultyFileOps;
@@ -307,33 +309,54 @@ private slots:
     void startOptions_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("minimized");
+        QTest::addColumn<QString>("file");
         QTest::addColumn<int>("exitCode"); // -1: the program goes on
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
         QTest::addColumn<bool>("onAfter");
         const QString on = "Запуск при входе в систему включён: " + entryFile() + "\n";
         const QString off = "Запуск при входе в систему выключен.\n";
-        QTest::newRow("none") << QStringList{} << false << -1 << ""
-                              << "" << false;
-        QTest::newRow("minimized") << QStringList{"--minimized"} << true << -1 << ""
-                                   << "" << false;
+        const QString more = "\nПодробнее: perpetual-calendar --help\n";
+        QTest::newRow("none") << QStringList{} << false << "" << -1 << "" << "" << false;
+        QTest::newRow("minimized") << QStringList{"--minimized"} << true << "" << -1 << "" << "" << false;
+        QTest::newRow("another file") << QStringList{"--file", "x.ini"} << false << "x.ini" << -1 << "" << "" << false;
+        QTest::newRow("another file, one word, minimized") << QStringList{"--file=a b/x.ini", "--minimized"} << true << "a b/x.ini" << -1 << "" << "" << false;
+        QTest::newRow("a file that reads like an option") << QStringList{"--file", "--minimized"} << false << "--minimized" << -1 << "" << "" << false;
         QTest::newRow("the toolkit's own left alone")
-            << QStringList{"-platform", "offscreen"} << false << -1 << ""
-            << "" << false;
-        QTest::newRow("unknown option refused") << QStringList{"--minimised"} << false << 2 << ""
-            << "perpetual-calendar: окно не принимает параметр --minimised (список параметров: perpetual-calendar --help)\n"
-            << false;
-        QTest::newRow("a command's option alone refused") << QStringList{"--file", "x.ini"} << false << 2 << ""
-            << "perpetual-calendar: окно не принимает параметр --file (список параметров: perpetual-calendar --help)\n"
-            << false;
-        QTest::newRow("status") << QStringList{"--autostart", "status"} << false << 1 << off << "" << false;
-        QTest::newRow("on") << QStringList{"--minimized", "--autostart", "on"} << true << 0 << on << "" << true;
-        QTest::newRow("on, one word") << QStringList{"--autostart=on"} << false << 0 << on << "" << true;
-        QTest::newRow("off") << QStringList{"--autostart", "off"} << false << 0 << off << "" << false;
-        QTest::newRow("missing word") << QStringList{"--autostart"} << false << 2 << ""
+            << QStringList{"-platform", "offscreen", "-display", ":0", "-style", "fusion", "-stylesheet=a.qss", "-reverse",
+                           "-qwindowgeometry", "10x10", "-qwindowtitle", "t", "-session", "s", "-geometry", "1x1",
+                           "-platformtheme", "x", "-widgetcount", "-qmljsdebugger=port:1"}
+            << false << "" << -1 << "" << "" << false;
+        QTest::newRow("a value of the toolkit's that reads like ours")
+            << QStringList{"-qwindowtitle", "--autostart", "--minimized"} << true << "" << -1 << "" << "" << false;
+        QTest::newRow("unknown option refused") << QStringList{"--minimised"} << false << "" << 2 << ""
+            << "perpetual-calendar: неизвестный параметр «--minimised»" + more << false;
+        QTest::newRow("unknown one-dash option refused") << QStringList{"-v"} << false << "" << 2 << ""
+            << "perpetual-calendar: неизвестный параметр «-v»" + more << false;
+        QTest::newRow("a year refused") << QStringList{"2026"} << false << "" << 2 << ""
+            << "perpetual-calendar: лишний аргумент «2026»" + more << false;
+        QTest::newRow("a word refused") << QStringList{"--minimized", "foo"} << true << "" << 2 << ""
+            << "perpetual-calendar: лишний аргумент «foo»" + more << false;
+        QTest::newRow("a word shown escaped") << QStringList{"\x1b[2J"} << false << "" << 2 << ""
+            << "perpetual-calendar: лишний аргумент «\\x1B[2J»" + more << false;
+        QTest::newRow("the toolkit's option without its value") << QStringList{"-platform"} << false << "" << 2 << ""
+            << "perpetual-calendar: после -platform нужно значение" + more << false;
+        QTest::newRow("a toolkit option misspelt") << QStringList{"-platfrom", "xcb"} << false << "" << 2 << ""
+            << "perpetual-calendar: неизвестный параметр «-platfrom»" + more << false;
+        QTest::newRow("--file without a value") << QStringList{"--file"} << false << "" << 2 << ""
+            << "perpetual-calendar: после --file нужно значение" + more << false;
+        QTest::newRow("--file empty") << QStringList{"--file="} << false << "" << 2 << ""
+            << "perpetual-calendar: после --file нужен путь к файлу" + more << false;
+        QTest::newRow("--file twice") << QStringList{"--file", "a", "--file", "b"} << false << "a" << 2 << ""
+            << "perpetual-calendar: параметр --file задан дважды" + more << false;
+        QTest::newRow("status") << QStringList{"--autostart", "status"} << false << "" << 1 << off << "" << false;
+        QTest::newRow("on") << QStringList{"--minimized", "--autostart", "on"} << true << "" << 0 << on << "" << true;
+        QTest::newRow("on, one word") << QStringList{"--autostart=on"} << false << "" << 0 << on << "" << true;
+        QTest::newRow("off") << QStringList{"--autostart", "off"} << false << "" << 0 << off << "" << false;
+        QTest::newRow("missing word") << QStringList{"--autostart"} << false << "" << 2 << ""
                                       << "perpetual-calendar: после --autostart нужно on, off или status\n"
                                       << false;
-        QTest::newRow("unknown word") << QStringList{"--autostart", "yes"} << false << 2 << ""
+        QTest::newRow("unknown word") << QStringList{"--autostart", "yes"} << false << "" << 2 << ""
                                       << "perpetual-calendar: после --autostart нужно on, off или status\n"
                                       << false;
     }
@@ -341,6 +364,7 @@ private slots:
     void startOptions() {
         QFETCH(QStringList, arguments);
         QFETCH(bool, minimized);
+        QFETCH(QString, file);
         QFETCH(int, exitCode);
         QFETCH(QString, out);
         QFETCH(QString, err);
@@ -349,10 +373,12 @@ private slots:
         for (const QString &a : arguments) words.push_back(a.toStdString());
         std::vector<const char *> argv;
         for (const std::string &w : words) argv.push_back(w.c_str());
+        MakeProgram(at("build/perpetual-calendar"));
         const AutostartEntry entry = buildEntry(home());
         std::ostringstream outText, errText;
         const StartOptions options = ReadStartOptions(int(argv.size()), argv.data(), entry, outText, errText);
         QCOMPARE(options.minimized, minimized);
+        QCOMPARE(QString::fromStdString(options.file.value_or("")), file);
         QCOMPARE(options.exitCode.value_or(-1), exitCode);
         QCOMPARE(QString::fromStdString(outText.str()), out);
         QCOMPARE(QString::fromStdString(errText.str()), err);
@@ -363,6 +389,156 @@ private slots:
             QCOMPARE(ReadStartOptions(3, ask, entry, status, errText).exitCode.value_or(-1), 0);
             QCOMPARE(QString::fromStdString(status.str()), out);
         }
+    }
+
+    // An entry whose program is gone is not told as on: the session would
+    // start nothing.
+    void statusTellsAMissingProgram_data() {
+        QTest::addColumn<QByteArray>("exec"); // empty: as the entry is written
+        QTest::newRow("as written") << QByteArray();
+        QTest::newRow("an older entry without TryExec, quoted")
+            << QByteArray("Exec=\"" + at("bu ild/perpetual-calendar").toUtf8() + "\" --minimized\n");
+        QTest::newRow("an older entry without TryExec, plain")
+            << QByteArray("Exec=" + at("build/perpetual-calendar").toUtf8() + " --minimized\n");
+    }
+    void statusTellsAMissingProgram() {
+        QFETCH(QByteArray, exec);
+        const QString program =
+            exec.contains("bu ild") ? at("bu ild/perpetual-calendar") : at("build/perpetual-calendar");
+        MakeProgram(program);
+        const AutostartEntry entry(home(), Path(program));
+        QVERIFY(!entry.turnOn());
+        if (!exec.isEmpty()) {
+            QByteArray text;
+            for (const QByteArray &line : Read(entryFile()).split('\n'))
+                if (!line.isEmpty() && !line.startsWith("Exec=") && !line.startsWith("TryExec=")) text += line + "\n";
+            QVERIFY(Write(entryFile(), text + exec));
+        }
+        const auto status = [&entry](QString *said) {
+            std::ostringstream out, err;
+            const char *argv[] = {"perpetual-calendar", "--autostart", "status"};
+            const int code = ReadStartOptions(3, argv, entry, out, err).exitCode.value_or(-1);
+            *said = QString::fromStdString(out.str() + err.str());
+            return code;
+        };
+        QString said;
+        QCOMPARE(status(&said), 0);
+        QCOMPARE(said, "Запуск при входе в систему включён: " + entryFile() + "\n");
+        QVERIFY(QFile::remove(program));
+        QVERIFY(entry.isOn());
+        QCOMPARE(QString::fromStdString(entry.missingProgram().value_or("none").string()), program);
+        QCOMPARE(status(&said), 3);
+        QCOMPARE(said, "Запуск при входе в систему не сработает: программы " + program + " нет (файл запуска: " +
+                           entryFile() + "). Включить заново: perpetual-calendar --autostart on\n");
+        QVERIFY(!said.contains("включён"));
+    }
+
+    // The entry as the readers of the sessions take it: desktop-file-validate,
+    // GLib's (gio launch) and dex start the program named, with --minimized,
+    // in the data folder. dex reads no escape within quotes and never "%%":
+    // it is asked only about the paths it can read at all.
+    void entryStartsTheProgramInEveryReader_data() {
+        QTest::addColumn<QString>("folder"); // of the program, under the scratch directory
+        QTest::addColumn<bool>("dexReadsIt");
+        QTest::newRow("plain") << "build" << true;
+        QTest::newRow("blank") << "pre fix" << true;
+        QTest::newRow("cyrillic") << "сборка" << true;
+        QTest::newRow("single quote and more") << "it's;&|<>~*?#()" << true;
+        QTest::newRow("percent") << "100%" << false;
+        QTest::newRow("percent and a field code") << "a%f%u" << false;
+        QTest::newRow("quote") << "a\"b" << false;
+        QTest::newRow("dollar and backtick") << "a$b`c" << false;
+        QTest::newRow("backslash") << "a\\b" << false;
+    }
+    void entryStartsTheProgramInEveryReader() {
+        QFETCH(QString, folder);
+        QFETCH(bool, dexReadsIt);
+        const QString program = at(folder + "/perpetual-calendar");
+        QVERIFY(Write(program, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$*\" \"$(pwd)\" >\"$STARTED\"\n"));
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const AutostartEntry entry(home(), Path(program));
+        QVERIFY(!entry.turnOn());
+        QCOMPARE(Validate(entryFile()), QString());
+        const QString data = at("home/.local/share/perpetual-calendar");
+        const QString expected = program + "\n--minimized\n" + data + "\n";
+
+        QStringList readers{"gio"};
+        if (dexReadsIt) readers << "dex";
+        for (const QString &reader : readers) {
+            const QString started = at("started-" + reader);
+            QProcess launch;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("STARTED", started);
+            launch.setProcessEnvironment(env);
+            launch.setProcessChannelMode(QProcess::MergedChannels);
+            launch.start(reader,
+                         reader == "gio" ? QStringList{"launch", entryFile()} : QStringList{"--wait", entryFile()});
+            QVERIFY2(launch.waitForFinished(30000), qPrintable(reader));
+            const QString said = QString::fromUtf8(launch.readAll());
+            QVERIFY2(launch.exitCode() == 0, qPrintable(reader + ": " + said));
+            QTRY_VERIFY2(QFileInfo::exists(started) && !Read(started).isEmpty(), qPrintable(reader + ": " + said));
+            QTRY_COMPARE(QString::fromUtf8(Read(started)), expected);
+        }
+    }
+
+    // ~/.config a link into another user's configuration: what the program
+    // makes there is that user's when it may give it away (root, as with
+    // sudo keeping HOME), and refused otherwise.
+    void foldersUnderAnotherUsersConfigurationAreTheirsOrRefused() {
+        if (::geteuid() != 0) QSKIP("needs root to own files as other users");
+        constexpr uid_t kOwner = 4242, kStranger = 4343;
+        QVERIFY(QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                       QFile::ReadOther | QFile::ExeOther));
+        const QString other = at("other");
+        QVERIFY(QDir().mkpath(other));
+        QCOMPARE(::chown(QFile::encodeName(other).constData(), kOwner, kOwner), 0);
+        QCOMPARE(::chmod(QFile::encodeName(other).constData(), 0777), 0); // writable: the rule stops it, not the mode
+        const auto ownerOf = [](const QString &path) {
+            struct stat st {};
+            return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_uid : uid_t(-1);
+        };
+
+        for (const QString &home : {at("home"), at("home2")}) {
+            QVERIFY(QDir().mkpath(home));
+            QVERIFY(QFile::link(other, home + "/.config"));
+        }
+        QCOMPARE(::chown(QFile::encodeName(at("home2")).constData(), kStranger, kStranger), 0);
+        const QString installed = at("pre/libexec/perpetual-calendar/launcher");
+        MakeProgram(installed);
+        QCOMPARE(::chmod(QFile::encodeName(at("pre")).constData(), 0755), 0);
+
+        const AutostartEntry asRoot({Path(at("home")), {}, {}}, Path(at("pre/libexec/perpetual-calendar/x")));
+        QVERIFY(!asRoot.turnOn());
+        QCOMPARE(ownerOf(other + "/autostart"), kOwner);
+        QCOMPARE(ownerOf(other + "/autostart/perpetual-calendar.desktop"), kOwner);
+        QVERIFY(!asRoot.turnOff());
+        QVERIFY(QDir(other + "/autostart").removeRecursively());
+
+        // Another user who may write there but may not give away what he makes.
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (::setgid(kStranger) != 0 || ::setuid(kStranger) != 0) ::_exit(10);
+            const AutostartEntry entry({Path(at("home2")), {}, {}}, Path(at("pre/libexec/perpetual-calendar/x")));
+            const auto error = entry.turnOn();
+            ::_exit(!error ? 11 : error->find("принадлежит другому пользователю") == std::string::npos ? 12 : 0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QVERIFY(!QFileInfo::exists(other + "/autostart"));
+    }
+
+    // A path the entry cannot hold is refused, and told without its control characters.
+    void refusedPathIsToldEscaped() {
+        const AutostartEntry entry(home(), "/a\x1b]52;c;eA==\x07/perpetual-calendar");
+        std::ostringstream out, err;
+        const char *argv[] = {"perpetual-calendar", "--autostart", "on"};
+        QCOMPARE(ReadStartOptions(3, argv, entry, out, err).exitCode.value_or(-1), 1);
+        QCOMPARE(QString::fromStdString(err.str()),
+                 QStringLiteral("perpetual-calendar: Запуск при входе в систему не включён: путь к программе "
+                                "/a\\x1B]52;c;eA==\\x07/perpetual-calendar нельзя записать в файл запуска.\n"));
     }
 
     void failingCommandTellsOnTheErrorStream() {

@@ -38,8 +38,15 @@ desktop-file-validate "$entry" || fail "the entry does not validate"
 [ "$(sed -n 's/^Exec=//p' "$entry")" = "\"$launcher\" --minimized" ] ||
   fail "Exec is '$(sed -n 's/^Exec=//p' "$entry")', not the quoted launcher with --minimized"
 ! grep -q '^Path=' "$entry" || fail "the installed entry sets a folder: the launcher chooses it"
+[ "$(sed -n 's/^TryExec=//p' "$entry")" = "$launcher" ] ||
+  fail "TryExec is '$(sed -n 's/^TryExec=//p' "$entry")', not the launcher"
 status=0; run status || status=$?
 [ "$status" = 0 ] || fail "status when on: $status, not 0"
+# Without the program it starts, the entry is not told as on.
+mv "$launcher" "$launcher.away"
+status=0; run status || status=$?
+[ "$status" = 3 ] || fail "status with the launcher gone: $status, not 3"
+mv "$launcher.away" "$launcher"
 
 # The command the desktop runs at login: the Exec value with its string
 # escapes undone; its quoting then reads as sh's.

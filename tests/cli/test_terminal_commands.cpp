@@ -231,6 +231,43 @@ private slots:
         QCOMPARE(run.err, QByteArray());
     }
 
+    // A name holding control characters reaches the terminal escaped: the
+    // file is the user's, but it may come from anywhere.
+    void remindersShowNoControlCharacter_data() {
+        QTest::addColumn<QByteArray>("file");  // the bytes of memo.ini
+        QTest::addColumn<QByteArray>("shown"); // the line printed
+        const auto utf8 = [](const QByteArray &name) { return "[national]\n" + name + ",2,1,5\nEnd [national]\nЁ\n"; };
+        QTest::newRow("clear screen") << utf8("\x1b[2JЁлка") << QByteArray("1 дней до: \\x1B[2JЁлка.");
+        QTest::newRow("clipboard write, OSC 52")
+            << utf8("\x1b]52;c;cm0gLXJmIH4=\x07") << QByteArray("1 дней до: \\x1B]52;c;cm0gLXJmIH4=\\x07.");
+        QTest::newRow("window title, OSC 0 with ST")
+            << utf8("\x1b]0;x\x1b\\") << QByteArray("1 дней до: \\x1B]0;x\\x1B\\.");
+        QTest::newRow("bell") << utf8("a\x07") << QByteArray("1 дней до: a\\x07.");
+        QTest::newRow("C1 CSI in UTF-8") << utf8("a\xc2\x9b"
+                                                 "2J")
+                                         << QByteArray("1 дней до: a\\x9B2J.");
+        QTest::newRow("C1 0x98 of the code page")
+            << QByteArray("[national]\r\na\x98,2,1,5\r\nEnd [national]\r\n") << QByteArray("1 дней до: a\\x98.");
+        QTest::newRow("DEL") << utf8("a\x7f") << QByteArray("1 дней до: a\\x7F.");
+        QTest::newRow("backspaces") << utf8("ab\x08\x08") << QByteArray("1 дней до: ab\\x08\\x08.");
+        QTest::newRow("tab kept") << utf8("a\tb") << QByteArray("1 дней до: a\tb.");
+    }
+    void remindersShowNoControlCharacter() {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, shown);
+        QVERIFY(pc::test::WriteBytes(memo().toStdString(), file.toStdString()));
+        QByteArray out = RunOnTerminal({"--reminders", "--date", "2025-01-01", "--file", memo().toStdString()}, true);
+        out.replace("\r\n", "\n"); // the terminal's own line ends
+        QCOMPARE(out, shown + "\n");
+        for (int i = 0; i < out.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(out[i]);
+            QVERIFY2(byte >= 0x20 || byte == '\n' || byte == '\t', out.constData());
+            QVERIFY2(byte != 0x7F, out.constData());
+            QVERIFY2(!(byte == 0xC2 && i + 1 < out.size() && static_cast<unsigned char>(out[i + 1]) < 0xA0),
+                     out.constData());
+        }
+    }
+
     // The choice is the same code's; this pins that the days really reach
     // over the year end and that "Сегодня" lines are among them.
     void remindersOnTheLastDayOfAYear() {
@@ -375,10 +412,34 @@ private slots:
             return;
         }
         QVERIFY(out.startsWith("Использование: perpetual-calendar"));
-        for (const char *name : {"--reminders", "--year", "--weeks first|full", "--date", "--file", "--minimized",
-                                 "--autostart on|off|status", "--export-ics", "--import-ics", "--national",
-                                 "--print-year", "--pdf", "--help", "--version", "~/.local/share/perpetual-calendar"})
+        for (const char *name : {"--reminders",
+                                 "--year",
+                                 "--weeks first|full",
+                                 "--date",
+                                 "--file",
+                                 "--minimized",
+                                 "--autostart on|off|status",
+                                 "--export-ics",
+                                 "--import-ics",
+                                 "--national",
+                                 "--print-year",
+                                 "--pdf",
+                                 "--help",
+                                 "--version",
+                                 "~/.local/share/perpetual-calendar",
+                                 "-platform",
+                                 "-display",
+                                 "-style",
+                                 "-qwindowgeometry",
+                                 "-session"})
             QVERIFY2(out.contains(name), name);
+        // Every exit code of every command.
+        for (const char *code :
+             {"--reminders, --year: 0 — выполнено", "1 — напоминаний нет", "2 — неверные параметры",
+              "--print-year: 0 — выполнено, 2 — неверные", "--autostart status: 0 — включён, 1 — выключен, 3 — включён",
+              "on, off: 0 — выполнено, 1 — не удалось", "2 — после --autostart", "окно: 0 — закрыто, 2 — неверные",
+              "нет дисплея", "126 — ", "127 — "})
+            QVERIFY2(out.contains(code), code);
     }
 
     // Without --file: memo.ini here when there is one, else the menu's.

@@ -114,7 +114,7 @@ private slots:
             << QStringList{"--print-year", "1899", "--pdf", "y.pdf"} << "Год 1899 не из 1900–2099";
         QTest::newRow("print without a PDF") << QStringList{"--print-year", "2024"} << "нужен --pdf";
         QTest::newRow("unknown argument")
-            << QStringList{"--export-ics", "a.ics", "--frobnicate"} << "непонятный аргумент --frobnicate";
+            << QStringList{"--export-ics", "a.ics", "--frobnicate"} << "непонятный аргумент «--frobnicate»";
         QTest::newRow("two commands") << QStringList{"--export-ics", "a.ics", "--import-ics", "b.ics"}
                                       << "одна команда";
         QTest::newRow("value missing") << QStringList{"--export-ics"} << "после --export-ics нужно значение";
@@ -130,6 +130,10 @@ private slots:
         std::string out, err;
         QCOMPARE(Run(list, &out, &err), kCommandFailed);
         QVERIFY2(QString::fromStdString(err).contains(message), err.c_str());
+        // In the terminal's commands' style: the program's name first.
+        for (const QString &line : QString::fromStdString(err).split('\n', Qt::SkipEmptyParts))
+            QVERIFY2(line.startsWith("perpetual-calendar: ") || line == "Подробнее: perpetual-calendar --help",
+                     err.c_str());
         QCOMPARE(ReadBytes(Path("memo.ini")), std::string(kMemo));
         QVERIFY(!QFile::exists(dir_.filePath("out.ics")));
     }
@@ -167,6 +171,45 @@ private slots:
         QCOMPARE(Run({"--import-ics", Path("event.ics"), "--national", "--file", Path("memo.ini")}, &out),
                  kCommandDone);
         QVERIFY2(QString::fromStdString(out).contains("Уже были в файле, не добавлены: 1"), out.c_str());
+    }
+
+    // A name with a control character is refused, also in a UTF-8 file, and
+    // the report shows it escaped: nothing in it acts on the terminal.
+    void importReportShowsNoControlCharacter_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("clear screen") << QByteArray("\x1b[2JЁлка") << QByteArray("«\\x1B[2JЁлка»");
+        QTest::newRow("clipboard write, OSC 52")
+            << QByteArray("\x1b]52;c;cm0gLXJmIH4=\x07") << QByteArray("«\\x1B]52;c;cm0gLXJmIH4=\\x07»");
+        QTest::newRow("window title, OSC 0") << QByteArray("\x1b]0;x\x07") << QByteArray("«\\x1B]0;x\\x07»");
+        QTest::newRow("bell") << QByteArray("a\x07") << QByteArray("«a\\x07»");
+        QTest::newRow("C1 CSI") << QByteArray("a\xc2\x9b"
+                                              "2J")
+                                << QByteArray("«a\\x9B2J»");
+        QTest::newRow("C1 U+0085") << QByteArray("a\xc2\x85") << QByteArray("«a\\x85»");
+        QTest::newRow("DEL") << QByteArray("a\x7f") << QByteArray("«a\\x7F»");
+        QTest::newRow("tab") << QByteArray("a\tb") << QByteArray("«a\tb»");
+    }
+    void importReportShowsNoControlCharacter() {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, shown);
+        const std::string memo = "\n[national]\nЁлка,1,1,\nEnd [national]\n[personal]\nEnd [personal]\n";
+        QVERIFY(WriteBytes(Path("memo.ini"), memo));
+        QVERIFY(WriteBytes(Path("event.ics"), "BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:" + name.toStdString() +
+                                                  "\nDTSTART;VALUE=DATE:20200102\nRRULE:FREQ=YEARLY\nEND:VEVENT\n"
+                                                  "END:VCALENDAR\n"));
+        std::string out, err;
+        QCOMPARE(Run({"--import-ics", Path("event.ics"), "--file", Path("memo.ini")}, &out, &err), kCommandDone);
+        QCOMPARE(ReadBytes(Path("memo.ini")), memo);
+        const QByteArray said = QByteArray::fromStdString(out + err);
+        QVERIFY2(said.contains("Не добавлено: 1\n  " + shown + " — в названии управляющий знак\n"), said.constData());
+        for (int i = 0; i < said.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(said[i]);
+            QVERIFY2(byte >= 0x20 || byte == '\n' || byte == '\t', said.constData());
+            QVERIFY2(byte != 0x7F, said.constData());
+            QVERIFY2(!(byte == 0xC2 && i + 1 < said.size() && static_cast<unsigned char>(said[i + 1]) < 0xA0),
+                     said.constData());
+        }
     }
 
     // Without --file: memo.ini of the current folder, else the menu entry's.

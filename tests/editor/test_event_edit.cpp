@@ -184,6 +184,14 @@ private slots:
         QTest::newRow("a comma") << "α,β" << false << false;
         QTest::newRow("a tab") << "α\tβ" << false << false;
         QTest::newRow("a line feed") << "α\nβ" << false << false;
+        QTest::newRow("ESC") << "α\x1b[2Jβ" << false << false;
+        QTest::newRow("DEL") << "α\x7fβ" << false << false;
+        // C1 controls, one byte in the code page (0x98 is U+0098) and two in UTF-8.
+        QTest::newRow("C1 U+0080") << QString("α") + QChar(0x80) << false << false;
+        QTest::newRow("C1 U+0098, a byte of the code page") << QString("Д") + QChar(0x98) << false << false;
+        QTest::newRow("C1 U+009B, CSI") << QString("α") + QChar(0x9B) + "2J" << false << false;
+        QTest::newRow("C1 U+009F") << QString("α") + QChar(0x9F) << false << false;
+        QTest::newRow("U+00A0 after C1 is a character") << QString("Д") + QChar(0xA0) << true << true;
         QTest::newRow("an apostrophe first") << "'α" << false << false;
         QTest::newRow("End first") << "End α" << false << false;
         QTest::newRow("a bracket first") << "[α]" << false << false;

@@ -53,12 +53,53 @@ private slots:
                                      << "1 дней до: &lt;b&gt;Кафе &amp; бар&lt;/b&gt;!\nСегодня &quot;x&quot;.";
         QTest::newRow("markup not read") << QStringList{"1 дней до: <b>Кафе & бар</b>!"} << false
                                          << "1 дней до: <b>Кафе & бар</b>!";
+        QTest::newRow("clear screen escaped")
+            << QStringList{"1 дней до: \x1b[2JДом!"} << false << "1 дней до: \\x1B[2JДом!";
+        QTest::newRow("C1 and DEL escaped")
+            << QStringList{QString("Сегодня: a") + QChar(0x9B) + "\x7f."} << true << "Сегодня: a\\x9B\\x7F.";
+        QTest::newRow("tab kept") << QStringList{"a\tb"} << false << "a\tb";
+        QTest::newRow("line of 200 characters") << QStringList{QString(200, u'я')} << false << QString(200, u'я');
+        QTest::newRow("line of 201 characters") << QStringList{QString(201, u'я')} << false << QString(199, u'я') + "…";
+        QTest::newRow("escapes count in the line")
+            << QStringList{QString(50, QChar(0x1B)) + "x"} << false << QString("\\x1B").repeated(49) + "\\x1…";
+        QTest::newRow("a pair of surrogates is one character")
+            << QStringList{QString(198, u'a') + "\U0001F600\U0001F600", QString(199, u'a') + "\U0001F600\U0001F600"}
+            << false << QString(198, u'a') + "\U0001F600\U0001F600\n" + QString(199, u'a') + "…";
     }
     void bodyHoldsTheLinesThenHowManyMore() {
         QFETCH(QStringList, lines);
         QFETCH(bool, markup);
         QFETCH(QString, body);
         QCOMPARE(NotificationBody(lines, markup), body);
+    }
+
+    // However long the names, the body stays within 200 characters a line
+    // and 4 KiB in all, cut with "…" between whole characters and escapes.
+    void bodyIsBounded_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("markup");
+        QTest::addColumn<bool>("cutInAll"); // past 4 KiB before the cut
+        QTest::newRow("a name of 1 MB") << QStringList{"1 дней до: " + QString(1 << 20, u'x') + "!"} << false << false;
+        QTest::newRow("twenty long Cyrillic lines") << QStringList(21, QString(300, u'Я')) << false << true;
+        QTest::newRow("markup escapes at the bound") << QStringList(20, QString(300, u'&')) << true << true;
+        QTest::newRow("emoji at the bound")
+            << QStringList(20, QString(150, u'a') + QString("\U0001F600").repeated(60)) << false << true;
+        QTest::newRow("control characters") << QStringList(20, QString(300, QChar(0x1B))) << false << false;
+    }
+    void bodyIsBounded() {
+        QFETCH(QStringList, lines);
+        QFETCH(bool, markup);
+        QFETCH(bool, cutInAll);
+        const QString body = NotificationBody(lines, markup);
+        QVERIFY2(body.toUtf8().size() <= kMaxNotificationBytes, qPrintable(QString::number(body.toUtf8().size())));
+        QVERIFY(body.endsWith("…"));
+        if (cutInAll) QVERIFY(body.toUtf8().size() > kMaxNotificationBytes - 10);
+        for (const QChar c : body) QVERIFY(c >= u' ' || c == u'\n');
+        QVERIFY(!body.back().isHighSurrogate() && !body.at(body.size() - 2).isHighSurrogate());
+        if (markup) QVERIFY(!QString(body).remove("&amp;").contains('&'));
+        const QString plain = markup ? QString(body).replace("&amp;", "&") : body;
+        for (const QString &line : plain.split('\n'))
+            QVERIFY2(line.toUcs4().size() <= kMaxNotifiedLineLength, qPrintable(QString::number(line.size())));
     }
 
     void theServiceGetsOneNotificationWithTheLines_data() {

@@ -204,11 +204,12 @@ private slots:
         QCOMPARE(shortcut->key(), QKeySequence(QKeySequence::Print));
         QCOMPARE(shortcut->key(), QKeySequence(Qt::CTRL | Qt::Key_P));
 
-        QString seen;
+        QString seen, title;
         QTimer closer;
         connect(&closer, &QTimer::timeout, [&] {
             if (QWidget *modal = QApplication::activeModalWidget()) {
                 seen = modal->objectName();
+                title = modal->windowTitle();
                 if (auto *dialog = qobject_cast<QDialog *>(modal)) dialog->reject();
             }
         });
@@ -216,6 +217,7 @@ private slots:
         emit shortcut->activated();
         closer.stop();
         QCOMPARE(seen, QStringLiteral("PrintDialog"));
+        QCOMPARE(title, QStringLiteral("Печать")); // the toolkit's own dialog, in Russian
         QVERIFY(notifier.messages.isEmpty());
     }
 };
