@@ -155,7 +155,7 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     // A rename would leave the other names of the file with the old content:
     // such a file is written in place.
     bool inPlace = old.facts().links > 1;
-    const fs::path tempPath = file_io::FolderOf(memoPath) / kTempFileName;
+    const fs::path tempPath = TempIniPath(memoPath);
     if (const auto error = MakeTempIni(tempPath, target.file, old.bytes(), !inPlace, leftovers)) return error;
 
     // Room for the old bytes and a little more: the usual change keeps the
