@@ -7,6 +7,8 @@
 #include "events/file_error_text.h"
 #include "events/file_ops.h"
 #include "events/memo_location.h"
+#include "events/output_file.h"
+#include "events/rewrite_journal.h"
 #include "events/section_walk.h"
 #include "events/terminal_stream.h"
 #include "ics/ics_export.h"
@@ -18,12 +20,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -135,6 +139,65 @@ std::string ReadProblem(ReadStatus status) {
 
 std::string Reason(int error) { return FileErrorReason(FileError{"read", error}); }
 
+// "-" for a file: standard output for an export or a PDF, standard input for an import.
+constexpr std::string_view kStandardStream = "-";
+
+// Where a command's output goes: the file its path leads to, or standard
+// output.
+struct OutputPlace {
+    OutputTarget target;
+    bool standardOutput = false;
+};
+
+OutputPlace PlaceOf(const std::string &name) {
+    OutputTarget out = StandardOutputTarget();
+    if (name == kStandardStream) return {std::move(out), true};
+    OutputTarget target = ResolveOutput(name);
+    // A path to standard output itself (/dev/stdout, or the file the shell
+    // sent it to) is written into, as "-" is.
+    if (SameTarget(target, out)) return {std::move(out), true};
+    return {std::move(target), false};
+}
+
+// Why the output must not go there: it is the event file the command reads,
+// or a file its rewrite keeps beside it.
+std::optional<std::string> GuardedFile(const OutputTarget &target, const fs::path &memo) {
+    if (SameTarget(target, ResolveOutput(memo))) return "это сам файл событий " + Shown(memo);
+    const RewriteSideFiles side = RewriteSideFilesOf(memo);
+    if (SameTarget(target, ResolveOutput(side.temp)))
+        return "это " + side.temp.filename().string() + ", где программа держит копию файла событий " + Shown(memo) +
+               ", пока его записывает";
+    if (SameTarget(target, ResolveOutput(side.journal))) return "это журнал записи файла событий " + Shown(memo);
+    return std::nullopt;
+}
+
+// Writes a command's output whole, or tells why not. `toStandardOutput`
+// says where it went, so that the report does not go there too.
+bool WriteCommandOutput(const std::string &name, std::string_view bytes, const fs::path &memo, std::ostream &err,
+                        bool &toStandardOutput) {
+    const OutputPlace place = PlaceOf(name);
+    toStandardOutput = place.standardOutput;
+    const std::string shown = place.standardOutput ? "в стандартный вывод" : Shown(name);
+    if (const std::optional<std::string> guarded = GuardedFile(place.target, memo)) {
+        Complaint(err) << "Не удалось записать " << shown << ": " << *guarded << ". Файл оставлен как был.\n";
+        return false;
+    }
+    const std::optional<FileError> error =
+        place.standardOutput ? WriteStandardOutput(bytes) : WriteOutput(place.target, bytes);
+    if (error) {
+        Complaint(err) << "Не удалось записать " << shown << ": " << FileErrorReason(*error) << ".";
+        if (error->operation == kRestoreFailed)
+            err << " Прежнее содержимое вернуть тоже не удалось: файл записан не целиком.";
+        err << "\n";
+        return false;
+    }
+    return true;
+}
+
+std::string OutputName(const std::string &name, bool toStandardOutput) {
+    return toStandardOutput ? "стандартный вывод" : Shown(name);
+}
+
 std::string Quoted(std::string_view text) { return text.empty() ? "(без названия)" : "«" + EscapeControls(text) + "»"; }
 
 std::string SectionName(bool isPersonal) { return isPersonal ? "personal" : "national"; }
@@ -159,36 +222,55 @@ int ExportCommand(const Command &command, const fs::path &memo, std::ostream &ou
         return kCommandFailed;
     }
     const IcsExport exported = ExportIcs(content.lines(), StampOf(clock));
-    if (!file_io::ReplaceFile(command.target, exported.text, 0666)) {
-        const int error = errno;
-        Complaint(err) << "Не удалось записать " << Shown(command.target) << ": " << Reason(error) << ".\n";
-        return kCommandFailed;
-    }
-    out << "Выгружено событий: " << exported.events << " из " << Shown(memo) << " в " << Shown(command.target) << ".\n";
+    bool toStandardOutput = false;
+    if (!WriteCommandOutput(command.target, exported.text, memo, err, toStandardOutput)) return kCommandFailed;
+    std::ostream &report = toStandardOutput ? err : out;
+    report << "Выгружено событий: " << exported.events << " из " << Shown(memo) << " в "
+           << OutputName(command.target, toStandardOutput) << ".\n";
     if (!exported.leftOut.empty()) {
         std::map<std::string, int> byReason;
         for (const LeftOutLine &left : exported.leftOut) ++byReason[left.reason];
-        out << "Не выгружено строк: " << exported.leftOut.size() << " (календарь их не показывает):\n";
-        for (const auto &[reason, count] : byReason) out << "  " << reason << ": " << count << "\n";
+        report << "Не выгружено строк: " << exported.leftOut.size() << " (календарь их не показывает):\n";
+        for (const auto &[reason, count] : byReason) report << "  " << reason << ": " << count << "\n";
         for (const LeftOutLine &left : exported.leftOut)
-            out << "  " << Quoted(left.line) << " — " << left.reason << "\n";
+            report << "  " << Quoted(left.line) << " — " << left.reason << "\n";
     }
-    if (!exported.complete) out << "Раздел событий не закрыт строкой End: выгружено то, что стоит до конца файла.\n";
+    if (!exported.complete) report << "Раздел событий не закрыт строкой End: выгружено то, что стоит до конца файла.\n";
     return kCommandDone;
 }
 
+// The whole of standard input, up to the bound.
+std::optional<std::string> ReadStandardInput(std::size_t bound, int *error) {
+    std::string bytes;
+    switch (file_io::ReadAll(STDIN_FILENO, bound, bytes)) {
+    case file_io::ReadAllResult::Done: return bytes;
+    case file_io::ReadAllResult::TooLarge: *error = EFBIG; break;
+    case file_io::ReadAllResult::Failed: *error = errno; break;
+    }
+    return std::nullopt;
+}
+
 int ImportCommand(const Command &command, const fs::path &memo, std::ostream &out, std::ostream &err) {
+    const bool fromStandardInput = command.target == kStandardStream;
     int error = 0;
-    const auto text = file_io::ReadRegularFile(command.target, kMaxIcsBytes, file_io::Links::Follow, &error);
+    std::optional<std::string> text;
+    if (fromStandardInput)
+        text = ReadStandardInput(kMaxIcsBytes, &error);
+    else
+        text = file_io::ReadRegularFile(command.target, kMaxIcsBytes, file_io::Links::Follow, &error);
     if (!text) {
-        Complaint(err) << "Не удалось прочитать " << Shown(command.target) << ": " << Reason(error) << ".\n";
+        if (fromStandardInput)
+            Complaint(err) << "Не удалось прочитать стандартный ввод: " << FileErrorReason({"read standard input", error})
+                << ".\n";
+        else
+            Complaint(err) << "Не удалось прочитать " << Shown(command.target) << ": " << Reason(error) << ".\n";
         return kCommandFailed;
     }
     const IcsImport result = ImportIcs(memo, *text, command.national);
     switch (result.status) {
     case IcsImport::Status::Done: break;
     case IcsImport::Status::NotCalendar:
-        Complaint(err) << "Файл " << Shown(command.target)
+        Complaint(err) << (fromStandardInput ? std::string("Стандартный ввод") : "Файл " + Shown(command.target))
                        << " не в формате iCalendar (нет BEGIN:VCALENDAR … END:VCALENDAR). " << Shown(memo)
                        << " не изменён.\n";
         return kCommandFailed;
@@ -232,12 +314,17 @@ int PrintOnPage(const Command &command, int year, const fs::path &memo, std::ost
         return kCommandFailed;
     }
     const WeekOption option = ReadWeekOption(content.lines()).value_or(WeekOption::First);
-    const PrintedYear printed = LayOutPrintedYear(year, option, content.lines());
-    if (!WriteYearPdf(QString::fromStdString(*command.pdf), printed)) {
-        Complaint(err) << "Не удалось записать " << Shown(*command.pdf) << ".\n";
+    const QByteArray pdf = YearPdf(LayOutPrintedYear(year, option, content.lines()));
+    if (pdf.isEmpty()) {
+        Complaint(err) << "Не удалось построить страницу PDF.\n";
         return kCommandFailed;
     }
-    out << "Календарь на " << year << " год записан в " << Shown(*command.pdf) << ".\n";
+    bool toStandardOutput = false;
+    if (!WriteCommandOutput(*command.pdf, std::string_view(pdf.constData(), std::size_t(pdf.size())), memo, err,
+                            toStandardOutput))
+        return kCommandFailed;
+    (toStandardOutput ? err : out) << "Календарь на " << year << " год записан в "
+                                   << OutputName(*command.pdf, toStandardOutput) << ".\n";
     return kCommandDone;
 }
 
@@ -290,13 +377,41 @@ int RunFileCommand(const std::vector<std::string> &args, std::ostream &out, std:
     return kCommandFailed;
 }
 
+namespace {
+
+// A standard stream the caller closed is held by /dev/null, opened the wrong
+// way round: no file the command opens takes its number (and gets the
+// report written into it), and every use of it fails with EBADF.
+void HoldClosedStandardStreams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int held = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
+}
+
+} // namespace
+
 std::optional<int> RunFileCommand(int argc, char *argv[]) {
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     if (!IsFileCommand(args)) return std::nullopt;
+    HoldClosedStandardStreams();
+    // A reader that goes away makes a write fail with EPIPE, told like any
+    // other failure, instead of ending the program without a word.
+    std::signal(SIGPIPE, SIG_IGN);
     const SystemClock clock;
     TerminalStream out(stdout);
     TerminalStream err(stderr);
-    return RunFileCommand(args, out, err, clock);
+    int code = RunFileCommand(args, out, err, clock);
+    if (const int error = out.Finish()) {
+        err << "perpetual-calendar: не удалось вывести отчёт о команде: "
+            << FileErrorReason({"write standard output", error}) << ".\n";
+        code = kCommandFailed;
+    }
+    return code;
 }
 
 } // namespace pc

@@ -22,6 +22,8 @@ std::string GroupedDigits(std::size_t number) {
 std::string FileErrorReason(const FileError &error) {
     const std::string &operation = error.operation;
     const bool aboutTemp = operation.find("temp.ini") != std::string::npos;
+    // A command's output (an export, a PDF) rather than the calendar itself.
+    const bool aboutOutput = operation.find("output") != std::string::npos;
     switch (error.code) {
     case 0:
         if (operation == "encode") return "в тексте есть знаки, которых не может хранить кодировка файла";
@@ -38,19 +40,46 @@ std::string FileErrorReason(const FileError &error) {
         return "файл занят другой программой и не освободился за " + std::to_string(kLockWaitMilliseconds / 1000) +
                " с";
     case EFBIG:
+        if (operation == "keep old output")
+            return "прежнее содержимое файла слишком велико, чтобы сберечь его на случай сбоя";
+        if (aboutOutput) return "файл стал бы больше, чем позволяют диск или система";
         if (operation.starts_with("read")) return "файл слишком велик для календаря";
         return "файл стал бы слишком велик для календаря";
     case EIO: return "ошибка чтения или записи на диске";
     case ENOENT:
-    case ENOTDIR: return "файл не найден";
+        // Nothing to write into is missing: the folder it goes in is.
+        if (aboutOutput) return "нет папки, в которой он должен лежать";
+        return "файл не найден";
+    case ENOTDIR:
+        if (aboutOutput) return "в пути к нему стоит файл на месте папки";
+        return "файл не найден";
     case EISDIR:
         // The rewrite's scratch copy is in the way, not the calendar itself.
         if (aboutTemp) return "на месте временного файла temp.ini стоит папка";
+        if (aboutOutput) return "это папка, а не файл";
         return "это не обычный файл";
+    case ENOTEMPTY: return "на этом месте стоит папка с файлами";
+    case EEXIST: return "файл с таким именем уже есть";
     case EINVAL:
         // The read's word for a device, socket or pipe of that name.
         if (operation.starts_with("read")) return "это не обычный файл";
+        if (aboutOutput) return "устройство не принимает такую запись";
         break;
+    case EBADF:
+        if (operation.find("standard output") != std::string::npos) return "стандартный вывод закрыт";
+        if (operation.find("standard input") != std::string::npos) return "стандартный ввод закрыт";
+        break;
+    case EPIPE: return "программа, которая читала вывод, закрыла его раньше конца";
+    case ENXIO: return "устройство или сокет не принимают запись в файл";
+    case ENODEV: return "устройство недоступно";
+    case EBUSY: return "файл или устройство заняты";
+    case ETXTBSY: return "файл занят: это запущенная программа";
+    case ELOOP: return "символические ссылки идут по кругу или их слишком много";
+    case EXDEV: return "файл и его новая копия оказались на разных дисках";
+    case EMLINK: return "у файла или папки слишком много ссылок";
+    case EOPNOTSUPP: return "файловая система этого не позволяет";
+    case ESTALE: return "файл на сетевом диске больше недоступен";
+    case ETIMEDOUT: return "сетевой диск не ответил вовремя";
     case ENOMEM: return "не хватает памяти";
     case EMFILE:
     case ENFILE: return "открыто слишком много файлов";

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <sys/file.h>
@@ -121,27 +122,55 @@ bool WriteAllAt(int fd, std::string_view bytes, std::size_t offset) {
 }
 
 bool ReplaceFile(const fs::path &path, std::string_view bytes, unsigned mode) {
-    FileOps &ops = CurrentFileOps();
-    const fs::path folder = FolderOf(path);
     fs::path sibling;
-    const int fd = CreateUniqueFile(folder, path.filename().string(), mode, sibling);
-    if (fd < 0) return false;
-    bool done = WriteAll(fd, bytes) && ops.Fsync(fd) == 0;
+    const int fd = CreateUniqueFile(FolderOf(path), path.filename().string(), mode, sibling);
+    return fd >= 0 && WriteAndRename(fd, sibling, path, bytes);
+}
+
+bool WriteAndRename(int fd, const fs::path &sibling, const fs::path &path, std::string_view bytes, const char **step) {
+    FileOps &ops = CurrentFileOps();
+    const char *failed = nullptr;
+    if (!WriteAll(fd, bytes))
+        failed = "write";
+    else if (ops.Fsync(fd) != 0)
+        failed = "fsync";
     int error = errno;
-    if (ops.Close(fd) != 0 && done) {
-        done = false;
+    if (ops.Close(fd) != 0 && !failed) {
+        failed = "close";
         error = errno;
     }
-    if (done && ops.Rename(sibling.c_str(), path.c_str()) != 0) {
-        done = false;
+    if (!failed && ops.Rename(sibling.c_str(), path.c_str()) != 0) {
+        failed = "rename";
         error = errno;
     }
-    if (!done) {
+    if (failed) {
         ops.Unlink(sibling.c_str());
+        if (step) *step = failed;
         errno = error;
         return false;
     }
-    SyncFolder(folder);
+    // The new content is in place: a failed sync of the folder is not a failed write.
+    SyncFolder(FolderOf(path));
+    return true;
+}
+
+bool CopyExtendedAttributes(const fs::path &from, int fd) {
+    FileOps &ops = CurrentFileOps();
+    ssize_t size = ops.ListXattr(from.c_str(), nullptr, 0);
+    if (size < 0) return errno == ENOTSUP;
+    std::string names(static_cast<std::size_t>(size), '\0');
+    size = ops.ListXattr(from.c_str(), names.data(), names.size());
+    if (size < 0) return false;
+    names.resize(static_cast<std::size_t>(size));
+    for (std::size_t start = 0; start < names.size();) {
+        const char *name = names.c_str() + start;
+        start += std::strlen(name) + 1;
+        ssize_t length = ops.GetXattr(from.c_str(), name, nullptr, 0);
+        if (length < 0) return false;
+        std::string value(static_cast<std::size_t>(length), '\0');
+        length = ops.GetXattr(from.c_str(), name, value.data(), value.size());
+        if (length < 0 || ops.SetXattr(fd, name, value.data(), static_cast<std::size_t>(length)) != 0) return false;
+    }
     return true;
 }
 

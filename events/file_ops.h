@@ -82,6 +82,19 @@ bool WriteAllAt(int fd, std::string_view bytes, std::size_t offset);
 // the sibling removed.
 bool ReplaceFile(const std::filesystem::path &path, std::string_view bytes, unsigned mode);
 
+// The second half of ReplaceFile, for a sibling already made (and given its
+// owner and mode): writes the bytes, flushes, closes `fd` and renames the
+// sibling over the path, then syncs the folder. On failure the descriptor is
+// closed and the sibling removed; `step` names the call that failed
+// ("write", "fsync", "close" or "rename").
+bool WriteAndRename(int fd, const std::filesystem::path &sibling, const std::filesystem::path &path,
+                    std::string_view bytes, const char **step = nullptr);
+
+// Every extended attribute of the file (ACLs are kept as such) onto the open
+// file; false when one cannot be read or set. A file system without them
+// has none to lose.
+bool CopyExtendedAttributes(const std::filesystem::path &from, int fd);
+
 // Reads on to the end after short and interrupted reads, appending to
 // `bytes`; stops with TooLarge once they would pass `bound`, with Failed
 // (errno set) when a read fails.

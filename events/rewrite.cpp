@@ -7,7 +7,6 @@
 #include "events/section_walk.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,29 +58,6 @@ private:
 };
 
 FileError Errno(std::string operation) { return FileError{std::move(operation), errno}; }
-
-// Every extended attribute of the old file (ACLs are kept as such) onto the
-// new one; false when one cannot be read or set.
-bool CopyExtendedAttributes(const fs::path &from, int fd) {
-    FileOps &ops = CurrentFileOps();
-    ssize_t size = ops.ListXattr(from.c_str(), nullptr, 0);
-    // A file system without them has none to lose.
-    if (size < 0) return errno == ENOTSUP;
-    std::string names(static_cast<std::size_t>(size), '\0');
-    size = ops.ListXattr(from.c_str(), names.data(), names.size());
-    if (size < 0) return false;
-    names.resize(static_cast<std::size_t>(size));
-    for (std::size_t start = 0; start < names.size();) {
-        const char *name = names.c_str() + start;
-        start += std::strlen(name) + 1;
-        ssize_t length = ops.GetXattr(from.c_str(), name, nullptr, 0);
-        if (length < 0) return false;
-        std::string value(static_cast<std::size_t>(length), '\0');
-        length = ops.GetXattr(from.c_str(), name, value.data(), value.size());
-        if (length < 0 || ops.SetXattr(fd, name, value.data(), static_cast<std::size_t>(length)) != 0) return false;
-    }
-    return true;
-}
 
 // temp.ini with the old content. Whatever stands there is replaced, never
 // written through (a symlink loses only itself); a folder of that name is
@@ -221,7 +197,7 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     // A rename would leave the other names of the file with the old content:
     // such a file is written in place.
     bool inPlace = old.facts().links > 1;
-    const fs::path tempPath = file_io::FolderOf(memoPath) / kTempFileName;
+    const fs::path tempPath = TempIniPath(memoPath);
     if (const auto error = MakeTempIni(tempPath, target.file, old.bytes(), !inPlace, leftovers)) return error;
 
     // Room for the old bytes and a little more: the usual change keeps the
@@ -251,7 +227,7 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
         // content goes into the old file instead, and temp.ini must be a copy.
         inPlace = ops.Fchown(fd, old.facts().uid, old.facts().gid) != 0;
         if (!inPlace && ops.Fchmod(fd, old.facts().mode) != 0) return Errno("fchmod new memo.ini");
-        inPlace = inPlace || !CopyExtendedAttributes(target.file, fd);
+        inPlace = inPlace || !file_io::CopyExtendedAttributes(target.file, fd);
         if (inPlace) {
             leftovers.Discard();
             if (const auto error = MakeTempIni(tempPath, target.file, old.bytes(), false, leftovers)) return error;

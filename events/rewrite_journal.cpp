@@ -78,6 +78,12 @@ fs::path JournalPath(const EventFileTarget &target) {
     return target.folder / (target.file.filename().string() + ".journal");
 }
 
+fs::path TempIniPath(const fs::path &memoPath) { return file_io::FolderOf(memoPath) / kTempFileName; }
+
+RewriteSideFiles RewriteSideFilesOf(const fs::path &memoPath) {
+    return {TempIniPath(memoPath), JournalPath(ResolveEventFile(memoPath))};
+}
+
 std::string RewriteJournal::Format() const {
     std::string text;
     text.reserve(200 + newContent.size());
@@ -284,7 +290,7 @@ void RecoverInterruptedRewrite(const EventFileTarget &target, const fs::path &me
     if (memoFolder != target.folder || memoPath.filename() != target.file.filename())
         RemoveLeftoverSiblings(memoFolder, memoPath.filename().string());
     // temp.ini outlives only a rewrite that was cut; a folder of that name is not ours.
-    const fs::path tempPath = memoFolder / kTempFileName;
+    const fs::path tempPath = TempIniPath(memoPath);
     struct stat st {};
     if (ops.Lstat(tempPath.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ops.Unlink(tempPath.c_str());
 }

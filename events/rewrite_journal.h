@@ -39,6 +39,17 @@ std::uint64_t ContentHash(std::string_view bytes);
 
 std::filesystem::path JournalPath(const EventFileTarget &target);
 
+// Where a rewrite of the file keeps the old content while it runs.
+std::filesystem::path TempIniPath(const std::filesystem::path &memoPath);
+
+// The files a rewrite keeps beside the event file: nothing else may be
+// written over them while the calendar is in use.
+struct RewriteSideFiles {
+    std::filesystem::path temp;
+    std::filesystem::path journal;
+};
+RewriteSideFiles RewriteSideFilesOf(const std::filesystem::path &memoPath);
+
 // True when `file` is what a cut in-place write of `journal` over `old` can
 // leave: the new content up to some byte and the old one after it, or, while
 // a roll-back runs (a block at a time from the end), one block between the

@@ -15,10 +15,14 @@ public:
     explicit TerminalStream(std::FILE *file);
     ~TerminalStream() override;
 
+    // Flushes what is held; the errno of the first write that failed, or 0.
+    int Finish();
+
 private:
     class Buffer : public std::streambuf {
     public:
         explicit Buffer(std::FILE *file) : file_(file) {}
+        int error() const { return error_; }
 
     protected:
         int_type overflow(int_type c) override;
@@ -26,7 +30,11 @@ private:
         int sync() override;
 
     private:
+        // Keeps the first failure's errno.
+        void Failed(int error);
+
         std::FILE *file_;
+        int error_ = 0;
     };
 
     Buffer buffer_;

@@ -7,6 +7,7 @@
 #include "kit/toolkit_translations.h"
 #include "kit/user_notifier.h"
 
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -186,13 +187,19 @@ bool PrintYear(QPagedPaintDevice &device, const PrintedYear &year) {
     return painter.end();
 }
 
-bool WriteYearPdf(const QString &fileName, const PrintedYear &year) {
-    QPdfWriter writer(fileName);
-    writer.setCreator(QStringLiteral("perpetual-calendar"));
-    writer.setTitle(PrintedTitle(year));
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
-                                     QPageLayout::Millimeter));
-    return PrintYear(writer, year);
+QByteArray YearPdf(const PrintedYear &year) {
+    // QPdfWriter on a file reports no failed write, not even a full disk.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setCreator(QStringLiteral("perpetual-calendar"));
+        writer.setTitle(PrintedTitle(year));
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
+                                         QPageLayout::Millimeter));
+        if (!PrintYear(writer, year)) return {};
+    }
+    return buffer.data();
 }
 
 void PrintYearWithDialog(QWidget *parent, UserNotifier &notifier, int year, WeekOption option,

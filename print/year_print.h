@@ -2,6 +2,7 @@
 
 #include "calendar/year_grid.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <filesystem>
@@ -44,8 +45,9 @@ void PaintYear(QPainter &painter, const QRectF &area, const PrintedYear &year);
 // could not start or finish (a file that cannot be written).
 bool PrintYear(QPagedPaintDevice &device, const PrintedYear &year);
 
-// A PDF of one A4 landscape page.
-bool WriteYearPdf(const QString &fileName, const PrintedYear &year);
+// A PDF of one A4 landscape page, made in memory (empty when painting
+// failed): the caller writes it where it goes and checks that write.
+QByteArray YearPdf(const PrintedYear &year);
 
 // The print dialog for the year (A4 landscape proposed); a failed print is told.
 void PrintYearWithDialog(QWidget *parent, UserNotifier &notifier, int year, WeekOption option,

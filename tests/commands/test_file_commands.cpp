@@ -6,9 +6,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace pc;
@@ -103,7 +105,12 @@ private slots:
         QTest::newRow("export from a folder")
             << QStringList{"--export-ics", "out.ics", "--file", "."} << "Не удалось прочитать .: это не обычный файл";
         QTest::newRow("export into a missing folder")
-            << QStringList{"--export-ics", "no/out.ics", "--file", "memo.ini"} << "Не удалось записать no/out.ics";
+            << QStringList{"--export-ics", "no/out.ics", "--file", "memo.ini"}
+            << "Не удалось записать no/out.ics: нет папки, в которой он должен лежать.";
+        QTest::newRow("export over a folder") << QStringList{"--export-ics", "./", "--file", "memo.ini"}
+                                              << "Не удалось записать ./: это папка, а не файл.";
+        QTest::newRow("PDF over a folder") << QStringList{"--print-year", "2024", "--pdf", ".", "--file", "memo.ini"}
+                                           << "Не удалось записать .: это папка, а не файл.";
         QTest::newRow("import of a missing file") << QStringList{"--import-ics", "none.ics", "--file", "memo.ini"}
                                                   << "Не удалось прочитать none.ics: файл не найден";
         QTest::newRow("import of no calendar")
@@ -157,6 +164,98 @@ private slots:
         QCOMPARE(Run({"--export-ics", Path("out.ics"), "--file", Path("memo.ini")}), kCommandDone);
         QVERIFY(ReadBytes(Path("out.ics")).starts_with("BEGIN:VCALENDAR\r\n"));
         QCOMPARE(pc::test::Entries(dir_.path().toStdString()), QStringList({"event.ics", "memo.ini", "out.ics"}));
+    }
+
+    // An export or a PDF never lands on the event file it reads, by any path
+    // to it, nor on the files a rewrite of that file keeps beside it.
+    void refusesTheEventFilesOwn_data() {
+        QTest::addColumn<bool>("pdf");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("memo"); // --file
+        QTest::addColumn<bool>("tempThere");
+        QTest::addColumn<QString>("message");
+        const QString itself = "это сам файл событий memo.ini. Файл оставлен как был.";
+        const QString temp = "это temp.ini, где программа держит копию файла событий memo.ini, пока его записывает";
+        for (const bool pdf : {false, true}) {
+            const char *kind = pdf ? "PDF" : "export";
+            QTest::addRow("%s, memo.ini itself", kind) << pdf << "memo.ini"
+                                                       << "memo.ini" << false << itself;
+            QTest::addRow("%s, memo.ini by another path", kind) << pdf << "./sub/../memo.ini"
+                                                                << "memo.ini" << false << itself;
+            QTest::addRow("%s, a symlink to memo.ini", kind) << pdf << "memo-link"
+                                                             << "memo.ini" << false << itself;
+            QTest::addRow("%s, a hard link of memo.ini", kind) << pdf << "memo-hard"
+                                                               << "memo.ini" << false << itself;
+            QTest::addRow("%s, the file a symlinked memo.ini names", kind)
+                << pdf << "memo.ini"
+                << "memo-link" << false << "это сам файл событий memo-link";
+            QTest::addRow("%s, temp.ini yet to be made", kind) << pdf << "temp.ini"
+                                                               << "memo.ini" << false << temp;
+            QTest::addRow("%s, temp.ini left by a cut rewrite", kind) << pdf << "temp.ini"
+                                                                      << "memo.ini" << true << temp;
+            QTest::addRow("%s, the journal", kind) << pdf << "memo.ini.journal"
+                                                   << "memo.ini" << false << "это журнал записи файла событий memo.ini";
+        }
+    }
+    void refusesTheEventFilesOwn() {
+        QFETCH(bool, pdf);
+        QFETCH(QString, target);
+        QFETCH(QString, memo);
+        QFETCH(bool, tempThere);
+        QFETCH(QString, message);
+        const Surroundings here(dir_.path(), dir_.path().toUtf8(), QByteArray());
+        QDir(dir_.path()).mkdir("sub");
+        std::filesystem::create_symlink("memo.ini", Path("memo-link"));
+        std::filesystem::create_hard_link(Path("memo.ini"), Path("memo-hard"));
+        if (tempThere) QVERIFY(WriteBytes(Path("temp.ini"), kMemo));
+        const QStringList before = pc::test::Entries(dir_.path().toStdString());
+
+        std::vector<std::string> args{"--export-ics", target.toStdString()};
+        if (pdf) args = {"--print-year", "2024", "--pdf", target.toStdString()};
+        args.insert(args.end(), {"--file", memo.toStdString()});
+        std::string out, err;
+        QCOMPARE(Run(args, &out, &err), kCommandFailed);
+        QVERIFY2(QString::fromStdString(err).contains("Не удалось записать " + target + ": " + message), err.c_str());
+        QCOMPARE(ReadBytes(Path("memo.ini")), std::string(kMemo));
+        if (tempThere) QCOMPARE(ReadBytes(Path("temp.ini")), std::string(kMemo));
+        QCOMPARE(pc::test::Entries(dir_.path().toStdString()), before);
+        QDir(dir_.path()).rmdir("sub");
+    }
+
+    // "-": the export goes to standard output and its report to standard
+    // error; the import reads standard input.
+    void standardStreams() {
+        const auto redirected = [](int fd, const std::string &path, int flags, const auto &run) {
+            std::fflush(nullptr);
+            const int saved = ::dup(fd);
+            const int file = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
+            ::dup2(file, fd);
+            ::close(file);
+            run();
+            ::dup2(saved, fd);
+            ::close(saved);
+        };
+        std::string out, err;
+        int code = -1;
+        redirected(STDOUT_FILENO, Path("piped.ics"), O_WRONLY | O_CREAT | O_TRUNC, [&] {
+            code = Run({"--export-ics", "-", "--file", Path("memo.ini")}, &out, &err);
+        });
+        QCOMPARE(code, kCommandDone);
+        QVERIFY2(out.empty(), out.c_str());
+        QVERIFY2(QString::fromStdString(err).contains("Выгружено событий: 1 из " +
+                                                      QString::fromStdString(Path("memo.ini")) +
+                                                      " в стандартный вывод.\nНе выгружено строк: 2"),
+                 err.c_str());
+        QCOMPARE(Run({"--export-ics", Path("file.ics"), "--file", Path("memo.ini")}), kCommandDone);
+        QCOMPARE(ReadBytes(Path("piped.ics")), ReadBytes(Path("file.ics")));
+
+        QVERIFY(
+            WriteBytes(Path("memo.ini"), " \r\n[national]\r\nEnd [national]\r\n \r\n[personal]\r\nEnd [personal]\r\n"));
+        redirected(STDIN_FILENO, Path("event.ics"), O_RDONLY, [&] {
+            code = Run({"--import-ics", "-", "--file", Path("memo.ini")}, &out, &err);
+        });
+        QCOMPARE(code, kCommandDone);
+        QVERIFY2(QString::fromStdString(out).contains("[personal] «Event» 1.1.2020"), out.c_str());
     }
 
     void importTellsWhatItAdded() {

@@ -50,8 +50,35 @@ private slots:
         // No claim about the file when the code says nothing about it.
         QTest::newRow("other invalid argument") << "rename new memo.ini" << EINVAL
                                                 << QString("непредвиденная ошибка системы (код %1)").arg(EINVAL);
-        QTest::newRow("unknown errno") << "rename new memo.ini" << EXDEV
-                                       << QString("непредвиденная ошибка системы (код %1)").arg(EXDEV);
+        QTest::newRow("unknown errno") << "rename new memo.ini" << ECHILD
+                                       << QString("непредвиденная ошибка системы (код %1)").arg(ECHILD);
+        // A command's output: what stands at the path, or the stream, is named.
+        QTest::newRow("output is a folder") << "resolve output" << EISDIR << "это папка, а не файл";
+        QTest::newRow("output's folder missing") << "create output" << ENOENT << "нет папки, в которой он должен лежать";
+        QTest::newRow("output under a file") << "resolve output" << ENOTDIR << "в пути к нему стоит файл на месте папки";
+        QTest::newRow("output grows too large") << "write output" << EFBIG
+                                                << "файл стал бы больше, чем позволяют диск или система";
+        QTest::newRow("old output too large to keep") << "keep old output" << EFBIG
+            << "прежнее содержимое файла слишком велико, чтобы сберечь его на случай сбоя";
+        QTest::newRow("device refuses the write") << "write output" << EINVAL << "устройство не принимает такую запись";
+        QTest::newRow("standard output closed") << "write standard output" << EBADF << "стандартный вывод закрыт";
+        QTest::newRow("standard input closed") << "read standard input" << EBADF << "стандартный ввод закрыт";
+        QTest::newRow("reader gone") << "write standard output" << EPIPE
+                                     << "программа, которая читала вывод, закрыла его раньше конца";
+        QTest::newRow("a socket") << "open output" << ENXIO << "устройство или сокет не принимают запись в файл";
+        QTest::newRow("no device") << "open output" << ENODEV << "устройство недоступно";
+        QTest::newRow("busy") << "open output" << EBUSY << "файл или устройство заняты";
+        QTest::newRow("running program") << "open output" << ETXTBSY << "файл занят: это запущенная программа";
+        QTest::newRow("link loop") << "resolve output" << ELOOP << "символические ссылки идут по кругу или их слишком много";
+        QTest::newRow("folder with files in the way") << "rename output" << ENOTEMPTY << "на этом месте стоит папка с файлами";
+        QTest::newRow("name taken") << "create output" << EEXIST << "файл с таким именем уже есть";
+        QTest::newRow("other disk") << "rename output" << EXDEV << "файл и его новая копия оказались на разных дисках";
+        QTest::newRow("too many links") << "create output" << EMLINK << "у файла или папки слишком много ссылок";
+        QTest::newRow("not supported") << "fsync output" << EOPNOTSUPP << "файловая система этого не позволяет";
+        QTest::newRow("stale network file") << "write output" << ESTALE << "файл на сетевом диске больше недоступен";
+        QTest::newRow("network timeout") << "write output" << ETIMEDOUT << "сетевой диск не ответил вовремя";
+        QTest::newRow("closed descriptor elsewhere") << "close new memo.ini" << EBADF
+                                                     << QString("непредвиденная ошибка системы (код %1)").arg(EBADF);
         QTest::newRow("unknown content fault") << "something" << 0 << "непредвиденная ошибка";
     }
     // clang-format on

@@ -1,6 +1,7 @@
 #include "events/event_file.h"
 #include "events/rewrite.h"
 #include "support/file_helpers.h"
+#include "support/small_disk.h"
 #include "support/writer_changes.h"
 
 #include <QTemporaryDir>
@@ -10,8 +11,6 @@
 #include <climits>
 #include <fcntl.h>
 #include <map>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -20,46 +19,6 @@ using namespace pc::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr long kPage = 4096;
-
-// A small tmpfs on a fresh folder, in a mount namespace of this process
-// alone, so nothing outlives the test even when it dies.
-class SmallDisk {
-public:
-    bool mount(const std::string &options, QString &why) {
-        if (::geteuid() != 0) return why = "mounting a tmpfs needs root", false;
-        if (::unshare(CLONE_NEWNS) != 0) return why = QString("unshare: %1").arg(strerror(errno)), false;
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return why = QString("private mounts: %1").arg(strerror(errno)), false;
-        if (::mount("tmpfs", root.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
-            return why = QString("mount tmpfs: %1").arg(strerror(errno)), false;
-        mounted_ = true;
-        return true;
-    }
-    ~SmallDisk() {
-        if (mounted_) ::umount2(root.c_str(), MNT_DETACH);
-    }
-
-    QTemporaryDir dir;
-    fs::path root = dir.path().toStdString();
-
-private:
-    bool mounted_ = false;
-};
-
-// Fills the disk with one file, then gives back `pages` pages of it.
-long LeaveFreePages(const fs::path &filler, long pages) {
-    const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    static const std::string block(kPage, 'x');
-    long written = 0;
-    while (::write(fd, block.data(), block.size()) == kPage) ++written;
-    [[maybe_unused]] const int truncated = ::ftruncate(fd, std::max(0L, written - pages) * kPage);
-    ::close(fd);
-    struct statvfs st {};
-    ::statvfs(filler.parent_path().c_str(), &st);
-    return long(st.f_bavail);
-}
 
 // Uses up every inode but `left`, with empty files.
 long LeaveFreeInodes(const fs::path &root, long left) {
