@@ -4,6 +4,7 @@
 #include "calendar/number_text.h"
 #include "events/event_file.h"
 #include "events/file_error_text.h"
+#include "events/file_lock.h"
 #include "events/file_ops.h"
 #include "events/memo_location.h"
 #include "events/section_walk.h"
@@ -182,6 +183,8 @@ int ImportCommand(const Command &command, const fs::path &memo, std::ostream &ou
         err << "Не удалось прочитать " << command.target << ": " << Reason(error) << ".\n";
         return kCommandFailed;
     }
+    // The import reads the file and then rewrites it: one wait for both, as its message says.
+    const LockWaitScope wait;
     const IcsImport result = ImportIcs(memo, *text, command.national);
     switch (result.status) {
     case IcsImport::Status::Done: break;

@@ -154,9 +154,15 @@ const std::vector<std::string> &DefaultEventLines() {
 EnsureResult EnsureEventFile(const fs::path &memoPath) {
     const EventFileTarget target = ResolveEventFile(memoPath);
     // Under the writers' lock: another program may be creating it right now.
+    const LockWaitScope wait;
     const FolderLock lock(target.folder, LockKind::Exclusive);
     if (!lock.held()) return FileExists(memoPath) ? EnsureResult::Existed : EnsureResult::Failed;
-    RecoverInterruptedRewrite(target, memoPath);
+    {
+        // A roll-back writes into the file: its other names' readers wait.
+        std::optional<FileLock> fileLock;
+        if (target.links > 1) fileLock.emplace(target.file, LockKind::Exclusive);
+        if (!fileLock || fileLock->held()) RecoverInterruptedRewrite(target, memoPath);
+    }
     if (FileExists(memoPath)) return EnsureResult::Existed;
     FileOps &ops = CurrentFileOps();
     // Whatever stands there (a folder, a dangling link, a file we may not
@@ -258,13 +264,16 @@ EventFile ReadEventFile(const fs::path &memoPath, LineText text, KeepBytes keep)
     // Shared with other readers, never while a writer is at work. A writer
     // killed in the middle of writing into the file left a journal: recovery
     // runs first, under the writers' lock.
+    const LockWaitScope wait;
     std::optional<FolderLock> lock;
     lock.emplace(target.folder, LockKind::Shared);
     if (JournalPending(target)) {
         lock.reset();
         {
             const FolderLock exclusive(target.folder, LockKind::Exclusive);
-            if (exclusive.held()) RecoverInterruptedRewrite(target, memoPath);
+            std::optional<FileLock> fileLock;
+            if (exclusive.held() && target.links > 1) fileLock.emplace(target.file, LockKind::Exclusive);
+            if (exclusive.held() && (!fileLock || fileLock->held())) RecoverInterruptedRewrite(target, memoPath);
         }
         lock.emplace(target.folder, LockKind::Shared);
     }
@@ -279,6 +288,11 @@ EventFile ReadEventFile(const fs::path &memoPath, LineText text, KeepBytes keep)
     struct stat st {};
     if (ops.Fstat(fd, &st) != 0) return EventFile::Failure(ReadStatus::Unreadable, errno);
     if (!S_ISREG(st.st_mode)) return EventFile::Failure(ReadStatus::NotAFile, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    // A writer through another name of the file writes into it in place: it
+    // is waited for on the file itself, and a file it may be halfway through
+    // is not read.
+    const FileLock fileLock(fd, st, LockKind::Shared);
+    if (!fileLock.held()) return EventFile::Failure(ReadStatus::Unreadable, fileLock.error());
     if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > kMaxEventFileBytes)
         return EventFile::Failure(ReadStatus::TooLarge, EFBIG);
 

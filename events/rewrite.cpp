@@ -158,9 +158,15 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     // A dangling link is reported by the read below, as a missing file.
     if (target.error && target.error != ENOENT) return FileError{"resolve memo.ini", target.error};
     // Read, change and replace under one lock: another program's rewrite can
-    // neither come between (and be lost) nor share temp.ini with this one.
+    // neither come between (and be lost) nor share temp.ini with this one. A
+    // file with other names is locked itself as well, against the programs
+    // that reach it through another folder. Both within one wait.
+    const LockWaitScope wait;
     const FolderLock lock(target.folder, LockKind::Exclusive);
     if (!lock.held()) return FileError{"lock memo.ini", lock.error()};
+    std::optional<FileLock> fileLock;
+    if (target.links > 1) fileLock.emplace(target.file, LockKind::Exclusive);
+    if (fileLock && !fileLock->held()) return FileError{"lock memo.ini", fileLock->error()};
 
     // What an earlier rewrite cut short is put right first: a journal rolled
     // back, leftovers that would fill the disk removed.
