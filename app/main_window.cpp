@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace pc {
@@ -237,6 +238,9 @@ void MainWindow::StartUp(std::optional<StartUpRead> firstRead) {
         notifier_.tell(QString::fromStdString(ReadFailureText(content.status(), memoPath_.filename().string())),
                        QStringLiteral("Ошибка!"));
     }
+    // A journal that is not the file's own stays as it is; said once.
+    if (content.journal() == JournalFinding::Left && !std::exchange(leftJournalTold_, true))
+        notifier_.tell(QString::fromStdString(LeftJournalText(memoPath_)), QStringLiteral("Внимание!"));
     // Gathered by the scan's walk over the records, laid on in the last redraw.
     EventColours colours;
     const auto highlight = [&content, &colours](YearGrid &grid) {

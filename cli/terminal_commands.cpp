@@ -1,13 +1,13 @@
 #include "cli/terminal_commands.h"
 
 #include "calendar/calendar.h"
-#include "events/memo_location.h"
 #include "cli/terminal_texts.h"
 #include "cli/year_printout.h"
 #include "events/event_file.h"
 #include "events/file_error_text.h"
 #include "events/file_lock.h"
 #include "events/highlight_events.h"
+#include "events/memo_location.h"
 #include "events/section_walk.h"
 #include "reminders/reminder_scan.h"
 
@@ -58,6 +58,7 @@ int WithEventLines(const TerminalRequest &request, const std::function<int(const
         Complain(ReadProblemText(path, content));
         return kExitTrouble;
     }
+    if (content.journal() == JournalFinding::Left) Complain(LeftJournalText(path));
     return command(content.lines());
 }
 

@@ -134,6 +134,16 @@ std::string ReadProblem(ReadStatus status) {
 
 std::string Reason(int error) { return FileErrorReason(FileError{"read", error}); }
 
+// A cut write that cannot be read as its roll-back will give it says what to do.
+std::string ReadProblem(const EventFile &content) {
+    return content.error() == kCutWritePending ? Reason(kCutWritePending) : ReadProblem(content.status());
+}
+
+// A journal beside the file that is nothing of its own: told, left as it is.
+void TellLeftJournal(const EventFile &content, const fs::path &memo, std::ostream &err) {
+    if (content.journal() == JournalFinding::Left) err << "perpetual-calendar: " << LeftJournalText(memo) << "\n";
+}
+
 std::string Quoted(std::string_view text) { return text.empty() ? "(без названия)" : "«" + std::string(text) + "»"; }
 
 std::string SectionName(bool isPersonal) { return isPersonal ? "personal" : "national"; }
@@ -154,9 +164,10 @@ int ExportCommand(const Command &command, const fs::path &memo, std::ostream &ou
                   const Clock &clock) {
     const EventFile content = ReadEventFile(memo);
     if (content.status() != ReadStatus::Ok) {
-        err << "Не удалось прочитать " << memo.string() << ": " << ReadProblem(content.status()) << ".\n";
+        err << "Не удалось прочитать " << memo.string() << ": " << ReadProblem(content) << ".\n";
         return kCommandFailed;
     }
+    TellLeftJournal(content, memo, err);
     const IcsExport exported = ExportIcs(content.lines(), StampOf(clock));
     if (!file_io::ReplaceFile(command.target, exported.text, 0666)) {
         const int error = errno;
@@ -185,6 +196,7 @@ int ImportCommand(const Command &command, const fs::path &memo, std::ostream &ou
     }
     // The import reads the file and then rewrites it: one wait for both, as its message says.
     const LockWaitScope wait;
+    TellLeftJournal(ReadEventFile(memo, LineText::NoLines), memo, err);
     const IcsImport result = ImportIcs(memo, *text, command.national);
     switch (result.status) {
     case IcsImport::Status::Done: break;
@@ -228,9 +240,10 @@ int ImportCommand(const Command &command, const fs::path &memo, std::ostream &ou
 int PrintOnPage(const Command &command, int year, const fs::path &memo, std::ostream &out, std::ostream &err) {
     const EventFile content = ReadEventFile(memo, LineText::Undecoded);
     if (content.status() != ReadStatus::Ok) {
-        err << "Не удалось прочитать " << memo.string() << ": " << ReadProblem(content.status()) << ".\n";
+        err << "Не удалось прочитать " << memo.string() << ": " << ReadProblem(content) << ".\n";
         return kCommandFailed;
     }
+    TellLeftJournal(content, memo, err);
     const WeekOption option = ReadWeekOption(content.lines()).value_or(WeekOption::First);
     const PrintedYear printed = LayOutPrintedYear(year, option, content.lines());
     if (!WriteYearPdf(QString::fromStdString(*command.pdf), printed)) {

@@ -1,6 +1,7 @@
 #include "events/file_error_text.h"
 
 #include "events/file_lock.h"
+#include "events/rewrite_journal.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -27,6 +28,13 @@ std::string FileErrorReason(const FileError &error) {
         if (operation == "encode") return "в тексте есть знаки, которых не может хранить кодировка файла";
         return "непредвиденная ошибка";
     case kChangedMeanwhile: return "событие тем временем изменено или удалено другой программой";
+    case kCutWritePending:
+        return "запись в файл была прервана и ещё не откачена, а её журнал или копию сейчас не прочитать; запустите "
+               "окно календаря один раз от имени пользователя, который может менять этот файл";
+    case kCopyOfAnotherFile:
+        return "временный файл temp.ini хранит копию другого файла событий, запись в который прервана; сначала "
+               "откройте календарь с тем файлом";
+    case EBUSY: return "файл занят системой: на его место смонтирован другой файл или диск";
     case kUntrustedLink:
         return "это символическая ссылка другого пользователя в общей папке, и программа по ней не переходит";
     case ENOSPC:
@@ -84,6 +92,14 @@ std::string ReadFailureText(ReadStatus status, const std::string &fileName) {
     case ReadStatus::Unreadable: break;
     }
     return "Не удаётся открыть или создать файл " + fileName + ". Календарь показан без событий.";
+}
+
+std::string LeftJournalText(const std::filesystem::path &memoPath) {
+    const std::string journalName = JournalPath(ResolveEventFile(memoPath)).filename().string();
+    return "Рядом с файлом " + memoPath.string() + " лежит журнал прерванной записи " + journalName +
+           ", который к этому файлу не подходит: он от другого файла (например, скопирован вместе с папкой), его "
+           "записал пользователь, которому нельзя менять этот файл, или он не сходится с тем, что в файле. Программа "
+           "ничего по нему не делает и оставляет его как есть.";
 }
 
 } // namespace pc

@@ -80,18 +80,22 @@ bool CopyExtendedAttributes(const fs::path &from, int fd) {
     return true;
 }
 
-// temp.ini with the old content. Whatever stands there is replaced, never
-// written through (a symlink loses only itself); a folder of that name is
-// left alone. For a rename, a second name of the old file holds the old
+// The guarded copy (temp.ini for memo.ini) with the old content. Whatever
+// stands there is replaced, never written through (a symlink loses only
+// itself); a folder of that name is left alone, and so is the copy that
+// another event file's journal keeps. For a rename, a second name of the old file holds the old
 // content without a second copy on the disk: the rename gives memo.ini a new
 // file and leaves this one as it is. Where no link can be made, or the file
 // itself is to be overwritten, a copy, flushed for recovery after a power cut.
-std::optional<FileError> MakeTempIni(const fs::path &tempPath, const fs::path &file, std::string_view oldBytes,
+std::optional<FileError> MakeTempIni(const fs::path &tempPath, const EventFileTarget &target, std::string_view oldBytes,
                                      bool mayLink, Leftovers &leftovers) {
     FileOps &ops = CurrentFileOps();
+    const fs::path &file = target.file;
     struct stat st {};
     if (ops.Lstat(tempPath.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return FileError{"create temp.ini", EISDIR};
+        if (NamedByAnotherJournal(tempPath, JournalPath(target)))
+            return FileError{"create temp.ini", kCopyOfAnotherFile};
         if (ops.Unlink(tempPath.c_str()) != 0) return Errno("remove temp.ini");
     } else if (errno != ENOENT) {
         return Errno("create temp.ini");
@@ -169,8 +173,10 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     if (fileLock && !fileLock->held()) return FileError{"lock memo.ini", fileLock->error()};
 
     // What an earlier rewrite cut short is put right first: a journal rolled
-    // back, leftovers that would fill the disk removed.
-    RecoverInterruptedRewrite(target, memoPath);
+    // back, leftovers that would fill the disk removed. A cut write that
+    // cannot be rolled back now is never written over.
+    if (RecoverInterruptedRewrite(target, memoPath) == RecoveryResult::Failed)
+        return FileError{"recover memo.ini", kCutWritePending};
 
     const EventFile old = ReadEventFile(memoPath, LineText::Decoded, KeepBytes::Yes);
     if (old.status() != ReadStatus::Ok) return FileError{"read memo.ini", old.error()};
@@ -185,8 +191,8 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     // A rename would leave the other names of the file with the old content:
     // such a file is written in place.
     bool inPlace = old.facts().links > 1;
-    const fs::path tempPath = file_io::FolderOf(memoPath) / kTempFileName;
-    if (const auto error = MakeTempIni(tempPath, target.file, old.bytes(), !inPlace, leftovers)) return error;
+    const fs::path tempPath = GuardedCopyPath(memoPath);
+    if (const auto error = MakeTempIni(tempPath, target, old.bytes(), !inPlace, leftovers)) return error;
 
     // Room for the old bytes and a little more: the usual change keeps the
     // size, and a buffer grown by doubling would hold twice the file.
@@ -217,7 +223,7 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
         inPlace = inPlace || !CopyExtendedAttributes(target.file, fd);
         if (inPlace) {
             leftovers.Discard();
-            if (const auto error = MakeTempIni(tempPath, target.file, old.bytes(), false, leftovers)) return error;
+            if (const auto error = MakeTempIni(tempPath, target, old.bytes(), false, leftovers)) return error;
         }
     }
     if (inPlace) {

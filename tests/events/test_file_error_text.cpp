@@ -1,5 +1,6 @@
 #include "events/file_error_text.h"
 #include "events/file_lock.h"
+#include "events/rewrite.h"
 
 #include <QtTest>
 
@@ -42,6 +43,16 @@ private slots:
         QTest::newRow("a pipe") << "read memo.ini" << EINVAL << "это не обычный файл";
         QTest::newRow("a folder named temp.ini") << "create temp.ini" << EISDIR
                                                  << "на месте временного файла temp.ini стоит папка";
+        QTest::newRow("a cut write that cannot be rolled back now")
+            << "recover memo.ini" << kCutWritePending
+            << "запись в файл была прервана и ещё не откачена, а её журнал или копию сейчас не прочитать; запустите "
+               "окно календаря один раз от имени пользователя, который может менять этот файл";
+        QTest::newRow("temp.ini kept by another file's journal")
+            << "create temp.ini" << kCopyOfAnotherFile
+            << "временный файл temp.ini хранит копию другого файла событий, запись в который прервана; сначала "
+               "откройте календарь с тем файлом";
+        QTest::newRow("mounted on its name") << "rename new memo.ini" << EBUSY
+                                             << "файл занят системой: на его место смонтирован другой файл или диск";
         QTest::newRow("encoding") << "encode" << 0
                                   << "в тексте есть знаки, которых не может хранить кодировка файла";
         QTest::newRow("no memory") << "read memo.ini" << ENOMEM << "не хватает памяти";

@@ -428,8 +428,8 @@ private slots:
     }
 
     // A file with a second name is written in place. Killed anywhere, the
-    // program's next read puts it right: the old content or the new one,
-    // the same under both names, and nothing left in the folder.
+    // program's next read gives, and its next start leaves, the old content
+    // or the new one, the same under both names, and nothing in the folder.
     void killInPlaceWrites_data() { addWriterRows(); }
 
     void killInPlaceWrites() {
@@ -443,15 +443,19 @@ private slots:
             fs::create_hard_link(f.memo, other);
             resetProgress();
         };
-        // After a kill: what the program reads (its reader rolls a cut write
-        // back), and what is left after its next start.
+        // After a kill: what the program reads (a reader gives what the
+        // roll-back of a cut write will give, and writes nothing), and what
+        // is left after its next start.
         int rolledBack = 0;
         auto check = [&](const QString &where, long started, long done, bool &atA) {
             const std::string left = ReadBytes(f.memo);
             rolledBack += left != a_ && left != b;
-            QCOMPARE(ReadEventFile(f.memo).status(), ReadStatus::Ok);
-            const std::string now = ReadBytes(f.memo);
+            const EventFile read = ReadEventFile(f.memo, LineText::Undecoded, KeepBytes::Yes);
+            QCOMPARE(read.status(), ReadStatus::Ok);
+            QVERIFY2(ReadBytes(f.memo) == left, qPrintable(where + ": the read wrote"));
             QCOMPARE(EnsureEventFile(f.memo), EnsureResult::Existed);
+            const std::string now = ReadBytes(f.memo);
+            QVERIFY2(now == read.bytes(), qPrintable(where + ": the start left other than the read gave"));
             QVERIFY2(now == a_ || now == b, qPrintable(where + ": memo.ini torn"));
             QVERIFY2(ReadBytes(other) == now, qPrintable(where + ": the other name differs"));
             if (started == done)
