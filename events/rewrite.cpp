@@ -235,7 +235,15 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     if (!file_io::WriteAll(fd, *bytes)) return Errno("write new memo.ini");
     if (ops.Fsync(fd) != 0) return Errno("fsync new memo.ini");
     if (leftovers.Close() != 0) return Errno("close new memo.ini");
-    if (ops.Rename(sibling.c_str(), target.file.c_str()) != 0) return Errno("rename new memo.ini");
+    if (ops.Rename(sibling.c_str(), target.file.c_str()) != 0) {
+        // A file mounted on its name (as a container's file mount is) cannot
+        // be replaced: its content goes into it instead, under a flushed copy.
+        if (errno != EBUSY) return Errno("rename new memo.ini");
+        leftovers.Discard();
+        if (const auto error = MakeTempIni(tempPath, target, old.bytes(), false, leftovers)) return error;
+        leftovers.Release(tempPath);
+        return WriteInPlace(target, tempPath, old.bytes(), *bytes);
+    }
     leftovers.Release(sibling);
 
     // memo.ini already holds the new content: a failure from here on is not

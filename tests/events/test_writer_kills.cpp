@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -57,6 +58,10 @@ void ArmKillTimer(long long afterNs) {
         ::_exit(2);
 }
 
+// When set (before the fork), memo.ini stands for a file mounted on its
+// name: a rename over it fails with EBUSY, as the kernel has it.
+bool memoMounted = false;
+
 // The real calls, telling the shared progress which step of the rewrite is
 // running. With stopAt the child stops itself before that call (counted from
 // 1; one more than the calls of a rewrite: once it has returned). With a
@@ -100,6 +105,10 @@ public:
         Next();
         // The journal of an in-place write appears by a rename too.
         if (std::string_view(to).ends_with(".journal")) return FileOps::Rename(from, to);
+        if (memoMounted && fs::path(to).filename() == kEventFileName) {
+            errno = EBUSY;
+            return -1;
+        }
         Enter(kRenaming);
         ++progress_.renamesStarted;
         const int result = FileOps::Rename(from, to);
@@ -430,17 +439,29 @@ private slots:
     // A file with a second name is written in place. Killed anywhere, the
     // program's next read gives, and its next start leaves, the old content
     // or the new one, the same under both names, and nothing in the folder.
-    void killInPlaceWrites_data() { addWriterRows(); }
+    void killInPlaceWrites_data() {
+        QTest::addColumn<Writer>("writer");
+        QTest::addColumn<bool>("mounted");
+        for (Writer writer : kWriters) {
+            QTest::newRow(WriterName(writer)) << writer << false;
+            // The rename fails with EBUSY, and the rewrite goes on in place.
+            QTest::addRow("%s, memo.ini mounted on its name", WriterName(writer)) << writer << true;
+        }
+    }
 
     void killInPlaceWrites() {
         QFETCH(Writer, writer);
+        QFETCH(bool, mounted);
         Folder f;
-        const fs::path other = f.root / "other-name.ini";
+        // A second name, or the mount, makes the rewrite write in place.
+        const fs::path other = mounted ? f.memo : f.root / "other-name.ini";
+        memoMounted = mounted;
+        const auto unmount = qScopeGuard([] { memoMounted = false; });
         const std::string b = *EncodeEventLines(ApplyLineChange(LineViews(lines_), WriterChange(writer)));
         auto reset = [&] {
-            fs::remove(other);
+            if (!mounted) fs::remove(other);
             WriteBytes(f.memo, a_);
-            fs::create_hard_link(f.memo, other);
+            if (!mounted) fs::create_hard_link(f.memo, other);
             resetProgress();
         };
         // After a kill: what the program reads (a reader gives what the
@@ -462,8 +483,9 @@ private slots:
                 QVERIFY2((now == a_) == ((done % 2 == 0) == atA), qPrintable(where + ": a finished rewrite was lost"));
             QStringList entries = Entries(f.root);
             entries.sort();
-            QVERIFY2(entries == QStringList({kEventFileName, "other-name.ini"}),
-                     qPrintable(where + ": left " + entries.join(' ')));
+            QStringList names{kEventFileName};
+            if (!mounted) names << "other-name.ini";
+            QVERIFY2(entries == names, qPrintable(where + ": left " + entries.join(' ')));
             atA = now == a_;
         };
 
@@ -522,10 +544,10 @@ private slots:
             if (QTest::currentTestFailed()) return;
         }
         totalKills_ += kills;
-        qInfo("%s in place: killed before each of %ld calls and after the last, then %d kills at random (%d while "
+        qInfo("%s in place%s: killed before each of %ld calls and after the last, then %d kills at random (%d while "
               "writing into the file, %d left it cut and were rolled back), one rewrite about %lld us; none torn or "
               "lost",
-              WriterName(writer), calls, kills, cut, rolledBack, rewriteNs / 1000);
+              WriterName(writer), mounted ? " (mounted)" : "", calls, kills, cut, rolledBack, rewriteNs / 1000);
         QVERIFY(kills >= kAtLeast);
         QVERIFY(cut > 0);
         // A write can leave a mix of both only where a change of length
