@@ -312,6 +312,17 @@ EventFile ReadEventFile(const fs::path &memoPath, LineText text, KeepBytes keep)
         case JournalVerdict::Unknown: return EventFile::Failure(ReadStatus::Unreadable, kCutWritePending);
         }
     }
+    // The file may have been cut by a write through another of its names
+    // (a hard link, the source of a mount), whose journal stands in its own
+    // folder: the mark on the file says so.
+    if (finding != JournalFinding::RolledBack) {
+        switch (CheckRewriteMark(target.file, bytes)) {
+        case MarkState::None:
+        case MarkState::Whole: break;
+        case MarkState::Cut: return EventFile::Failure(ReadStatus::Unreadable, kCutElsewhere);
+        case MarkState::Unknown: return EventFile::Failure(ReadStatus::Unreadable, errno);
+        }
+    }
     EventFile file = DecodeEventFile(std::move(bytes), text, keep);
     file.facts_ = {st.st_mode & 07777u, st.st_uid, st.st_gid, static_cast<unsigned>(st.st_nlink)};
     file.journal_ = finding;

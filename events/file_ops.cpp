@@ -58,6 +58,7 @@ ssize_t FileOps::GetXattr(const char *path, const char *name, void *value, size_
 int FileOps::SetXattr(int fd, const char *name, const void *value, size_t size) {
     return ::fsetxattr(fd, name, value, size, 0);
 }
+int FileOps::RemoveXattr(const char *path, const char *name) { return ::lremovexattr(path, name); }
 
 FileOps &CurrentFileOps() { return current ? *current : RealFileOps(); }
 

@@ -42,10 +42,12 @@ public:
     virtual int Unlink(const char *path);
     virtual int Flock(int fd, int operation);
     // The extended attributes (ACLs among them) of a file that is no symlink:
-    // llistxattr, lgetxattr and fsetxattr.
+    // llistxattr, lgetxattr, fsetxattr and lremovexattr.
     virtual ssize_t ListXattr(const char *path, char *names, size_t size);
     virtual ssize_t GetXattr(const char *path, const char *name, void *value, size_t size);
     virtual int SetXattr(int fd, const char *name, const void *value, size_t size);
+    // lremovexattr.
+    virtual int RemoveXattr(const char *path, const char *name);
 };
 
 // The instance in use: the real calls unless a test has put another in place.

@@ -71,6 +71,8 @@ bool CopyExtendedAttributes(const fs::path &from, int fd) {
     for (std::size_t start = 0; start < names.size();) {
         const char *name = names.c_str() + start;
         start += std::strlen(name) + 1;
+        // A mark of a write into the old file says nothing of the new one.
+        if (std::strcmp(name, kRewriteMarkName) == 0) continue;
         ssize_t length = ops.GetXattr(from.c_str(), name, nullptr, 0);
         if (length < 0) return false;
         std::string value(static_cast<std::size_t>(length), '\0');

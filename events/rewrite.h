@@ -39,6 +39,9 @@ inline constexpr int kCutWritePending = -3;
 // The guarded copy's name is taken by the copy that another event file's
 // journal keeps: it is neither removed nor overwritten.
 inline constexpr int kCopyOfAnotherFile = -4;
+// The file has other names, and a write into it through one of them was cut:
+// it is half written until a program of that name's folder puts it right.
+inline constexpr int kCutElsewhere = -5;
 
 // Rewrites memo.ini through its change, under the exclusive lock of its
 // folder, applied to the content read under that lock; EWOULDBLOCK when

@@ -171,6 +171,12 @@ fs::path Normal(const fs::path &path) {
     return fs::absolute(path, ignored).lexically_normal();
 }
 
+bool NoAttributes(int error) { return error == ENODATA || error == ENOTSUP || error == EOPNOTSUPP; }
+
+// The mark goes once the write has taken place or been undone; one that stays
+// says only "whole" of a whole file.
+void RemoveMark(const fs::path &file) { CurrentFileOps().RemoveXattr(file.c_str(), kRewriteMarkName); }
+
 } // namespace
 
 std::uint64_t ContentHash(std::string_view bytes) { return Fnv(bytes); }
@@ -244,6 +250,22 @@ bool IsCutWrite(std::string_view file, std::string_view old, const RewriteJourna
     return true;
 }
 
+MarkState CheckRewriteMark(const fs::path &file, std::string_view content) {
+    char value[128];
+    const ssize_t length = CurrentFileOps().GetXattr(file.c_str(), kRewriteMarkName, value, sizeof value - 1);
+    if (length < 0) return NoAttributes(errno) || errno == ENOENT ? MarkState::None : MarkState::Unknown;
+    std::string_view field(value, static_cast<std::size_t>(length));
+    std::size_t oldSize = 0, newSize = 0;
+    std::uint64_t oldHash = 0, newHash = 0;
+    // Anything else of that name is no mark of this program's, and says nothing.
+    if (!TakeNumber(field, oldSize) || !TakeNumber(field, oldHash) || !TakeNumber(field, newSize) ||
+        !TakeNumber(field, newHash) || !field.empty())
+        return MarkState::None;
+    const std::uint64_t hash = Fnv(content);
+    const bool whole = (content.size() == oldSize && hash == oldHash) || (content.size() == newSize && hash == newHash);
+    return whole ? MarkState::Whole : MarkState::Cut;
+}
+
 std::optional<FileError> WriteInPlace(const EventFileTarget &target, const fs::path &tempPath,
                                       std::string_view oldBytes, std::string_view newBytes) {
     FileOps &ops = CurrentFileOps();
@@ -273,6 +295,31 @@ std::optional<FileError> WriteInPlace(const EventFileTarget &target, const fs::p
     journal.newHash = Fnv(newBytes);
     journal.newContent = std::string(newBytes);
 
+    // The file's other names (hard links, the source of a mount) have no
+    // journal beside them: the file itself is marked first, and flushed, so
+    // that their readers never take it half written for whole.
+    bool marked = true;
+    {
+        const std::string mark = std::to_string(journal.oldSize) + " " + std::to_string(journal.oldHash) + " " +
+                                 std::to_string(journal.newSize) + " " + std::to_string(journal.newHash);
+        if (ops.SetXattr(fd, kRewriteMarkName, mark.data(), mark.size()) != 0) {
+            // A file system without user attributes gives no way to tell them.
+            marked = false;
+            if (!NoAttributes(errno)) {
+                const FileError error = fail("mark memo.ini");
+                ops.Close(fd);
+                ops.Unlink(tempPath.c_str());
+                return error;
+            }
+        } else if (ops.Fsync(fd) != 0) {
+            const FileError error = fail("mark memo.ini");
+            ops.Close(fd);
+            RemoveMark(target.file);
+            ops.Unlink(tempPath.c_str());
+            return error;
+        }
+    }
+
     // The journal appears whole or not at all: written aside, then renamed.
     const fs::path journalPath = JournalPath(target);
     fs::path aside;
@@ -295,6 +342,7 @@ std::optional<FileError> WriteInPlace(const EventFileTarget &target, const fs::p
         ops.Close(fd);
         if (journalFd >= 0) ops.Unlink(aside.c_str());
         ops.Unlink(journalPath.c_str());
+        if (marked) RemoveMark(target.file);
         ops.Unlink(tempPath.c_str());
         return error;
     }
@@ -321,6 +369,7 @@ std::optional<FileError> WriteInPlace(const EventFileTarget &target, const fs::p
         // Restored: nothing is left to recover. Otherwise the copy and the
         // journal stay for the next start, which rolls the file back.
         if (restored) Finish(journalPath, target.folder, tempPath);
+        if (restored && marked) RemoveMark(target.file);
         return error;
     }
     ops.Close(fd);
@@ -328,6 +377,7 @@ std::optional<FileError> WriteInPlace(const EventFileTarget &target, const fs::p
     // gone. While the journal stays, the next recovery undoes the write.
     if (ops.Unlink(journalPath.c_str()) != 0) return fail("remove journal");
     file_io::SyncFolder(target.folder);
+    if (marked) RemoveMark(target.file);
     ops.Unlink(tempPath.c_str());
     return std::nullopt;
 }
@@ -453,12 +503,24 @@ RecoveryResult RecoverInterruptedRewrite(const EventFileTarget &target, const fs
             if (fd >= 0) ops.Close(fd);
             if (!restored) return RecoveryResult::Failed; // tried again at the next start
             Finish(journalPath, target.folder, check.copy);
+            RemoveMark(target.file);
             break;
         }
-        case JournalVerdict::Finished: Finish(journalPath, target.folder, check.copy); break;
+        case JournalVerdict::Finished:
+            Finish(journalPath, target.folder, check.copy);
+            RemoveMark(target.file);
+            break;
         case JournalVerdict::Left: left = true; break;
         case JournalVerdict::Unknown: return RecoveryResult::Failed;
         }
+    }
+
+    // A mark on a whole file outlived its write: it goes. One on a cut file
+    // is for the folder of the name it was written by (the read says so).
+    if (ops.GetXattr(target.file.c_str(), kRewriteMarkName, nullptr, 0) >= 0) {
+        const std::optional<std::string> file =
+            file_io::ReadRegularFile(target.file, kMaxEventFileBytes, file_io::Links::Refuse);
+        if (file && CheckRewriteMark(target.file, *file) == MarkState::Whole) RemoveMark(target.file);
     }
 
     RemoveLeftoverSiblings(target.folder, target.file.filename().string());

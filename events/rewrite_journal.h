@@ -90,6 +90,22 @@ JournalCheck CheckJournal(const EventFileTarget &target, const std::filesystem::
 // its guarded copy: a rewrite or recovery of this file leaves it alone.
 bool NamedByAnotherJournal(const std::filesystem::path &copy, const std::filesystem::path &ownJournal);
 
+// While a file is written into, an extended attribute of the file itself
+// says so: a program that comes by another name (a hard link, the source of
+// a mount) finds no journal beside it, and must not take a file cut halfway
+// for a whole one. It holds the sizes and hashes of the old and the new content.
+inline constexpr const char *kRewriteMarkName = "user.perpetual-calendar.rewrite";
+
+enum class MarkState {
+    None,    // no mark (or no such attributes on this file system)
+    Whole,   // the content is the old or the new one of the marked write
+    Cut,     // neither: the write was cut, and only its own folder's journal can put it right
+    Unknown, // the mark cannot be read (errno set)
+};
+
+// What the mark on the real file says of `content`, the file as just read.
+MarkState CheckRewriteMark(const std::filesystem::path &file, std::string_view content);
+
 // Writes the new content into the real file, guarded by the copy (already
 // holding the old content, flushed) and the journal; on failure the old
 // content is written back. Removes the copy unless recovery still needs it.

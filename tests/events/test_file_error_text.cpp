@@ -51,6 +51,10 @@ private slots:
             << "create temp.ini" << kCopyOfAnotherFile
             << "временный файл temp.ini хранит копию другого файла событий, запись в который прервана; сначала "
                "откройте календарь с тем файлом";
+        QTest::newRow("cut through another name")
+            << "read memo.ini" << kCutElsewhere
+            << "запись в этот файл через другое его имя (жёсткую ссылку или подключение в другой папке) прервана, и "
+               "он остался недописанным; запустите окно календаря один раз в той папке, и оно восстановит файл";
         QTest::newRow("mounted on its name") << "rename new memo.ini" << EBUSY
                                              << "файл занят системой: на его место смонтирован другой файл или диск";
         QTest::newRow("encoding") << "encode" << 0

@@ -142,6 +142,16 @@ public:
     int Fchown(int fd, uid_t uid, gid_t gid) override { return Next(), FileOps::Fchown(fd, uid, gid); }
     int Fchmod(int fd, mode_t mode) override { return Next(), FileOps::Fchmod(fd, mode); }
     int Fsync(int fd) override { return Next(), FileOps::Fsync(fd); }
+    ssize_t ListXattr(const char *path, char *names, size_t size) override {
+        return Next(), FileOps::ListXattr(path, names, size);
+    }
+    ssize_t GetXattr(const char *path, const char *name, void *value, size_t size) override {
+        return Next(), FileOps::GetXattr(path, name, value, size);
+    }
+    int SetXattr(int fd, const char *name, const void *value, size_t size) override {
+        return Next(), FileOps::SetXattr(fd, name, value, size);
+    }
+    int RemoveXattr(const char *path, const char *name) override { return Next(), FileOps::RemoveXattr(path, name); }
     int Link(const char *from, const char *to) override {
         Next();
         // temp.ini as a second name of the old file: made in one call.
@@ -468,9 +478,21 @@ private slots:
         // roll-back of a cut write will give, and writes nothing), and what
         // is left after its next start.
         int rolledBack = 0;
+        int refusedElsewhere = 0;
         auto check = [&](const QString &where, long started, long done, bool &atA) {
             const std::string left = ReadBytes(f.memo);
             rolledBack += left != a_ && left != b;
+            // The other name has no journal beside it: a cut file is refused
+            // there, never read half written.
+            if (!mounted) {
+                const EventFile there = ReadEventFile(other, LineText::Undecoded, KeepBytes::Yes);
+                const bool whole = left == a_ || left == b;
+                refusedElsewhere += !whole;
+                QVERIFY2(whole ? there.status() == ReadStatus::Ok && there.bytes() == left
+                               : there.status() == ReadStatus::Unreadable && there.error() == kCutElsewhere,
+                         qPrintable(where + ": read through the other name as " + QString::number(int(there.status())) +
+                                    " " + QString::number(there.error())));
+            }
             const EventFile read = ReadEventFile(f.memo, LineText::Undecoded, KeepBytes::Yes);
             QCOMPARE(read.status(), ReadStatus::Ok);
             QVERIFY2(ReadBytes(f.memo) == left, qPrintable(where + ": the read wrote"));
@@ -545,9 +567,10 @@ private slots:
         }
         totalKills_ += kills;
         qInfo("%s in place%s: killed before each of %ld calls and after the last, then %d kills at random (%d while "
-              "writing into the file, %d left it cut and were rolled back), one rewrite about %lld us; none torn or "
-              "lost",
-              WriterName(writer), mounted ? " (mounted)" : "", calls, kills, cut, rolledBack, rewriteNs / 1000);
+              "writing into the file, %d left it cut and were rolled back, %d of them refused through the other "
+              "name), one rewrite about %lld us; none torn or lost",
+              WriterName(writer), mounted ? " (mounted)" : "", calls, kills, cut, rolledBack, refusedElsewhere,
+              rewriteNs / 1000);
         QVERIFY(kills >= kAtLeast);
         QVERIFY(cut > 0);
         // A write can leave a mix of both only where a change of length
