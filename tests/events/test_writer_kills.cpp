@@ -554,7 +554,10 @@ private slots:
         QRandomGenerator random(QRandomGenerator::global()->generate());
         bool atA = true;
         int kills = 0, cut = 0;
-        while (kills < kAim && timer.elapsed() < 8000) {
+        // About 8 s; on a machine so loaded that a rewrite takes tens of
+        // milliseconds (each one flushes its copy, mark, journal and file), up to 30 s
+        // for the fewest kills that prove anything.
+        while (kills < kAim && (timer.elapsed() < 8000 || (kills < kAtLeast && timer.elapsed() < 30000))) {
             resetProgress();
             Child child = Spawn(f.memo, writer, atA, *progress_);
             ::usleep(useconds_t(random.bounded(2 * rewriteNs / 1000)));
