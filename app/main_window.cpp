@@ -235,8 +235,9 @@ void MainWindow::StartUp(std::optional<StartUpRead> firstRead) {
             (*readOption_ == WeekOption::First ? countFromFirstWeek_ : countFromFirstFullWeek_)->setChecked(true);
     } else {
         // Nothing is ever written over a file that could not be read.
-        notifier_.tell(QString::fromStdString(ReadFailureText(content.status(), memoPath_.filename().string())),
-                       QStringLiteral("Ошибка!"));
+        notifier_.tell(
+            QString::fromStdString(ReadFailureText(content.status(), memoPath_.filename().string(), content.error())),
+            QStringLiteral("Ошибка!"));
     }
     // A journal that is not the file's own stays as it is; said once.
     if (content.journal() == JournalFinding::Left && !std::exchange(leftJournalTold_, true))

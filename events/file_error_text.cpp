@@ -75,7 +75,11 @@ std::string RewriteFailureText(const std::string &what, const std::string &fileN
     return "Не удалось " + what + " в файл " + fileName + ": " + FileErrorReason(error) + ". Файл оставлен как был.";
 }
 
-std::string ReadFailureText(ReadStatus status, const std::string &fileName) {
+std::string ReadFailureText(ReadStatus status, const std::string &fileName, int error) {
+    // Not read for fear of showing it half written: what to do about it.
+    if (status == ReadStatus::Unreadable && (error == kCutWritePending || error == kCutElsewhere))
+        return "Файл " + fileName + " не прочитан: " + FileErrorReason({"read", error}) +
+               ". Календарь показан без событий.";
     switch (status) {
     case ReadStatus::Ok: return {};
     case ReadStatus::UntrustedLink:
