@@ -235,6 +235,7 @@ private slots:
         const fs::path memo = root / kEventFileName, other = root / "other.ini";
         QCOMPARE(GuardedCopyPath(other), root / "other.ini.temp");
         QCOMPARE(GuardedCopyPath(memo), root / kTempFileName);
+        QCOMPARE(RewriteCompanionPaths(other).journal, root / "other.ini.journal");
         QVERIFY(WriteBytes(memo, kOld));
         QVERIFY(LeaveCutWrite(other, CutForward(1500), Copy::Matching, true, copyName.toStdString()));
         const fs::path copy = root / copyName.toStdString();
