@@ -85,10 +85,11 @@ bool CopyExtendedAttributes(const fs::path &from, int fd) {
 // The guarded copy (temp.ini for memo.ini) with the old content. Whatever
 // stands there is replaced, never written through (a symlink loses only
 // itself); a folder of that name is left alone, and so is the copy that
-// another event file's journal keeps. For a rename, a second name of the old file holds the old
-// content without a second copy on the disk: the rename gives memo.ini a new
-// file and leaves this one as it is. Where no link can be made, or the file
-// itself is to be overwritten, a copy, flushed for recovery after a power cut.
+// another event file's journal keeps. For a rename, a second name of the old
+// file holds the old content without a second copy on the disk: the rename
+// gives memo.ini a new file and leaves this one as it is. Where no link can
+// be made, or the file itself is to be overwritten, a copy, flushed for
+// recovery after a power cut.
 std::optional<FileError> MakeTempIni(const fs::path &tempPath, const EventFileTarget &target, std::string_view oldBytes,
                                      bool mayLink, Leftovers &leftovers) {
     FileOps &ops = CurrentFileOps();

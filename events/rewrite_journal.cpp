@@ -298,26 +298,17 @@ std::optional<FileError> WriteInPlace(const EventFileTarget &target, const fs::p
     // The file's other names (hard links, the source of a mount) have no
     // journal beside them: the file itself is marked first, and flushed, so
     // that their readers never take it half written for whole.
-    bool marked = true;
-    {
-        const std::string mark = std::to_string(journal.oldSize) + " " + std::to_string(journal.oldHash) + " " +
-                                 std::to_string(journal.newSize) + " " + std::to_string(journal.newHash);
-        if (ops.SetXattr(fd, kRewriteMarkName, mark.data(), mark.size()) != 0) {
-            // A file system without user attributes gives no way to tell them.
-            marked = false;
-            if (!NoAttributes(errno)) {
-                const FileError error = fail("mark memo.ini");
-                ops.Close(fd);
-                ops.Unlink(tempPath.c_str());
-                return error;
-            }
-        } else if (ops.Fsync(fd) != 0) {
-            const FileError error = fail("mark memo.ini");
-            ops.Close(fd);
-            RemoveMark(target.file);
-            ops.Unlink(tempPath.c_str());
-            return error;
-        }
+    // Where no mark can be set (a file system without user attributes, one
+    // that refuses them) they cannot be told, as before; the write goes on.
+    const std::string mark = std::to_string(journal.oldSize) + " " + std::to_string(journal.oldHash) + " " +
+                             std::to_string(journal.newSize) + " " + std::to_string(journal.newHash);
+    const bool marked = ops.SetXattr(fd, kRewriteMarkName, mark.data(), mark.size()) == 0;
+    if (marked && ops.Fsync(fd) != 0) {
+        const FileError error = fail("mark memo.ini");
+        ops.Close(fd);
+        RemoveMark(target.file);
+        ops.Unlink(tempPath.c_str());
+        return error;
     }
 
     // The journal appears whole or not at all: written aside, then renamed.
