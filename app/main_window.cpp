@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace pc {
@@ -236,9 +237,13 @@ void MainWindow::StartUp(std::optional<StartUpRead> firstRead) {
             (*readOption_ == WeekOption::First ? countFromFirstWeek_ : countFromFirstFullWeek_)->setChecked(true);
     } else {
         // Nothing is ever written over a file that could not be read.
-        notifier_.tell(QString::fromStdString(ReadFailureText(content.status(), memoPath_.filename().string())),
-                       QStringLiteral("Ошибка!"), this);
+        notifier_.tell(
+            QString::fromStdString(ReadFailureText(content.status(), memoPath_.filename().string(), content.error())),
+            QStringLiteral("Ошибка!"), this);
     }
+    // A journal that is not the file's own stays as it is; said once.
+    if (content.journal() == JournalFinding::Left && !std::exchange(leftJournalTold_, true))
+        notifier_.tell(QString::fromStdString(LeftJournalText(memoPath_)), QStringLiteral("Внимание!"), this);
     // Gathered by the scan's walk over the records, laid on in the last redraw.
     EventColours colours;
     const auto highlight = [&content, &colours](YearGrid &grid) {

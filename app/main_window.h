@@ -117,6 +117,7 @@ private:
     QDate startUpDay_;  // the day the last start-up ran for
     // The week option the last start-up read; nothing when the file had none.
     std::optional<WeekOption> readOption_;
+    bool leftJournalTold_ = false; // a journal left as it is, told once
     QPointer<ReminderWindow> reminder_;
     QPointer<EditorWindow> editor_;
     DesktopNotifier *desktop_ = nullptr;

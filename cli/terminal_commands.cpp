@@ -60,6 +60,7 @@ int WithEventLines(const TerminalRequest &request, const std::function<int(const
         Complain(ReadProblemText(path, content));
         return kExitTrouble;
     }
+    if (content.journal() == JournalFinding::Left) Complain(LeftJournalText(path));
     return command(content.lines());
 }
 

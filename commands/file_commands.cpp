@@ -5,6 +5,7 @@
 #include "events/control_characters.h"
 #include "events/event_file.h"
 #include "events/file_error_text.h"
+#include "events/file_lock.h"
 #include "events/file_ops.h"
 #include "events/memo_location.h"
 #include "events/output_file.h"
@@ -163,9 +164,9 @@ OutputPlace PlaceOf(const std::string &name) {
 // or a file its rewrite keeps beside it.
 std::optional<std::string> GuardedFile(const OutputTarget &target, const fs::path &memo) {
     if (SameTarget(target, ResolveOutput(memo))) return "это сам файл событий " + Shown(memo);
-    const RewriteSideFiles side = RewriteSideFilesOf(memo);
-    if (SameTarget(target, ResolveOutput(side.temp)))
-        return "это " + side.temp.filename().string() + ", где программа держит копию файла событий " + Shown(memo) +
+    const RewriteCompanions side = RewriteCompanionPaths(memo);
+    if (SameTarget(target, ResolveOutput(side.guardedCopy)))
+        return "это " + side.guardedCopy.filename().string() + ", где программа держит копию файла событий " + Shown(memo) +
                ", пока его записывает";
     if (SameTarget(target, ResolveOutput(side.journal))) return "это журнал записи файла событий " + Shown(memo);
     return std::nullopt;
@@ -199,6 +200,16 @@ std::string OutputName(const std::string &name, bool toStandardOutput) {
 }
 
 std::string Quoted(std::string_view text) { return text.empty() ? "(без названия)" : "«" + EscapeControls(text) + "»"; }
+// A cut write that cannot be read as its roll-back will give it says what to do.
+std::string ReadProblem(const EventFile &content) {
+    return content.error() == kCutWritePending ? Reason(kCutWritePending) : ReadProblem(content.status());
+}
+
+// A journal beside the file that is nothing of its own: told, left as it is.
+void TellLeftJournal(const EventFile &content, const fs::path &memo, std::ostream &err) {
+    if (content.journal() == JournalFinding::Left) err << "perpetual-calendar: " << LeftJournalText(memo) << "\n";
+}
+
 
 std::string SectionName(bool isPersonal) { return isPersonal ? "personal" : "national"; }
 
@@ -218,9 +229,10 @@ int ExportCommand(const Command &command, const fs::path &memo, std::ostream &ou
                   const Clock &clock) {
     const EventFile content = ReadEventFile(memo);
     if (content.status() != ReadStatus::Ok) {
-        Complaint(err) << "Не удалось прочитать " << Shown(memo) << ": " << ReadProblem(content.status()) << ".\n";
+        Complaint(err) << "Не удалось прочитать " << Shown(memo) << ": " << ReadProblem(content) << ".\n";
         return kCommandFailed;
     }
+    TellLeftJournal(content, memo, err);
     const IcsExport exported = ExportIcs(content.lines(), StampOf(clock));
     bool toStandardOutput = false;
     if (!WriteCommandOutput(command.target, exported.text, memo, err, toStandardOutput)) return kCommandFailed;
@@ -266,6 +278,9 @@ int ImportCommand(const Command &command, const fs::path &memo, std::ostream &ou
             Complaint(err) << "Не удалось прочитать " << Shown(command.target) << ": " << Reason(error) << ".\n";
         return kCommandFailed;
     }
+    // The import reads the file and then rewrites it: one wait for both, as its message says.
+    const LockWaitScope wait;
+    TellLeftJournal(ReadEventFile(memo, LineText::NoLines), memo, err);
     const IcsImport result = ImportIcs(memo, *text, command.national);
     switch (result.status) {
     case IcsImport::Status::Done: break;
@@ -310,9 +325,10 @@ int ImportCommand(const Command &command, const fs::path &memo, std::ostream &ou
 int PrintOnPage(const Command &command, int year, const fs::path &memo, std::ostream &out, std::ostream &err) {
     const EventFile content = ReadEventFile(memo, LineText::Undecoded);
     if (content.status() != ReadStatus::Ok) {
-        Complaint(err) << "Не удалось прочитать " << Shown(memo) << ": " << ReadProblem(content.status()) << ".\n";
+        Complaint(err) << "Не удалось прочитать " << Shown(memo) << ": " << ReadProblem(content) << ".\n";
         return kCommandFailed;
     }
+    TellLeftJournal(content, memo, err);
     const WeekOption option = ReadWeekOption(content.lines()).value_or(WeekOption::First);
     const QByteArray pdf = YearPdf(LayOutPrintedYear(year, option, content.lines()));
     if (pdf.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "events/cp1251.h"
 #include "events/file_lock.h"
 #include "events/file_ops.h"
+#include "events/rewrite.h"
 #include "events/rewrite_journal.h"
 
 #include <cerrno>
@@ -154,9 +155,17 @@ const std::vector<std::string> &DefaultEventLines() {
 EnsureResult EnsureEventFile(const fs::path &memoPath) {
     const EventFileTarget target = ResolveEventFile(memoPath);
     // Under the writers' lock: another program may be creating it right now.
+    const LockWaitScope wait;
     const FolderLock lock(target.folder, LockKind::Exclusive);
     if (!lock.held()) return FileExists(memoPath) ? EnsureResult::Existed : EnsureResult::Failed;
-    RecoverInterruptedRewrite(target, memoPath);
+    {
+        // A roll-back writes into the file: its other names' readers wait.
+        std::optional<FileLock> fileLock;
+        if (target.links > 1) fileLock.emplace(target.file, LockKind::Exclusive);
+        // What cannot be put right now is tried again by the next writer;
+        // nothing here writes over an existing file.
+        if (!fileLock || fileLock->held()) RecoverInterruptedRewrite(target, memoPath);
+    }
     if (FileExists(memoPath)) return EnsureResult::Existed;
     FileOps &ops = CurrentFileOps();
     // Whatever stands there (a folder, a dangling link, a file we may not
@@ -255,22 +264,9 @@ EventFile DecodeEventFile(std::string bytes, LineText text, KeepBytes keep) {
 EventFile ReadEventFile(const fs::path &memoPath, LineText text, KeepBytes keep) {
     const EventFileTarget target = ResolveEventFile(memoPath);
     if (target.error == kUntrustedLink) return EventFile::Failure(ReadStatus::UntrustedLink, EACCES);
-    // Shared with other readers, never while a writer is at work. A writer
-    // killed in the middle of writing into the file left a journal: recovery
-    // runs first, under the writers' lock.
-    std::optional<FolderLock> lock;
-    lock.emplace(target.folder, LockKind::Shared);
-    if (JournalPending(target)) {
-        lock.reset();
-        {
-            const FolderLock exclusive(target.folder, LockKind::Exclusive);
-            if (exclusive.held()) RecoverInterruptedRewrite(target, memoPath);
-        }
-        lock.emplace(target.folder, LockKind::Shared);
-    }
-    // A lock that cannot be had still lets a whole file be read, as it always
-    // could; only one that may be half written is refused.
-    if (!lock->held() && JournalPending(target)) return EventFile::Failure(ReadStatus::Unreadable, lock->error());
+    // Shared with other readers, never while a writer is at work.
+    const LockWaitScope wait;
+    const FolderLock lock(target.folder, LockKind::Shared);
     FileOps &ops = CurrentFileOps();
     const int fd = ops.Open(memoPath.c_str(), kReadFlags, 0);
     if (fd < 0) return EventFile::Failure(errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable, errno);
@@ -279,6 +275,11 @@ EventFile ReadEventFile(const fs::path &memoPath, LineText text, KeepBytes keep)
     struct stat st {};
     if (ops.Fstat(fd, &st) != 0) return EventFile::Failure(ReadStatus::Unreadable, errno);
     if (!S_ISREG(st.st_mode)) return EventFile::Failure(ReadStatus::NotAFile, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    // A writer through another name of the file writes into it in place: it
+    // is waited for on the file itself, and a file it may be halfway through
+    // is not read.
+    const FileLock fileLock(fd, st, LockKind::Shared);
+    if (!fileLock.held()) return EventFile::Failure(ReadStatus::Unreadable, fileLock.error());
     if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > kMaxEventFileBytes)
         return EventFile::Failure(ReadStatus::TooLarge, EFBIG);
 
@@ -290,8 +291,41 @@ EventFile ReadEventFile(const fs::path &memoPath, LineText text, KeepBytes keep)
     case file_io::ReadAllResult::Failed: return EventFile::Failure(ReadStatus::Unreadable, errno);
     case file_io::ReadAllResult::TooLarge: return EventFile::Failure(ReadStatus::TooLarge, EFBIG);
     }
+
+    // A writer killed while it wrote into the file left a journal. A read
+    // never writes: it gives what the roll-back will give, from the file's
+    // own guarded copy, and leaves the repair to the next writer.
+    JournalFinding finding = JournalFinding::None;
+    if (JournalPending(target)) {
+        // A lock that cannot be had still lets a whole file be read, as it
+        // always could; only one that may be half written is refused.
+        if (!lock.held()) return EventFile::Failure(ReadStatus::Unreadable, lock.error());
+        JournalCheck check = CheckJournal(target, memoPath, bytes, st);
+        switch (check.verdict) {
+        case JournalVerdict::None:
+        case JournalVerdict::Finished: break;
+        case JournalVerdict::RollBack:
+            bytes = std::move(check.old);
+            finding = JournalFinding::RolledBack;
+            break;
+        case JournalVerdict::Left: finding = JournalFinding::Left; break;
+        case JournalVerdict::Unknown: return EventFile::Failure(ReadStatus::Unreadable, kCutWritePending);
+        }
+    }
+    // The file may have been cut by a write through another of its names
+    // (a hard link, the source of a mount), whose journal stands in its own
+    // folder: the mark on the file says so.
+    if (finding != JournalFinding::RolledBack) {
+        switch (CheckRewriteMark(target.file, bytes)) {
+        case MarkState::None:
+        case MarkState::Whole: break;
+        case MarkState::Cut: return EventFile::Failure(ReadStatus::Unreadable, kCutElsewhere);
+        case MarkState::Unknown: return EventFile::Failure(ReadStatus::Unreadable, errno);
+        }
+    }
     EventFile file = DecodeEventFile(std::move(bytes), text, keep);
     file.facts_ = {st.st_mode & 07777u, st.st_uid, st.st_gid, static_cast<unsigned>(st.st_nlink)};
+    file.journal_ = finding;
     return file;
 }
 

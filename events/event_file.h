@@ -53,6 +53,17 @@ enum class LineText { Decoded, Undecoded, NoLines };
 // for temp.ini, readers have no use for them.
 enum class KeepBytes { No, Yes };
 
+// What a read found of a journal beside the file (events/rewrite_journal.h).
+enum class JournalFinding {
+    None,
+    // A write into the file was cut: the read gave the old content, from its
+    // guarded copy, and left the repair to the next writer.
+    RolledBack,
+    // A journal stands that is not the file's own, or does not match what
+    // stands: nothing was done with it, and the user is to be told.
+    Left,
+};
+
 // The owner and permission bits of the file actually opened (for a symlink,
 // its target), which a rewrite gives the new file.
 struct FileFacts {
@@ -82,6 +93,7 @@ public:
     // The bytes as read, byte-order mark included; empty unless kept.
     std::string_view bytes() const;
     const FileFacts &facts() const { return facts_; }
+    JournalFinding journal() const { return journal_; }
 
 private:
     friend EventFile DecodeEventFile(std::string bytes, LineText text, KeepBytes keep);
@@ -92,6 +104,7 @@ private:
     int error_ = 0;
     TextFormat format_;
     FileFacts facts_;
+    JournalFinding journal_ = JournalFinding::None;
     // Held by pointer so that a move leaves the views pointing at the same bytes.
     std::unique_ptr<std::string> text_;
     std::unique_ptr<std::string> bytes_; // when kept and not the text itself
@@ -100,7 +113,8 @@ private:
 };
 
 // The one reader of memo.ini: the whole file read and closed, under the
-// readers' lock. Opening never blocks (a FIFO is refused). CR LF, a lone LF
+// readers' lock; it never writes or removes anything, not even to put right
+// a cut write (see journal()). Opening never blocks (a FIFO is refused). CR LF, a lone LF
 // and a lone CR each end a line, and a last line without a line end still
 // counts. A Windows-1251 file is decoded whole into one buffer, which the
 // code page allows as it maps no byte to CR or LF but those two; in UTF-8 a

@@ -1,6 +1,7 @@
 #include "events/file_error_text.h"
 
 #include "events/file_lock.h"
+#include "events/rewrite_journal.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -29,6 +30,19 @@ std::string FileErrorReason(const FileError &error) {
         if (operation == "encode") return "в тексте есть знаки, которых не может хранить кодировка файла";
         return "непредвиденная ошибка";
     case kChangedMeanwhile: return "событие тем временем изменено или удалено другой программой";
+    case kCutWritePending:
+        return "запись в файл была прервана и ещё не откачена, а её журнал или копию сейчас не прочитать; запустите "
+               "окно календаря один раз от имени пользователя, который может менять этот файл";
+    case kCopyOfAnotherFile:
+        return "временный файл temp.ini хранит копию другого файла событий, запись в который прервана; сначала "
+               "откройте календарь с тем файлом";
+    case kCutElsewhere:
+        return "запись в этот файл через другое его имя (жёсткую ссылку или подключение в другой папке) прервана, и "
+               "он остался недописанным; запустите окно календаря один раз в той папке, и оно восстановит файл";
+    case EBUSY:
+        // A command's output may be a device; memo.ini is busy when a file is mounted on its name.
+        if (aboutOutput) return "файл или устройство заняты";
+        return "файл занят системой: на его место смонтирован другой файл или диск";
     case kUntrustedLink:
         return "это символическая ссылка другого пользователя в общей папке, и программа по ней не переходит";
     case ENOSPC:
@@ -72,7 +86,6 @@ std::string FileErrorReason(const FileError &error) {
     case EPIPE: return "программа, которая читала вывод, закрыла его раньше конца";
     case ENXIO: return "устройство или сокет не принимают запись в файл";
     case ENODEV: return "устройство недоступно";
-    case EBUSY: return "файл или устройство заняты";
     case ETXTBSY: return "файл занят: это запущенная программа";
     case ELOOP: return "символические ссылки идут по кругу или их слишком много";
     case EXDEV: return "файл и его новая копия оказались на разных дисках";
@@ -93,7 +106,11 @@ std::string RewriteFailureText(const std::string &what, const std::string &fileN
     return "Не удалось " + what + " в файл " + fileName + ": " + FileErrorReason(error) + ". Файл оставлен как был.";
 }
 
-std::string ReadFailureText(ReadStatus status, const std::string &fileName) {
+std::string ReadFailureText(ReadStatus status, const std::string &fileName, int error) {
+    // Not read for fear of showing it half written: what to do about it.
+    if (status == ReadStatus::Unreadable && (error == kCutWritePending || error == kCutElsewhere))
+        return "Файл " + fileName + " не прочитан: " + FileErrorReason({"read", error}) +
+               ". Календарь показан без событий.";
     switch (status) {
     case ReadStatus::Ok: return {};
     case ReadStatus::UntrustedLink:
@@ -113,6 +130,14 @@ std::string ReadFailureText(ReadStatus status, const std::string &fileName) {
     case ReadStatus::Unreadable: break;
     }
     return "Не удаётся открыть или создать файл " + fileName + ". Календарь показан без событий.";
+}
+
+std::string LeftJournalText(const std::filesystem::path &memoPath) {
+    const std::string journalName = JournalPath(ResolveEventFile(memoPath)).filename().string();
+    return "Рядом с файлом " + memoPath.string() + " лежит журнал прерванной записи " + journalName +
+           ", который к этому файлу не подходит: он от другого файла (например, скопирован вместе с папкой), его "
+           "записал пользователь, которому нельзя менять этот файл, или он не сходится с тем, что в файле. Программа "
+           "ничего по нему не делает и оставляет его как есть.";
 }
 
 } // namespace pc

@@ -3,6 +3,7 @@
 #include "events/event_file.h"
 #include "events/rewrite.h"
 
+#include <filesystem>
 #include <string>
 
 namespace pc {
@@ -17,7 +18,12 @@ std::string FileErrorReason(const FileError &error);
 std::string RewriteFailureText(const std::string &what, const std::string &fileName, const FileError &error);
 
 // What the start-up tells when the event file was not read (any status but
-// Ok): why, and that the calendar is shown without events.
-std::string ReadFailureText(ReadStatus status, const std::string &fileName);
+// Ok): why, and that the calendar is shown without events. `error`, the
+// read's, tells a cut write waiting for its repair from other failures.
+std::string ReadFailureText(ReadStatus status, const std::string &fileName, int error = 0);
+
+// What the user is told, once, of a journal beside the file that is not its
+// own or does not match it (JournalFinding::Left): that nothing is done with it.
+std::string LeftJournalText(const std::filesystem::path &memoPath);
 
 } // namespace pc

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <optional>
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct HeldLock {
+struct Held {
     dev_t device;
     ino_t inode;
     LockKind kind;
@@ -31,11 +32,22 @@ struct HeldLock {
 // The folders this process holds a lock on. The program is single-threaded;
 // a second thread would get its own list, and the system would then make it
 // wait for the first like another program.
-thread_local std::vector<HeldLock> heldLocks;
+thread_local std::vector<Held> heldLocks;
 
-std::vector<HeldLock>::iterator FindHeld(dev_t device, ino_t inode) {
+// The deadline of the outermost LockWaitScope of this thread, if any.
+thread_local std::optional<std::chrono::steady_clock::time_point> scopeDeadline;
+
+std::vector<Held>::iterator FindHeld(dev_t device, ino_t inode) {
     return std::find_if(heldLocks.begin(), heldLocks.end(),
-                        [&](const HeldLock &lock) { return lock.device == device && lock.inode == inode; });
+                        [&](const Held &lock) { return lock.device == device && lock.inode == inode; });
+}
+
+// A wait cut to what is left of the scope's deadline.
+int WaitWithinScope(int waitMilliseconds) {
+    if (!scopeDeadline) return waitMilliseconds;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(*scopeDeadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::clamp<long long>(left.count(), 0, waitMilliseconds));
 }
 
 // A file system without flock, or a folder we may pass through but not
@@ -109,7 +121,10 @@ EventFileTarget ResolveEventFile(const fs::path &memoPath) {
         if (errno != ENOENT) target.error = errno;
         return target;
     }
-    if (!S_ISLNK(link.st_mode)) return target;
+    if (!S_ISLNK(link.st_mode)) {
+        target.links = static_cast<unsigned>(link.st_nlink);
+        return target;
+    }
 
     struct stat folder {};
     if (ops.Lstat(target.folder.c_str(), &folder) != 0) {
@@ -128,24 +143,25 @@ EventFileTarget ResolveEventFile(const fs::path &memoPath) {
     }
     target.file = resolved;
     target.folder = file_io::FolderOf(target.file);
+    struct stat real {};
+    if (ops.Lstat(target.file.c_str(), &real) == 0) target.links = static_cast<unsigned>(real.st_nlink);
     return target;
 }
 
-FolderLock::FolderLock(const fs::path &folder, LockKind kind, int waitMilliseconds) {
+LockWaitScope::LockWaitScope() : outermost_(!scopeDeadline) {
+    if (outermost_) scopeDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockWaitMilliseconds);
+}
+
+LockWaitScope::~LockWaitScope() {
+    if (outermost_) scopeDeadline.reset();
+}
+
+namespace lock_detail {
+
+void HeldLock::Take(int fd, bool owned, const struct stat &st, LockKind kind, int waitMilliseconds) {
     FileOps &ops = CurrentFileOps();
-    const int fd = ops.Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (fd < 0) {
-        if (errno != EACCES) error_ = errno;
-        return;
-    }
-    struct stat st {};
-    if (ops.Fstat(fd, &st) != 0) {
-        error_ = errno;
-        ops.Close(fd);
-        return;
-    }
     if (const auto it = FindHeld(st.st_dev, st.st_ino); it != heldLocks.end()) {
-        ops.Close(fd);
+        if (owned) ops.Close(fd);
         // A shared lock cannot grow into an exclusive one here without
         // letting another writer in between; no caller asks for that.
         if (it->kind == LockKind::Shared && kind == LockKind::Exclusive) {
@@ -162,20 +178,22 @@ FolderLock::FolderLock(const fs::path &folder, LockKind kind, int waitMillisecon
     const int operation = kind == LockKind::Exclusive ? LOCK_EX : LOCK_SH;
     int result = ops.Flock(fd, operation | LOCK_NB);
     while (result != 0 && errno == EINTR) result = ops.Flock(fd, operation | LOCK_NB);
-    if (result != 0 && errno == EWOULDBLOCK) result = FlockWithin(ops, fd, operation, waitMilliseconds);
+    const int wait = WaitWithinScope(waitMilliseconds);
+    if (result != 0 && errno == EWOULDBLOCK && wait > 0) result = FlockWithin(ops, fd, operation, wait);
     if (result != 0) {
         const int error = errno;
-        ops.Close(fd);
+        if (owned) ops.Close(fd);
         if (!LockingUnavailable(error)) error_ = error;
         return;
     }
     fd_ = fd;
+    owned_ = owned;
     device_ = st.st_dev;
     inode_ = st.st_ino;
     heldLocks.push_back({st.st_dev, st.st_ino, kind, 1});
 }
 
-FolderLock::~FolderLock() {
+HeldLock::~HeldLock() {
     if (fd_ < 0 && !nested_) return;
     const int error = errno;
     const auto it = FindHeld(device_, inode_);
@@ -183,9 +201,52 @@ FolderLock::~FolderLock() {
         if (it != heldLocks.end()) --it->depth;
     } else {
         if (it != heldLocks.end()) heldLocks.erase(it);
-        CurrentFileOps().Close(fd_); // closing the last descriptor releases the lock
+        FileOps &ops = CurrentFileOps();
+        // Closing the last descriptor releases the lock; a borrowed one is
+        // the caller's to close, so the lock is given back here.
+        if (owned_)
+            ops.Close(fd_);
+        else
+            ops.Flock(fd_, LOCK_UN);
     }
     errno = error;
+}
+
+} // namespace lock_detail
+
+FolderLock::FolderLock(const fs::path &folder, LockKind kind, int waitMilliseconds) {
+    FileOps &ops = CurrentFileOps();
+    const int fd = ops.Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        if (errno != EACCES) lock_.Fail(errno);
+        return;
+    }
+    struct stat st {};
+    if (ops.Fstat(fd, &st) != 0) {
+        lock_.Fail(errno);
+        ops.Close(fd);
+        return;
+    }
+    lock_.Take(fd, true, st, kind, waitMilliseconds);
+}
+
+FileLock::FileLock(const fs::path &file, LockKind kind) {
+    FileOps &ops = CurrentFileOps();
+    // Opening never blocks, as for a read; what cannot be opened is left to
+    // the read to report.
+    const int fd = ops.Open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd < 0) return;
+    struct stat st {};
+    if (ops.Fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink < 2) {
+        ops.Close(fd);
+        return;
+    }
+    lock_.Take(fd, true, st, kind, kLockWaitMilliseconds);
+}
+
+FileLock::FileLock(int fd, const struct stat &st, LockKind kind) {
+    if (!S_ISREG(st.st_mode) || st.st_nlink < 2) return;
+    lock_.Take(fd, false, st, kind, kLockWaitMilliseconds);
 }
 
 } // namespace pc

@@ -59,6 +59,7 @@ ssize_t FileOps::GetXattr(const char *path, const char *name, void *value, size_
 int FileOps::SetXattr(int fd, const char *name, const void *value, size_t size) {
     return ::fsetxattr(fd, name, value, size, 0);
 }
+int FileOps::RemoveXattr(const char *path, const char *name) { return ::lremovexattr(path, name); }
 
 FileOps &CurrentFileOps() { return current ? *current : RealFileOps(); }
 
@@ -154,7 +155,7 @@ bool WriteAndRename(int fd, const fs::path &sibling, const fs::path &path, std::
     return true;
 }
 
-bool CopyExtendedAttributes(const fs::path &from, int fd) {
+bool CopyExtendedAttributes(const fs::path &from, int fd, const char *skip) {
     FileOps &ops = CurrentFileOps();
     ssize_t size = ops.ListXattr(from.c_str(), nullptr, 0);
     if (size < 0) return errno == ENOTSUP;
@@ -165,6 +166,7 @@ bool CopyExtendedAttributes(const fs::path &from, int fd) {
     for (std::size_t start = 0; start < names.size();) {
         const char *name = names.c_str() + start;
         start += std::strlen(name) + 1;
+        if (skip && std::strcmp(name, skip) == 0) continue;
         ssize_t length = ops.GetXattr(from.c_str(), name, nullptr, 0);
         if (length < 0) return false;
         std::string value(static_cast<std::size_t>(length), '\0');

@@ -42,10 +42,12 @@ public:
     virtual int Unlink(const char *path);
     virtual int Flock(int fd, int operation);
     // The extended attributes (ACLs among them) of a file that is no symlink:
-    // llistxattr, lgetxattr and fsetxattr.
+    // llistxattr, lgetxattr, fsetxattr and lremovexattr.
     virtual ssize_t ListXattr(const char *path, char *names, size_t size);
     virtual ssize_t GetXattr(const char *path, const char *name, void *value, size_t size);
     virtual int SetXattr(int fd, const char *name, const void *value, size_t size);
+    // lremovexattr.
+    virtual int RemoveXattr(const char *path, const char *name);
 };
 
 // The instance in use: the real calls unless a test has put another in place.
@@ -92,8 +94,8 @@ bool WriteAndRename(int fd, const std::filesystem::path &sibling, const std::fil
 
 // Every extended attribute of the file (ACLs are kept as such) onto the open
 // file; false when one cannot be read or set. A file system without them
-// has none to lose.
-bool CopyExtendedAttributes(const std::filesystem::path &from, int fd);
+// has none to lose. The attribute named `skip`, when given, is not copied.
+bool CopyExtendedAttributes(const std::filesystem::path &from, int fd, const char *skip = nullptr);
 
 // Reads on to the end after short and interrupted reads, appending to
 // `bytes`; stops with TooLarge once they would pass `bound`, with Failed

@@ -59,18 +59,23 @@ private:
 
 FileError Errno(std::string operation) { return FileError{std::move(operation), errno}; }
 
-// temp.ini with the old content. Whatever stands there is replaced, never
-// written through (a symlink loses only itself); a folder of that name is
-// left alone. For a rename, a second name of the old file holds the old
-// content without a second copy on the disk: the rename gives memo.ini a new
-// file and leaves this one as it is. Where no link can be made, or the file
-// itself is to be overwritten, a copy, flushed for recovery after a power cut.
-std::optional<FileError> MakeTempIni(const fs::path &tempPath, const fs::path &file, std::string_view oldBytes,
+// The guarded copy (temp.ini for memo.ini) with the old content. Whatever
+// stands there is replaced, never written through (a symlink loses only
+// itself); a folder of that name is left alone, and so is the copy that
+// another event file's journal keeps. For a rename, a second name of the old
+// file holds the old content without a second copy on the disk: the rename
+// gives memo.ini a new file and leaves this one as it is. Where no link can
+// be made, or the file itself is to be overwritten, a copy, flushed for
+// recovery after a power cut.
+std::optional<FileError> MakeTempIni(const fs::path &tempPath, const EventFileTarget &target, std::string_view oldBytes,
                                      bool mayLink, Leftovers &leftovers) {
     FileOps &ops = CurrentFileOps();
+    const fs::path &file = target.file;
     struct stat st {};
     if (ops.Lstat(tempPath.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return FileError{"create temp.ini", EISDIR};
+        if (NamedByAnotherJournal(tempPath, JournalPath(target)))
+            return FileError{"create temp.ini", kCopyOfAnotherFile};
         if (ops.Unlink(tempPath.c_str()) != 0) return Errno("remove temp.ini");
     } else if (errno != ENOENT) {
         return Errno("create temp.ini");
@@ -176,13 +181,21 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     // A dangling link is reported by the read below, as a missing file.
     if (target.error && target.error != ENOENT) return FileError{"resolve memo.ini", target.error};
     // Read, change and replace under one lock: another program's rewrite can
-    // neither come between (and be lost) nor share temp.ini with this one.
+    // neither come between (and be lost) nor share temp.ini with this one. A
+    // file with other names is locked itself as well, against the programs
+    // that reach it through another folder. Both within one wait.
+    const LockWaitScope wait;
     const FolderLock lock(target.folder, LockKind::Exclusive);
     if (!lock.held()) return FileError{"lock memo.ini", lock.error()};
+    std::optional<FileLock> fileLock;
+    if (target.links > 1) fileLock.emplace(target.file, LockKind::Exclusive);
+    if (fileLock && !fileLock->held()) return FileError{"lock memo.ini", fileLock->error()};
 
     // What an earlier rewrite cut short is put right first: a journal rolled
-    // back, leftovers that would fill the disk removed.
-    RecoverInterruptedRewrite(target, memoPath);
+    // back, leftovers that would fill the disk removed. A cut write that
+    // cannot be rolled back now is never written over.
+    if (RecoverInterruptedRewrite(target, memoPath) == RecoveryResult::Failed)
+        return FileError{"recover memo.ini", kCutWritePending};
 
     const EventFile old = ReadEventFile(memoPath, LineText::Decoded, KeepBytes::Yes);
     if (old.status() != ReadStatus::Ok) return FileError{"read memo.ini", old.error()};
@@ -197,8 +210,8 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     // A rename would leave the other names of the file with the old content:
     // such a file is written in place.
     bool inPlace = old.facts().links > 1;
-    const fs::path tempPath = TempIniPath(memoPath);
-    if (const auto error = MakeTempIni(tempPath, target.file, old.bytes(), !inPlace, leftovers)) return error;
+    const fs::path tempPath = GuardedCopyPath(memoPath);
+    if (const auto error = MakeTempIni(tempPath, target, old.bytes(), !inPlace, leftovers)) return error;
 
     // Room for the old bytes and a little more: the usual change keeps the
     // size, and a buffer grown by doubling would hold twice the file.
@@ -227,10 +240,11 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
         // content goes into the old file instead, and temp.ini must be a copy.
         inPlace = ops.Fchown(fd, old.facts().uid, old.facts().gid) != 0;
         if (!inPlace && ops.Fchmod(fd, old.facts().mode) != 0) return Errno("fchmod new memo.ini");
-        inPlace = inPlace || !file_io::CopyExtendedAttributes(target.file, fd);
+        // A mark of a write into the old file says nothing of the new one.
+        inPlace = inPlace || !file_io::CopyExtendedAttributes(target.file, fd, kRewriteMarkName);
         if (inPlace) {
             leftovers.Discard();
-            if (const auto error = MakeTempIni(tempPath, target.file, old.bytes(), false, leftovers)) return error;
+            if (const auto error = MakeTempIni(tempPath, target, old.bytes(), false, leftovers)) return error;
         }
     }
     if (inPlace) {
@@ -244,7 +258,15 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     if (!file_io::WriteAll(fd, *bytes)) return Errno("write new memo.ini");
     if (ops.Fsync(fd) != 0) return Errno("fsync new memo.ini");
     if (leftovers.Close() != 0) return Errno("close new memo.ini");
-    if (ops.Rename(sibling.c_str(), target.file.c_str()) != 0) return Errno("rename new memo.ini");
+    if (ops.Rename(sibling.c_str(), target.file.c_str()) != 0) {
+        // A file mounted on its name (as a container's file mount is) cannot
+        // be replaced: its content goes into it instead, under a flushed copy.
+        if (errno != EBUSY) return Errno("rename new memo.ini");
+        leftovers.Discard();
+        if (const auto error = MakeTempIni(tempPath, target, old.bytes(), false, leftovers)) return error;
+        leftovers.Release(tempPath);
+        return WriteInPlace(target, tempPath, old.bytes(), *bytes);
+    }
     leftovers.Release(sibling);
 
     // memo.ini already holds the new content: a failure from here on is not

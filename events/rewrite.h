@@ -29,11 +29,20 @@ std::vector<std::string> ApplyLineChange(const std::vector<std::string_view> &li
 
 struct FileError {
     std::string operation; // what failed, e.g. "rename"
-    int code = 0;          // errno, kChangedMeanwhile, kUntrustedLink, or 0 for a fault of the content
+    int code = 0;          // errno, one of the codes below, kUntrustedLink, or 0 for a fault of the content
 };
 
 // Beside errno values: the change's `applies` refused the current content.
 inline constexpr int kChangedMeanwhile = -1;
+// A write into the file was cut and cannot be put right now (its journal or
+// copy cannot be read, or the file not written back): nothing is written over it.
+inline constexpr int kCutWritePending = -3;
+// The guarded copy's name is taken by the copy that another event file's
+// journal keeps: it is neither removed nor overwritten.
+inline constexpr int kCopyOfAnotherFile = -4;
+// The file has other names, and a write into it through one of them was cut:
+// it is half written until a program of that name's folder puts it right.
+inline constexpr int kCutElsewhere = -5;
 
 // What a rewrite made of a record it changed: the record's section (0 for the
 // first read, 1 for the second) and the hash of its line before
@@ -49,8 +58,9 @@ using RecordFates = std::vector<RecordFate>;
 
 // Rewrites memo.ini through its change, under the exclusive lock of its
 // folder, applied to the content read under that lock; EWOULDBLOCK when
-// another program held the lock for the whole wait. temp.ini holds the old content while
-// the rewrite runs and is removed afterwards. The new content is written to a
+// another program held the lock for the whole wait. The guarded copy
+// (temp.ini for memo.ini) holds the old content while the rewrite runs and
+// is removed afterwards. The new content is written to a
 // sibling file, flushed and renamed over the target, so memo.ini is at every
 // moment either the whole old or the whole new content. On failure memo.ini
 // is untouched, no temporary file is left, and the error is returned. When

@@ -548,6 +548,28 @@ private slots:
         }
     }
 
+    // A journal beside the file that is not its own (another file's, as a
+    // copied folder has it) is told once, at the start, not at every restart,
+    // and left as it is with the file.
+    void aJournalNotTheFilesOwnIsToldOnce() {
+        const QString journal = dir_.filePath("memo.ini.journal");
+        const std::string text = "memo.ini rewrite journal 1\nfile 1 2\n";
+        QVERIFY(pc::test::WriteBytes(journal.toStdString(), text));
+        start("First", true);
+        QCOMPARE(notifier_.messages.size(), 1);
+        QCOMPARE(notifier_.messages[0].first, QStringLiteral("Внимание!"));
+        QVERIFY2(notifier_.messages[0].second.startsWith(
+                     QStringLiteral("Рядом с файлом ") + dir_.filePath("memo.ini") +
+                     QStringLiteral(" лежит журнал прерванной записи memo.ini.journal, который к этому файлу не "
+                                    "подходит")),
+                 qPrintable(notifier_.messages[0].second));
+        QVERIFY(find<QRadioButton>("First")->isChecked());
+        tickAt(QDate(2025, 3, 6), QTime(0, 0, 1));
+        QCOMPARE(notifier_.messages.size(), 1);
+        QCOMPARE(ReadBytes(journal.toStdString()), text);
+        QFile::remove(journal);
+    }
+
     void restartOnceANewDay() {
         start("First");
         QLineEdit *text = find<QLineEdit>("Text1");

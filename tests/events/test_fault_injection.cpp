@@ -207,9 +207,10 @@ private slots:
     }
 
     // A file with a second name is written in place: every call of that
-    // write failing in turn leaves, as the program's next read finds it, the
-    // old content or the new one under both names, an error exactly when it
-    // is the old one, and nothing behind once the next start has run.
+    // write failing in turn leaves, as the program's next read finds it and
+    // its next start makes it, the old content or the new one under both
+    // names, an error exactly when it is the old one, and nothing behind once
+    // the next start has run.
     void inPlaceFailureLeavesOldOrNewContent_data() {
         QTest::addColumn<Writer>("writer");
         for (Writer writer : kWriters) QTest::newRow(WriterName(writer)) << writer;
@@ -246,15 +247,21 @@ private slots:
                     const QString where =
                         RewriteFailingAt(faulty, result, f.memo, writer, counting, {index, error, fromThenOn});
                     ++injected;
+                    // The read gives what the roll-back will give, without
+                    // writing; the next start then makes the file so.
                     const std::string left = ReadBytes(f.memo);
-                    QCOMPARE(ReadEventFile(f.memo).status(), ReadStatus::Ok);
+                    const EventFile read = ReadEventFile(f.memo, LineText::Undecoded, KeepBytes::Yes);
+                    QCOMPARE(read.status(), ReadStatus::Ok);
+                    QVERIFY2(ReadBytes(f.memo) == left, qPrintable("the read wrote: " + where));
+                    const std::string seen(read.bytes());
+                    QCOMPARE(EnsureEventFile(f.memo), EnsureResult::Existed);
                     const std::string now = ReadBytes(f.memo);
                     cutThenRolledBack += left != old && now == old;
+                    QVERIFY2(now == seen, qPrintable("the start left other than the read gave: " + where));
                     QVERIFY2(now == old || now == fresh, qPrintable("memo.ini torn: " + where));
                     QVERIFY2(ReadBytes(other) == now, qPrintable("the other name differs: " + where));
                     QVERIFY2(bool(result) == (now == old), qPrintable("error reported wrongly: " + where));
                     failedOld += bool(result);
-                    QCOMPARE(EnsureEventFile(f.memo), EnsureResult::Existed);
                     QVERIFY2(f.strays() == QStringList{"other-name.ini"},
                              qPrintable(f.strays().join(' ') + " left behind: " + where));
                 }

@@ -1,5 +1,6 @@
 #include "events/file_error_text.h"
 #include "events/file_lock.h"
+#include "events/rewrite.h"
 
 #include <QtTest>
 
@@ -42,6 +43,20 @@ private slots:
         QTest::newRow("a pipe") << "read memo.ini" << EINVAL << "это не обычный файл";
         QTest::newRow("a folder named temp.ini") << "create temp.ini" << EISDIR
                                                  << "на месте временного файла temp.ini стоит папка";
+        QTest::newRow("a cut write that cannot be rolled back now")
+            << "recover memo.ini" << kCutWritePending
+            << "запись в файл была прервана и ещё не откачена, а её журнал или копию сейчас не прочитать; запустите "
+               "окно календаря один раз от имени пользователя, который может менять этот файл";
+        QTest::newRow("temp.ini kept by another file's journal")
+            << "create temp.ini" << kCopyOfAnotherFile
+            << "временный файл temp.ini хранит копию другого файла событий, запись в который прервана; сначала "
+               "откройте календарь с тем файлом";
+        QTest::newRow("cut through another name")
+            << "read memo.ini" << kCutElsewhere
+            << "запись в этот файл через другое его имя (жёсткую ссылку или подключение в другой папке) прервана, и "
+               "он остался недописанным; запустите окно календаря один раз в той папке, и оно восстановит файл";
+        QTest::newRow("mounted on its name") << "rename new memo.ini" << EBUSY
+                                             << "файл занят системой: на его место смонтирован другой файл или диск";
         QTest::newRow("encoding") << "encode" << 0
                                   << "в тексте есть знаки, которых не может хранить кодировка файла";
         QTest::newRow("no memory") << "read memo.ini" << ENOMEM << "не хватает памяти";
@@ -102,25 +117,36 @@ private slots:
     void readFailurePerStatus_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("error");
         const QString cannotOpen = "Не удаётся открыть или создать файл memo.ini. Календарь показан без событий.";
-        QTest::newRow("missing") << int(ReadStatus::Missing) << cannotOpen;
-        QTest::newRow("not a file") << int(ReadStatus::NotAFile) << cannotOpen;
-        QTest::newRow("unreadable") << int(ReadStatus::Unreadable) << cannotOpen;
+        QTest::newRow("missing") << int(ReadStatus::Missing) << cannotOpen << ENOENT;
+        QTest::newRow("not a file") << int(ReadStatus::NotAFile) << cannotOpen << EISDIR;
+        QTest::newRow("unreadable") << int(ReadStatus::Unreadable) << cannotOpen << EACCES;
+        QTest::newRow("cut through another name")
+            << int(ReadStatus::Unreadable)
+            << "Файл memo.ini не прочитан: запись в этот файл через другое его имя (жёсткую ссылку или подключение в "
+               "другой папке) прервана, и он остался недописанным; запустите окно календаря один раз в той папке, и "
+               "оно восстановит файл. Календарь показан без событий."
+            << kCutElsewhere;
         QTest::newRow("too large") << int(ReadStatus::TooLarge)
                                    << "Файл memo.ini слишком велик для календаря (больше 16 МБ) и не прочитан. "
-                                      "Календарь показан без событий.";
+                                      "Календарь показан без событий."
+                                   << EFBIG;
         QTest::newRow("too many lines") << int(ReadStatus::TooManyLines)
                                         << "Файл memo.ini слишком велик для календаря (больше 1 000 000 строк) и не "
-                                           "прочитан. Календарь показан без событий.";
+                                           "прочитан. Календарь показан без событий."
+                                        << EFBIG;
         QTest::newRow("untrusted link") << int(ReadStatus::UntrustedLink)
                                         << "Файл memo.ini — символическая ссылка другого пользователя в общей папке. "
                                            "Программа по такой ссылке не переходит и ничего в файл не записывает. "
-                                           "Календарь показан без событий.";
+                                           "Календарь показан без событий."
+                                        << EACCES;
     }
     void readFailurePerStatus() {
         QFETCH(int, status);
         QFETCH(QString, text);
-        QCOMPARE(QString::fromStdString(ReadFailureText(static_cast<ReadStatus>(status), "memo.ini")), text);
+        QFETCH(int, error);
+        QCOMPARE(QString::fromStdString(ReadFailureText(static_cast<ReadStatus>(status), "memo.ini", error)), text);
     }
 };
 

@@ -10,6 +10,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -189,6 +193,44 @@ private slots:
         entries.sort();
         expected.sort();
         QCOMPARE(entries, expected);
+    }
+
+    // memo.ini as a file mounted on its name, as a container's file mount
+    // gives it: it cannot be renamed over (EBUSY), so every writer writes
+    // into it instead, and the mounted file has the new content.
+    void mountedFileIsWrittenInPlace_data() {
+        QTest::addColumn<Writer>("writer");
+        for (Writer writer : kWriters) QTest::newRow(WriterName(writer)) << writer;
+    }
+
+    void mountedFileIsWrittenInPlace() {
+        QFETCH(Writer, writer);
+        if (::geteuid() != 0) QSKIP("mounting needs root (run as root, as make test does here)");
+        QTemporaryDir dir;
+        const fs::path root = dir.path().toStdString();
+        const fs::path folder = root / "container", source = root / "host.ini", memo = folder / kEventFileName;
+        fs::create_directory(folder);
+        const std::string old = WriterFixtureBytes();
+        const std::string fresh = *EncodeEventLines(ApplyLineChange(LineViews(WriterFixture()), WriterChange(writer)));
+        QVERIFY(WriteBytes(source, old) && WriteBytes(memo, "на месте"));
+        // In a mount namespace of the child alone: nothing outlives it.
+        const ChildRun run = RunInChild([&]() -> std::string {
+            if (::unshare(CLONE_NEWNS) != 0) return std::string("skip unshare: ") + std::strerror(errno);
+            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                return std::string("skip private mounts: ") + std::strerror(errno);
+            if (::mount(source.c_str(), memo.c_str(), nullptr, MS_BIND, nullptr) != 0)
+                return std::string("skip bind mount: ") + std::strerror(errno);
+            const std::optional<FileError> error = RewriteEventFile(memo, WriterChange(writer));
+            if (error) return "error " + error->operation + " " + std::to_string(error->code);
+            if (ReadBytes(memo) != fresh) return "memo.ini not the new content";
+            const QStringList entries = Entries(folder);
+            return entries == QStringList{kEventFileName} ? "ok" : "left " + entries.join(' ').toStdString();
+        });
+        QVERIFY(run.started);
+        if (run.report.starts_with("skip ")) QSKIP(run.report.c_str());
+        QCOMPARE(QString::fromStdString(run.report), "ok");
+        QCOMPARE(ReadBytes(source), fresh);
+        QCOMPARE(ReadBytes(memo), "на месте");
     }
 };
 

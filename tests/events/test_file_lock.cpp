@@ -193,25 +193,36 @@ bool FreeForOthers(const fs::path &folder) {
            }).report == "free";
 }
 
+// The names a program may reach memo.ini by.
+enum class Via { File, Symlink, HardLink };
+
 struct Folders {
     QTemporaryDir dir;
     fs::path root = dir.path().toStdString();
     fs::path real = root / "real";     // holds memo.ini
     fs::path linked = root / "linked"; // holds a memo.ini that links to it
+    fs::path hard = root / "hard";     // holds a second hard link, when asked for
     fs::path memo = real / kEventFileName;
     fs::path link = linked / kEventFileName;
+    fs::path second = hard / kEventFileName;
     std::string bytes = pc::test::WriterFixtureBytes();
-    Folders() {
+    explicit Folders(bool hardLink = false) {
         fs::create_directory(real);
         fs::create_directory(linked);
         pc::test::WriteBytes(memo, bytes);
         fs::create_symlink(memo, link);
+        if (hardLink) {
+            fs::create_directory(hard);
+            fs::create_hard_link(memo, second);
+        }
     }
+    fs::path Path(Via via) const { return via == Via::File ? memo : via == Via::Symlink ? link : second; }
 };
 
 } // namespace
 
 Q_DECLARE_METATYPE(Hold)
+Q_DECLARE_METATYPE(Via)
 
 class TestFileLock : public QObject {
     Q_OBJECT
@@ -219,6 +230,7 @@ class TestFileLock : public QObject {
 private slots:
     void othersWaitThenFail_data();
     void othersWaitThenFail();
+    void readThenRewriteWaitOnce();
     void killedHolderLeavesNoLock_data();
     void killedHolderLeavesNoLock();
     void ownLockNests_data();
@@ -228,12 +240,19 @@ private slots:
 
 void TestFileLock::othersWaitThenFail_data() {
     QTest::addColumn<Hold>("hold");
-    QTest::addColumn<bool>("holderThroughLink");
-    QTest::addColumn<bool>("othersThroughLink");
-    QTest::newRow("writer changing") << Hold::WriterChanging << false << false;
-    QTest::newRow("reader reading") << Hold::ReaderReading << false << false;
-    QTest::newRow("writer through the link, others on the file") << Hold::WriterChanging << true << false;
-    QTest::newRow("writer on the file, others through the link") << Hold::WriterChanging << false << true;
+    QTest::addColumn<Via>("holderVia");
+    QTest::addColumn<Via>("othersVia");
+    QTest::newRow("writer changing") << Hold::WriterChanging << Via::File << Via::File;
+    QTest::newRow("reader reading") << Hold::ReaderReading << Via::File << Via::File;
+    QTest::newRow("writer through the link, others on the file") << Hold::WriterChanging << Via::Symlink << Via::File;
+    QTest::newRow("writer on the file, others through the link") << Hold::WriterChanging << Via::File << Via::Symlink;
+    // Another folder's lock: the file itself is locked as well.
+    QTest::newRow("writer on the file, others through a hard link in another folder")
+        << Hold::WriterChanging << Via::File << Via::HardLink;
+    QTest::newRow("writer through the hard link, others on the file")
+        << Hold::WriterChanging << Via::HardLink << Via::File;
+    QTest::newRow("reader through the hard link, others on the file")
+        << Hold::ReaderReading << Via::HardLink << Via::File;
 }
 
 // While another program holds the lock past the wait, every writer gives up
@@ -241,13 +260,13 @@ void TestFileLock::othersWaitThenFail_data() {
 // another reader, and then reads the file as it was.
 void TestFileLock::othersWaitThenFail() {
     QFETCH(Hold, hold);
-    QFETCH(bool, holderThroughLink);
-    QFETCH(bool, othersThroughLink);
-    Folders f;
-    Holder holder(hold, holderThroughLink ? f.link : f.memo);
+    QFETCH(Via, holderVia);
+    QFETCH(Via, othersVia);
+    Folders f(holderVia == Via::HardLink || othersVia == Via::HardLink);
+    Holder holder(hold, f.Path(holderVia));
     QVERIFY(holder.Holding());
     const QStringList before = Entries(f.real), beforeLinked = Entries(f.linked);
-    const fs::path path = othersThroughLink ? f.link : f.memo;
+    const fs::path path = f.Path(othersVia);
 
     std::vector<std::function<std::string()>> calls;
     for (const Writer writer : pc::test::kWriters)
@@ -256,6 +275,8 @@ void TestFileLock::othersWaitThenFail() {
         QElapsedTimer timer;
         timer.start();
         const EventFile read = ReadEventFile(path, LineText::Undecoded, KeepBytes::Yes);
+        if (read.status() != ReadStatus::Ok)
+            return std::to_string(timer.elapsed()) + " refused " + std::to_string(read.error());
         return std::to_string(timer.elapsed()) + (read.bytes() == f.bytes ? " same" : " other");
     });
     const QStringList reports = RunTogether(calls);
@@ -270,8 +291,16 @@ void TestFileLock::othersWaitThenFail() {
         QVERIFY2(parts[0].toInt() >= wait - 10 && parts[0].toInt() < wait + 1500, qPrintable(what));
     }
     const QStringList reader = reports.back().split(' ');
-    QCOMPARE(reader.value(1), "same");
-    if (hold == Hold::ReaderReading)
+    // A writer through another name writes into the file itself: a reader
+    // that cannot have the file's lock might find it half written.
+    const bool inPlaceElsewhere = hold != Hold::ReaderReading && holderVia != othersVia &&
+                                  (holderVia == Via::HardLink || othersVia == Via::HardLink);
+    if (inPlaceElsewhere)
+        QCOMPARE(reader.mid(1).join(' '), QString("refused %1").arg(EWOULDBLOCK));
+    else
+        QCOMPARE(reader.value(1), "same");
+    // Writers that wait for the file's lock hold their folder's meanwhile.
+    if (hold == Hold::ReaderReading && holderVia == othersVia)
         QVERIFY2(reader[0].toInt() < 1000, qPrintable(reader[0]));
     else
         QVERIFY2(reader[0].toInt() >= wait - 10, qPrintable(reader[0]));
@@ -279,6 +308,29 @@ void TestFileLock::othersWaitThenFail() {
     QCOMPARE(ReadBytes(f.memo), f.bytes);
     QCOMPARE(Entries(f.real), before);
     QCOMPARE(Entries(f.linked), beforeLinked);
+    QCOMPARE(holder.Release(), 0);
+}
+
+// A read and then a rewrite in one operation (the import does so) wait for a
+// held lock once, not once each: the message says how long it waited.
+void TestFileLock::readThenRewriteWaitOnce() {
+    Folders f;
+    Holder holder(Hold::Lock, f.memo);
+    QVERIFY(holder.Holding());
+    const std::string report = pc::test::RunInChild([&] {
+                                   const LockWaitScope wait;
+                                   QElapsedTimer timer;
+                                   timer.start();
+                                   const bool read = ReadEventFile(f.memo).status() == ReadStatus::Ok;
+                                   const std::string rewrite =
+                                       TimedRewrite(f.memo, pc::test::WriterChange(Writer::EditorAdd));
+                                   return std::to_string(timer.elapsed()) + (read ? " read " : " unread ") + rewrite;
+                               }).report;
+    const QStringList parts = QString::fromStdString(report).split(' ');
+    QVERIFY2(parts.size() == 6 && parts[1] == "read" && parts[3] == QString::number(EWOULDBLOCK), report.c_str());
+    QVERIFY2(parts[0].toInt() >= kLockWaitMilliseconds - 10 && parts[0].toInt() < kLockWaitMilliseconds + 1000,
+             report.c_str());
+    QCOMPARE(ReadBytes(f.memo), f.bytes);
     QCOMPARE(holder.Release(), 0);
 }
 

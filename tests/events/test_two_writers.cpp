@@ -5,12 +5,14 @@
 #include "support/line_lists.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
 #include <fcntl.h>
 #include <map>
+#include <poll.h>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +46,9 @@ constexpr int kLargeEvents = 10'000;
 constexpr int kPauseMicroseconds = 1000;
 
 enum class Start { DefaultFile, NoFile, LargeFile };
+// How the second program reaches the file: the same path, a symbolic link in
+// another folder, or a second hard link in another folder.
+enum class Second { SamePath, Symlink, HardLink };
 
 // What one program printed (see race_writer.cpp).
 struct RacerLog {
@@ -153,9 +158,78 @@ std::size_t WeekOptionAt(const std::vector<std::string> &lines) {
     return week == lines.end() ? lines.size() : std::size_t(week - lines.begin()) + 1;
 }
 
+// Whether the lines are a whole content the racers can leave: the start's
+// lines in order (the week option First or Full), and between them only
+// whole lines of the racers' own.
+bool WholeContent(const std::vector<std::string> &lines, const std::vector<std::string> &original) {
+    static const QRegularExpression own(QStringLiteral("^Гонка [АБ] \\d+,\\d+,\\d+,(1980,)?\\d+$"));
+    const std::size_t option = WeekOptionAt(original);
+    std::size_t next = 0;
+    for (const std::string &line : lines) {
+        const bool optionLine = next == option && (line == "First" || line == "Full");
+        if (next < original.size() && (line == original[next] || optionLine)) {
+            ++next;
+            continue;
+        }
+        if (!own.match(QString::fromStdString(line)).hasMatch()) return false;
+    }
+    return next == original.size();
+}
+
+// A program that reads the file through `memo` over and over while the
+// racers write, until it is told to stop; each read must be whole.
+class Reader {
+public:
+    Reader(const fs::path &memo, const std::vector<std::string> &original) {
+        if (::pipe(stop_) != 0 || ::pipe(report_) != 0) return;
+        pid_ = ::fork();
+        if (pid_ != 0) {
+            ::close(stop_[0]);
+            ::close(report_[1]);
+            return;
+        }
+        ::close(stop_[1]);
+        ::close(report_[0]);
+        int reads = 0, torn = 0, failed = 0;
+        for (pollfd stop{stop_[0], POLLIN, 0}; ::poll(&stop, 1, 0) == 0;) {
+            const EventFile read = ReadEventFile(memo);
+            ++reads;
+            if (read.status() != ReadStatus::Ok)
+                ++failed;
+            else
+                torn += !WholeContent(pc::test::Strings(read.lines()), original);
+        }
+        const std::string report = std::to_string(reads) + " " + std::to_string(torn) + " " + std::to_string(failed);
+        [[maybe_unused]] const ssize_t n = ::write(report_[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
+    ~Reader() {
+        if (pid_ > 0) Stop();
+    }
+    // "reads torn failed".
+    QString Stop() {
+        ::close(stop_[1]);
+        std::string report;
+        char buffer[128];
+        for (ssize_t n; (n = ::read(report_[0], buffer, sizeof buffer)) > 0;) report.append(buffer, std::size_t(n));
+        ::close(report_[0]);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        return QString::fromStdString(report);
+    }
+
+private:
+    int stop_[2] = {-1, -1};
+    int report_[2] = {-1, -1};
+    pid_t pid_ = -1;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Start)
+Q_DECLARE_METATYPE(Second)
 
 class TestTwoWriters : public QObject {
     Q_OBJECT
@@ -172,39 +246,49 @@ private slots:
 // file afterwards, whatever the other did meanwhile.
 void TestTwoWriters::race_data() {
     QTest::addColumn<Start>("start");
-    QTest::addColumn<bool>("throughLink");
+    QTest::addColumn<Second>("second");
     QTest::addColumn<int>("rounds");
-    QTest::newRow("default file") << Start::DefaultFile << false << kRounds;
-    QTest::newRow("both create it") << Start::NoFile << false << kRounds / 2;
-    QTest::newRow("one through a symlink") << Start::DefaultFile << true << kRounds / 2;
-    QTest::newRow("10,000 events") << Start::LargeFile << false << kLargeRounds;
+    QTest::newRow("default file") << Start::DefaultFile << Second::SamePath << kRounds;
+    QTest::newRow("both create it") << Start::NoFile << Second::SamePath << kRounds / 2;
+    QTest::newRow("one through a symlink") << Start::DefaultFile << Second::Symlink << kRounds / 2;
+    // Each name's folder lock keeps out only its own folder's programs.
+    QTest::newRow("hard links in two folders") << Start::DefaultFile << Second::HardLink << kRounds / 2;
+    QTest::newRow("10,000 events") << Start::LargeFile << Second::SamePath << kLargeRounds;
 }
 
 void TestTwoWriters::race() {
     QFETCH(Start, start);
-    QFETCH(bool, throughLink);
+    QFETCH(Second, second);
     QFETCH(int, rounds);
 
     QTemporaryDir dir, logs;
     const fs::path root = dir.path().toStdString();
-    const fs::path folder = throughLink ? root / "real" : root;
+    const bool twoFolders = second != Second::SamePath;
+    const fs::path folder = twoFolders ? root / "real" : root;
     const fs::path linkFolder = root / "link";
     const fs::path memo = folder / kEventFileName;
-    if (throughLink) {
+    const fs::path secondMemo = twoFolders ? linkFolder / kEventFileName : memo;
+    if (twoFolders) {
         fs::create_directory(folder);
         fs::create_directory(linkFolder);
-        fs::create_symlink(memo, linkFolder / kEventFileName);
     }
 
     std::vector<std::string> original = DefaultEventLines();
     if (start == Start::LargeFile) original = bench::GenerateEvents(kLargeEvents).lines;
     if (start != Start::NoFile) QVERIFY(pc::test::WriteBytes(memo, *EncodeEventLines(original)));
+    if (second == Second::Symlink) fs::create_symlink(memo, secondMemo);
+    if (second == Second::HardLink) fs::create_hard_link(memo, secondMemo);
 
     qint64 ms = 0;
-    const std::vector<RacerLog> logsRead =
-        Race({{memo, "Гонка А"}, {throughLink ? linkFolder / kEventFileName : memo, "Гонка Б"}}, rounds,
-             start == Start::NoFile, logs.path().toStdString(), ms);
+    // A third program reads through the second name all along: it must
+    // never see a file half written through the first.
+    std::optional<Reader> reader;
+    if (start != Start::NoFile) reader.emplace(secondMemo, original);
+    const std::vector<RacerLog> logsRead = Race({{memo, "Гонка А"}, {secondMemo, "Гонка Б"}}, rounds,
+                                                start == Start::NoFile, logs.path().toStdString(), ms);
     QCOMPARE(logsRead.size(), std::size_t(2));
+    const QStringList reads = reader ? reader->Stop().split(' ') : QStringList{"0", "0", "0"};
+    QCOMPARE(reads.size(), 3);
 
     std::map<std::string, int> succeeded;
     QStringList failures;
@@ -257,15 +341,18 @@ void TestTwoWriters::race() {
     int eventsLost = 0;
     for (const auto &entry : keep) eventsLost += !names.contains(entry.second.substr(0, entry.second.find(',')));
     qInfo("%d adds, %d closes, %d saves, %d deletes, %d reminder saves in %lld ms, %d turns; lost %d changes "
-          "(%d events), %d undone, failed %lld",
+          "(%d events), %d undone, failed %lld; %s reads through the second name, %s torn, %s failed",
           succeeded["add"], succeeded["close"], succeeded["save"], succeeded["delete"], succeeded["remind"], ms, turns,
-          lost, eventsLost, undone, qlonglong(failures.size()));
+          lost, eventsLost, undone, qlonglong(failures.size()), qPrintable(reads[0]), qPrintable(reads[1]),
+          qPrintable(reads[2]));
     QVERIFY2(turns >= rounds / 10, qPrintable(QString("only %1 turns").arg(turns)));
     QVERIFY2(lost == 0,
              qPrintable(QString("%1 of %2 changes reported as made are not in the file").arg(lost).arg(keep.size())));
     QCOMPARE(misplaced, 0);
     QCOMPARE(doubled, 0);
     QVERIFY2(undone == 0, qPrintable(QString("%1 lines deleted, replaced or refused are in the file").arg(undone)));
+    QCOMPARE(reads[1], "0");
+    QCOMPARE(reads[2], "0");
     // Each rewrite takes milliseconds and a writer waits seconds for the lock.
     QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 5).join("; ")));
     QCOMPARE(succeeded["add"], 2 * rounds);
@@ -297,7 +384,8 @@ void TestTwoWriters::race() {
     }
 
     QCOMPARE(Entries(folder), QStringList{kEventFileName});
-    if (throughLink) QCOMPARE(Entries(linkFolder), QStringList{kEventFileName});
+    if (twoFolders) QCOMPARE(Entries(linkFolder), QStringList{kEventFileName});
+    if (second == Second::HardLink) QCOMPARE(ReadBytes(secondMemo), ReadBytes(memo));
 }
 
 QTEST_GUILESS_MAIN(TestTwoWriters)

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -57,6 +58,10 @@ void ArmKillTimer(long long afterNs) {
         ::_exit(2);
 }
 
+// When set (before the fork), memo.ini stands for a file mounted on its
+// name: a rename over it fails with EBUSY, as the kernel has it.
+bool memoMounted = false;
+
 // The real calls, telling the shared progress which step of the rewrite is
 // running. With stopAt the child stops itself before that call (counted from
 // 1; one more than the calls of a rewrite: once it has returned). With a
@@ -100,6 +105,10 @@ public:
         Next();
         // The journal of an in-place write appears by a rename too.
         if (std::string_view(to).ends_with(".journal")) return FileOps::Rename(from, to);
+        if (memoMounted && fs::path(to).filename() == kEventFileName) {
+            errno = EBUSY;
+            return -1;
+        }
         Enter(kRenaming);
         ++progress_.renamesStarted;
         const int result = FileOps::Rename(from, to);
@@ -133,6 +142,16 @@ public:
     int Fchown(int fd, uid_t uid, gid_t gid) override { return Next(), FileOps::Fchown(fd, uid, gid); }
     int Fchmod(int fd, mode_t mode) override { return Next(), FileOps::Fchmod(fd, mode); }
     int Fsync(int fd) override { return Next(), FileOps::Fsync(fd); }
+    ssize_t ListXattr(const char *path, char *names, size_t size) override {
+        return Next(), FileOps::ListXattr(path, names, size);
+    }
+    ssize_t GetXattr(const char *path, const char *name, void *value, size_t size) override {
+        return Next(), FileOps::GetXattr(path, name, value, size);
+    }
+    int SetXattr(int fd, const char *name, const void *value, size_t size) override {
+        return Next(), FileOps::SetXattr(fd, name, value, size);
+    }
+    int RemoveXattr(const char *path, const char *name) override { return Next(), FileOps::RemoveXattr(path, name); }
     int Link(const char *from, const char *to) override {
         Next();
         // temp.ini as a second name of the old file: made in one call.
@@ -428,38 +447,67 @@ private slots:
     }
 
     // A file with a second name is written in place. Killed anywhere, the
-    // program's next read puts it right: the old content or the new one,
-    // the same under both names, and nothing left in the folder.
-    void killInPlaceWrites_data() { addWriterRows(); }
+    // program's next read gives, and its next start leaves, the old content
+    // or the new one, the same under both names, and nothing in the folder.
+    void killInPlaceWrites_data() {
+        QTest::addColumn<Writer>("writer");
+        QTest::addColumn<bool>("mounted");
+        for (Writer writer : kWriters) {
+            QTest::newRow(WriterName(writer)) << writer << false;
+            // The rename fails with EBUSY, and the rewrite goes on in place.
+            QTest::addRow("%s, memo.ini mounted on its name", WriterName(writer)) << writer << true;
+        }
+    }
 
     void killInPlaceWrites() {
         QFETCH(Writer, writer);
+        QFETCH(bool, mounted);
         Folder f;
-        const fs::path other = f.root / "other-name.ini";
+        // A second name, or the mount, makes the rewrite write in place.
+        const fs::path other = mounted ? f.memo : f.root / "other-name.ini";
+        memoMounted = mounted;
+        const auto unmount = qScopeGuard([] { memoMounted = false; });
         const std::string b = *EncodeEventLines(ApplyLineChange(LineViews(lines_), WriterChange(writer)));
         auto reset = [&] {
-            fs::remove(other);
+            if (!mounted) fs::remove(other);
             WriteBytes(f.memo, a_);
-            fs::create_hard_link(f.memo, other);
+            if (!mounted) fs::create_hard_link(f.memo, other);
             resetProgress();
         };
-        // After a kill: what the program reads (its reader rolls a cut write
-        // back), and what is left after its next start.
+        // After a kill: what the program reads (a reader gives what the
+        // roll-back of a cut write will give, and writes nothing), and what
+        // is left after its next start.
         int rolledBack = 0;
+        int refusedElsewhere = 0;
         auto check = [&](const QString &where, long started, long done, bool &atA) {
             const std::string left = ReadBytes(f.memo);
             rolledBack += left != a_ && left != b;
-            QCOMPARE(ReadEventFile(f.memo).status(), ReadStatus::Ok);
-            const std::string now = ReadBytes(f.memo);
+            // The other name has no journal beside it: a cut file is refused
+            // there, never read half written.
+            if (!mounted) {
+                const EventFile there = ReadEventFile(other, LineText::Undecoded, KeepBytes::Yes);
+                const bool whole = left == a_ || left == b;
+                refusedElsewhere += !whole;
+                QVERIFY2(whole ? there.status() == ReadStatus::Ok && there.bytes() == left
+                               : there.status() == ReadStatus::Unreadable && there.error() == kCutElsewhere,
+                         qPrintable(where + ": read through the other name as " + QString::number(int(there.status())) +
+                                    " " + QString::number(there.error())));
+            }
+            const EventFile read = ReadEventFile(f.memo, LineText::Undecoded, KeepBytes::Yes);
+            QCOMPARE(read.status(), ReadStatus::Ok);
+            QVERIFY2(ReadBytes(f.memo) == left, qPrintable(where + ": the read wrote"));
             QCOMPARE(EnsureEventFile(f.memo), EnsureResult::Existed);
+            const std::string now = ReadBytes(f.memo);
+            QVERIFY2(now == read.bytes(), qPrintable(where + ": the start left other than the read gave"));
             QVERIFY2(now == a_ || now == b, qPrintable(where + ": memo.ini torn"));
             QVERIFY2(ReadBytes(other) == now, qPrintable(where + ": the other name differs"));
             if (started == done)
                 QVERIFY2((now == a_) == ((done % 2 == 0) == atA), qPrintable(where + ": a finished rewrite was lost"));
             QStringList entries = Entries(f.root);
             entries.sort();
-            QVERIFY2(entries == QStringList({kEventFileName, "other-name.ini"}),
-                     qPrintable(where + ": left " + entries.join(' ')));
+            QStringList names{kEventFileName};
+            if (!mounted) names << "other-name.ini";
+            QVERIFY2(entries == names, qPrintable(where + ": left " + entries.join(' ')));
             atA = now == a_;
         };
 
@@ -506,7 +554,10 @@ private slots:
         QRandomGenerator random(QRandomGenerator::global()->generate());
         bool atA = true;
         int kills = 0, cut = 0;
-        while (kills < kAim && timer.elapsed() < 8000) {
+        // About 8 s; on a machine so loaded that a rewrite takes tens of
+        // milliseconds (each one flushes its copy, mark, journal and file), up to 30 s
+        // for the fewest kills that prove anything.
+        while (kills < kAim && (timer.elapsed() < 8000 || (kills < kAtLeast && timer.elapsed() < 30000))) {
             resetProgress();
             Child child = Spawn(f.memo, writer, atA, *progress_);
             ::usleep(useconds_t(random.bounded(2 * rewriteNs / 1000)));
@@ -518,10 +569,11 @@ private slots:
             if (QTest::currentTestFailed()) return;
         }
         totalKills_ += kills;
-        qInfo("%s in place: killed before each of %ld calls and after the last, then %d kills at random (%d while "
-              "writing into the file, %d left it cut and were rolled back), one rewrite about %lld us; none torn or "
-              "lost",
-              WriterName(writer), calls, kills, cut, rolledBack, rewriteNs / 1000);
+        qInfo("%s in place%s: killed before each of %ld calls and after the last, then %d kills at random (%d while "
+              "writing into the file, %d left it cut and were rolled back, %d of them refused through the other "
+              "name), one rewrite about %lld us; none torn or lost",
+              WriterName(writer), mounted ? " (mounted)" : "", calls, kills, cut, rolledBack, refusedElsewhere,
+              rewriteNs / 1000);
         QVERIFY(kills >= kAtLeast);
         QVERIFY(cut > 0);
         // A write can leave a mix of both only where a change of length

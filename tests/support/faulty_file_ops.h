@@ -33,13 +33,15 @@ enum class Op {
     Ftruncate,
     ListXattr,
     GetXattr,
-    SetXattr
+    SetXattr,
+    RemoveXattr
 };
 
 inline const char *OpName(Op op) {
-    static constexpr const char *kNames[] = {
-        "open",  "read", "write",  "fstat",  "lstat", "access", "realpath",  "fchown",    "fchmod",   "fsync",
-        "close", "link", "rename", "unlink", "flock", "pwrite", "ftruncate", "listxattr", "getxattr", "setxattr"};
+    static constexpr const char *kNames[] = {"open",     "read",     "write",      "fstat",  "lstat",     "access",
+                                             "realpath", "fchown",   "fchmod",     "fsync",  "close",     "link",
+                                             "rename",   "unlink",   "flock",      "pwrite", "ftruncate", "listxattr",
+                                             "getxattr", "setxattr", "removexattr"};
     return kNames[static_cast<int>(op)];
 }
 
@@ -109,6 +111,9 @@ public:
     }
     int SetXattr(int fd, const char *name, const void *value, size_t size) override {
         return int(Run(OnFd(Op::SetXattr, fd), [&] { return long(FileOps::SetXattr(fd, name, value, size)); }));
+    }
+    int RemoveXattr(const char *path, const char *name) override {
+        return int(Run(Record(Op::RemoveXattr, path), [&] { return long(FileOps::RemoveXattr(path, name)); }));
     }
     int Fstat(int fd, struct stat *st) override {
         return int(Run(OnFd(Op::Fstat, fd), [&] { return long(FileOps::Fstat(fd, st)); }));
