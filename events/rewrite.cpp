@@ -265,7 +265,9 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
         leftovers.Discard();
         if (const auto error = MakeTempIni(tempPath, target, old.bytes(), false, leftovers)) return error;
         leftovers.Release(tempPath);
-        return WriteInPlace(target, tempPath, old.bytes(), *bytes);
+        auto error = WriteInPlace(target, tempPath, old.bytes(), *bytes);
+        if (!error && fates) *fates = FatesOf(old.lines(), changed);
+        return error;
     }
     leftovers.Release(sibling);
 
