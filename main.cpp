@@ -1,13 +1,13 @@
 #include "app/main_window.h"
 #include "autostart/start_options.h"
 #include "commands/commands_module.h"
-#include "events/event_file.h"
+#include "events/store/event_file.h"
 #include "kit/app_icon.h"
 #include "kit/clock.h"
 #include "kit/desktop_notifier.h"
 #include "kit/program_style.h"
 #include "kit/user_notifier.h"
-#include "reminders/start_up_scan.h"
+#include "events/store/start_up_scan.h"
 
 #include <QApplication>
 

@@ -6,12 +6,12 @@
 #include "calendar/day_description.h"
 #include "calendar/number_text.h"
 #include "commands/commands_module.h"
-#include "editor/editor_window.h"
+#include "editor/window/editor_window.h"
 #include "events/day_info.h"
-#include "events/event_file.h"
-#include "events/file_error_text.h"
+#include "events/store/event_file.h"
+#include "events/store/file_error_text.h"
 #include "events/highlight_events.h"
-#include "events/rewrite.h"
+#include "events/store/rewrite.h"
 #include "events/section_walk.h"
 #include "events/week_option_change.h"
 #include "kit/button_caption.h"
@@ -24,7 +24,7 @@
 #include "kit/user_notifier.h"
 #include "reminders/reminder_choices.h"
 #include "reminders/reminder_scan.h"
-#include "reminders/reminder_window.h"
+#include "reminders/window/reminder_window.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

@@ -2,11 +2,11 @@
 
 #include "calendar/calendar.h"
 #include "calendar/year_grid.h"
-#include "events/event_file.h"
-#include "events/rewrite.h"
+#include "events/store/event_file.h"
+#include "events/store/rewrite.h"
 #include "kit/program_window.h"
 #include "reminders/reminder_scan.h"
-#include "reminders/start_up_scan.h"
+#include "events/store/start_up_scan.h"
 
 #include <QDate>
 #include <QPointer>

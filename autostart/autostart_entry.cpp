@@ -1,9 +1,9 @@
 #include "autostart/autostart_entry.h"
 
-#include "events/file_error_text.h"
-#include "events/file_ops.h"
-#include "events/memo_location.h"
-#include "events/rewrite.h"
+#include "events/store/file_error_text.h"
+#include "events/store/file_ops.h"
+#include "events/store/memo_location.h"
+#include "events/store/rewrite.h"
 
 #include <algorithm>
 #include <cerrno>

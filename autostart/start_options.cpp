@@ -2,7 +2,7 @@
 
 #include "autostart/autostart_entry.h"
 #include "events/control_characters.h"
-#include "events/terminal_stream.h"
+#include "events/store/terminal_stream.h"
 
 #include <algorithm>
 #include <array>

@@ -7,10 +7,10 @@
 #include "bench/event_generator.h"
 #include "calendar/calendar.h"
 #include "editor/event_edit.h"
-#include "events/event_file.h"
-#include "events/file_ops.h"
+#include "events/store/event_file.h"
+#include "events/store/file_ops.h"
 #include "events/highlight_events.h"
-#include "events/rewrite.h"
+#include "events/store/rewrite.h"
 #include "reminders/reminder_choices.h"
 #include "reminders/reminder_scan.h"
 

@@ -1,6 +1,6 @@
 #include "bench/event_generator.h"
 
-#include "events/event_file.h"
+#include "events/store/event_file.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -9,8 +9,8 @@
 // line; this one measures its longest line once and paints what is in view.
 
 #include "kit/user_notifier.h"
-#include "reminders/reminder_list_model.h"
-#include "reminders/reminder_window.h"
+#include "reminders/window/reminder_list_model.h"
+#include "reminders/window/reminder_window.h"
 
 #include <QApplication>
 #include <QListView>

@@ -3,7 +3,7 @@
 
 #include "bench/event_generator.h"
 #include "calendar/calendar.h"
-#include "events/event_file.h"
+#include "events/store/event_file.h"
 #include "reminders/reminder_scan.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 // Usage: scan_once FILE YYYY-MM-DD
 
 #include "calendar/calendar.h"
-#include "events/event_file.h"
+#include "events/store/event_file.h"
 #include "events/section_walk.h"
 #include "reminders/reminder_scan.h"
 

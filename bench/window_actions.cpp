@@ -16,11 +16,11 @@
 // screen; messages go to a counting notifier instead of message boxes.
 
 #include "app/main_window.h"
-#include "editor/editor_window.h"
-#include "events/event_file.h"
+#include "editor/window/editor_window.h"
+#include "events/store/event_file.h"
 #include "kit/program_style.h"
 #include "kit/user_notifier.h"
-#include "reminders/reminder_window.h"
+#include "reminders/window/reminder_window.h"
 #include "tests/support/fake_clock.h"
 
 #include <QApplication>

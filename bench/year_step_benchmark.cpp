@@ -13,7 +13,7 @@
 
 #include "app/main_window.h"
 #include "bench/event_generator.h"
-#include "events/event_file.h"
+#include "events/store/event_file.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/recording_notifier.h"
 

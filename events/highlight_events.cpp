@@ -2,7 +2,7 @@
 
 #include "calendar/calendar.h"
 #include "calendar/number_text.h"
-#include "events/event_file.h"
+#include "events/store/event_file.h"
 #include "events/section_walk.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "calendar/year_grid.h"
-#include "events/rewrite.h"
+#include "events/store/rewrite.h"
 
 namespace pc {
 

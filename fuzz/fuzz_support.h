@@ -1,9 +1,9 @@
 #pragma once
 
 #include "events/cp1251.h"
-#include "events/event_file.h"
+#include "events/store/event_file.h"
 #include "events/event_record.h"
-#include "events/rewrite.h"
+#include "events/store/rewrite.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // Usage: make_seeds <folder>   (fuzz/corpus; target fuzz_seeds in build-fuzz)
 
 #include "events/cp1251.h"
-#include "events/event_file.h"
+#include "events/store/event_file.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "events/event_file.h"
+#include "events/store/event_file.h"
 #include "events/event_record.h"
-#include "events/rewrite.h"
+#include "events/store/rewrite.h"
 
 #include <filesystem>
 #include <optional>

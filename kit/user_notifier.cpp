@@ -1,7 +1,7 @@
 #include "kit/user_notifier.h"
 
-#include "events/file_error_text.h"
-#include "events/rewrite.h"
+#include "events/store/file_error_text.h"
+#include "events/store/rewrite.h"
 #include "kit/toolkit_translations.h"
 
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 #include "print/year_print.h"
 
 #include "calendar/calendar.h"
-#include "events/event_file.h"
+#include "events/store/event_file.h"
 #include "events/highlight_events.h"
 #include "kit/ui_font.h"
 #include "kit/toolkit_translations.h"

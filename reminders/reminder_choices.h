@@ -1,6 +1,6 @@
 #pragma once
 
-#include "events/rewrite.h"
+#include "events/store/rewrite.h"
 #include "reminders/reminder_scan.h"
 
 #include <memory>

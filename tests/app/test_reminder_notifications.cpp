@@ -1,6 +1,6 @@
 #include "app/main_window.h"
 #include "kit/desktop_notifier.h"
-#include "reminders/reminder_window.h"
+#include "reminders/window/reminder_window.h"
 #include "support/fake_clock.h"
 #include "support/file_helpers.h"
 #include "support/notification_service.h"

@@ -1,6 +1,6 @@
 #include "app/main_window.h"
-#include "editor/editor_window.h"
-#include "reminders/reminder_window.h"
+#include "editor/window/editor_window.h"
+#include "reminders/window/reminder_window.h"
 
 #include "support/fake_clock.h"
 #include "support/faulty_file_ops.h"

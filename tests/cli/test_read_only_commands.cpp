@@ -4,7 +4,7 @@
 // (and says so once), and writes and removes nothing in the folder.
 
 #include "events/cp1251.h"
-#include "events/rewrite_journal.h"
+#include "events/store/rewrite_journal.h"
 #include "support/file_helpers.h"
 
 #include <QDir>

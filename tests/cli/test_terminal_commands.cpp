@@ -3,7 +3,7 @@
 
 #include "app/main_window.h"
 #include "calendar/calendar.h"
-#include "reminders/reminder_window.h"
+#include "reminders/window/reminder_window.h"
 #include "support/fake_clock.h"
 #include "support/file_helpers.h"
 #include "support/recording_notifier.h"

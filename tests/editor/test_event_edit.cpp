@@ -1,6 +1,6 @@
 #include "editor/event_edit.h"
 
-#include "events/event_file.h"
+#include "events/store/event_file.h"
 #include "support/apply_change.h"
 #include "support/file_helpers.h"
 

@@ -1,7 +1,7 @@
 #include "events/day_info.h"
 
 #include "calendar/calendar.h"
-#include "events/event_file.h"
+#include "events/store/event_file.h"
 
 #include <QtTest>
 

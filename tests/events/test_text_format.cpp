@@ -2,9 +2,9 @@
 
 #include "calendar/calendar.h"
 #include "events/cp1251.h"
-#include "events/event_file.h"
+#include "events/store/event_file.h"
 #include "events/highlight_events.h"
-#include "events/rewrite.h"
+#include "events/store/rewrite.h"
 #include "events/section_walk.h"
 #include "reminders/reminder_scan.h"
 #include "support/file_helpers.h"

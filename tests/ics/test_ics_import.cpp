@@ -1,7 +1,7 @@
 #include "ics/ics_export.h"
 #include "ics/ics_import.h"
 
-#include "events/event_file.h"
+#include "events/store/event_file.h"
 #include "support/faulty_file_ops.h"
 #include "support/file_helpers.h"
 

@@ -2,7 +2,7 @@
 
 #include "calendar/calendar.h"
 #include "events/cp1251.h"
-#include "events/event_file.h"
+#include "events/store/event_file.h"
 #include "events/highlight_events.h"
 #include "events/text_format.h"
 

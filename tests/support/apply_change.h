@@ -1,6 +1,6 @@
 #pragma once
 
-#include "events/rewrite.h"
+#include "events/store/rewrite.h"
 #include "support/line_lists.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "events/file_ops.h"
+#include "events/store/file_ops.h"
 
 #include <cerrno>
 #include <cstddef>

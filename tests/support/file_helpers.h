@@ -1,7 +1,7 @@
 #pragma once
 
 #include "events/cp1251.h"
-#include "events/event_file.h"
+#include "events/store/event_file.h"
 
 #include <QDir>
 #include <QStringList>

@@ -2,8 +2,8 @@
 
 #include "app/main_window.h"
 #include "app/year_view.h"
-#include "editor/editor_window.h"
-#include "reminders/reminder_window.h"
+#include "editor/window/editor_window.h"
+#include "reminders/window/reminder_window.h"
 #include "support/fake_clock.h"
 #include "support/file_helpers.h"
 #include "support/recording_notifier.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editor/event_edit.h"
-#include "events/event_file.h"
-#include "events/rewrite.h"
+#include "events/store/event_file.h"
+#include "events/store/rewrite.h"
 #include "events/week_option_change.h"
 #include "reminders/reminder_choices.h"
 
