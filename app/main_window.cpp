@@ -11,6 +11,7 @@
 #include "events/store/event_file.h"
 #include "events/store/file_error_text.h"
 #include "events/highlight_events.h"
+#include "events/store/file_highlighter.h"
 #include "events/store/rewrite.h"
 #include "events/section_walk.h"
 #include "events/week_option_change.h"

@@ -10,6 +10,7 @@
 #include "events/store/event_file.h"
 #include "events/store/file_ops.h"
 #include "events/highlight_events.h"
+#include "events/store/file_highlighter.h"
 #include "events/store/rewrite.h"
 #include "reminders/reminder_choices.h"
 #include "reminders/reminder_scan.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "events/event_record.h"
-#include "events/store/rewrite.h"
+#include "events/line_change.h"
 #include "events/text_format.h"
 
 #include <functional>

@@ -7,7 +7,6 @@
 #include "events/section_walk.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -103,9 +102,5 @@ EventColours GatherEventColours(const std::vector<std::string_view> &lines);
 // Only the ASCII characters of a line count here, so the lines may also be
 // the file's undecoded bytes (LineText::Undecoded), with the same result.
 bool HighlightEvents(YearGrid &grid, const std::vector<std::string_view> &lines);
-
-// A redraw's highlighter: memo.ini read afresh each time, undecoded, and its
-// event days coloured; a file that cannot be read counts as faulty.
-Highlighter FileHighlighter(std::filesystem::path memoPath);
 
 } // namespace pc

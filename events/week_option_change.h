@@ -1,7 +1,7 @@
 #pragma once
 
 #include "calendar/year_grid.h"
-#include "events/store/rewrite.h"
+#include "events/line_change.h"
 
 namespace pc {
 

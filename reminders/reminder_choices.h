@@ -1,6 +1,6 @@
 #pragma once
 
-#include "events/store/rewrite.h"
+#include "events/line_change.h"
 #include "reminders/reminder_scan.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "calendar/calendar.h"
 #include "calendar/number_text.h"
-#include "events/store/event_file.h"
+#include "events/event_text.h"
 #include "events/event_record.h"
 #include "events/highlight_events.h"
 #include "events/section_walk.h"

@@ -1,10 +1,10 @@
 #include "events/store/rewrite.h"
 
+#include "events/section_walk.h"
 #include "events/store/event_file.h"
 #include "events/store/file_lock.h"
 #include "events/store/file_ops.h"
 #include "events/store/rewrite_journal.h"
-#include "events/section_walk.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -96,23 +96,6 @@ std::optional<FileError> MakeTempIni(const fs::path &tempPath, const EventFileTa
     return std::nullopt;
 }
 
-// The one walk of a change: each old line in order, then the end, `take`
-// called with `out` after each, so a writer that encodes as it goes never
-// holds the new lines, only their bytes.
-template <typename Take>
-void RunLineChange(const std::vector<std::string_view> &lines, const LineChange &change, std::vector<std::string> &out,
-                   Take take) {
-    for (const std::string_view line : lines) {
-        if (change.each)
-            change.each(line, out);
-        else
-            out.emplace_back(line);
-        take();
-    }
-    if (change.atEnd) change.atEnd(out);
-    take();
-}
-
 // The old lines a change did not keep as they were, by their index, with the
 // hashes of the lines that took their place.
 using ChangedLines = std::unordered_map<std::size_t, std::vector<std::uint64_t>>;
@@ -165,13 +148,6 @@ RecordFates FatesOf(const std::vector<std::string_view> &lines, const ChangedLin
 }
 
 } // namespace
-
-std::vector<std::string> ApplyLineChange(const std::vector<std::string_view> &lines, const LineChange &change) {
-    std::vector<std::string> out;
-    out.reserve(lines.size());
-    RunLineChange(lines, change, out, [] {});
-    return out;
-}
 
 std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineChange &change, RecordFates *fates) {
     if (fates) fates->clear();

@@ -4,6 +4,7 @@
 #include "events/cp1251.h"
 #include "events/store/event_file.h"
 #include "events/highlight_events.h"
+#include "events/store/file_highlighter.h"
 #include "events/store/rewrite.h"
 #include "events/section_walk.h"
 #include "reminders/reminder_scan.h"

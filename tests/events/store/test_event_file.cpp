@@ -2,6 +2,7 @@
 #include "events/cp1251.h"
 #include "events/store/event_file.h"
 #include "events/highlight_events.h"
+#include "events/store/file_highlighter.h"
 #include "events/section_walk.h"
 #include "support/file_helpers.h"
 #include "support/line_lists.h"
