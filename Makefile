@@ -1,4 +1,4 @@
-# make run      - install what is missing, build, start the program in this folder
+# make run      - install what is missing, build the program, start it in this folder
 # make test     - install what is missing, build, run every test headless
 # make build    - build the program at build/perpetual-calendar, and its tests
 # make format   - clang-format every tracked C++ source in place
@@ -90,7 +90,12 @@ $(BUILD_DIR)/CMakeCache.txt: | setup
 build: setup $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS) $(if $(TARGETS),--target $(TARGETS))
 
-run: build
+# The program alone, for a quick start: the terminal front, the window
+# program and its commands module; the tests are built by `make test`.
+RUN_TARGETS := perpetual-calendar perpetual-calendar-window perpetual-calendar-commands
+
+run: setup $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(RUN_TARGETS)
 	./$(BUILD_DIR)/perpetual-calendar
 
 test: build

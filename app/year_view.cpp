@@ -1,6 +1,7 @@
 #include "app/year_view.h"
 
 #include "app/year_view_accessible.h"
+#include "calendar/year_page.h"
 #include "kit/ui_font.h"
 
 #include <QFontMetricsF>
@@ -16,37 +17,16 @@ namespace pc {
 
 namespace {
 
-// The grid's plan in the window's client area, as the labels once stood.
-constexpr QRect kPlace(16, 88, 657, 497); // the bounding box of everything below
-constexpr QSize kCell(17, 17);
-constexpr QSize kHeading(81, 17);
-
-constexpr QPoint MonthCorner(int month) { return {104 + 120 * (month % 4), 88 + 168 * (month / 4)}; }
-
+// The page's plan, in the window's client area.
 QRect PlanRect(YearView::Kind kind, int i) {
-    using Kind = YearView::Kind;
-    switch (kind) {
-    case Kind::Month: return {MonthCorner(i), QSize(113, 161)};
-    case Kind::Week: return {MonthCorner(i / 6) + QPoint(8 + 16 * (i % 6), 16), kCell};
-    case Kind::Day: {
-        const int p = i % 42;
-        return {MonthCorner(i / 42) + QPoint(8 + 16 * (p / 7), 40 + 16 * (p % 7)), kCell};
-    }
-    case Kind::WeekdayHeading: {
-        const int g = i / 7, r = i % 7;
-        return {QPoint(g < 3 ? 16 : 592, 128 + 168 * (g % 3) + 16 * r), kHeading};
-    }
-    case Kind::WeekHeading: return {QPoint(i % 2 == 0 ? 16 : 592, 104 + 168 * (i / 2)), kHeading};
-    }
-    return {};
+    const PageBox box = PageCellBox(static_cast<PageCell>(kind), i);
+    return {box.left, box.top, box.width, box.height};
 }
 
-constexpr int kKinds = 5;
-constexpr int kCounts[kKinds] = {12, 72, 504, 42, 6};
-
+constexpr QRect kPlace(kPageBounds.left, kPageBounds.top, kPageBounds.width, kPageBounds.height);
 int IdSlot(YearView::Kind kind, int index) {
     int slot = index;
-    for (int k = 0; k < int(kind); ++k) slot += kCounts[k];
+    for (int k = 0; k < int(kind); ++k) slot += PageCellCount(static_cast<PageCell>(k));
     return slot;
 }
 
@@ -54,7 +34,7 @@ const QColor kWeekColor(0, 128, 0);
 
 } // namespace
 
-int YearView::count(Kind kind) { return kCounts[int(kind)]; }
+int YearView::count(Kind kind) { return PageCellCount(static_cast<PageCell>(kind)); }
 
 YearView::YearView(QWidget *parent)
     : QWidget(parent), regular_(UiFont(false)), bold_(UiFont(true)), accessibleIds_(IdSlot(Kind::WeekHeading, 6), 0) {
@@ -64,8 +44,9 @@ YearView::YearView(QWidget *parent)
     setFocusPolicy(Qt::TabFocus);
     InstallYearViewAccessibility();
     // Labels centre their one line in the cell as QPainter::drawText does.
-    textTop_ = (kCell.height() - QFontMetricsF(regular_).height()) / 2;
-    boldTextTop_ = (kCell.height() - QFontMetricsF(bold_).height()) / 2;
+    const int cellHeight = PlanRect(Kind::Day, 0).height();
+    textTop_ = (cellHeight - QFontMetricsF(regular_).height()) / 2;
+    boldTextTop_ = (cellHeight - QFontMetricsF(bold_).height()) / 2;
     for (Item &w : weeks_) {
         w.text = QStringLiteral("00");
         w.color = kWeekColor;
@@ -77,7 +58,7 @@ YearView::YearView(QWidget *parent)
         if (r == 6) headings_[i].color = QColor(192, 0, 0);
     }
     for (Item &h : weekHeadings_) {
-        h.text = QStringLiteral("Неделя");
+        h.text = QString::fromUtf8(kWeekCaption);
         h.color = kWeekColor;
     }
     for (Kind kind : {Kind::Week, Kind::Day, Kind::WeekdayHeading, Kind::WeekHeading})

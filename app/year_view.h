@@ -1,5 +1,7 @@
 #pragma once
 
+#include "calendar/year_page.h"
+
 #include <QAccessible>
 #include <QColor>
 #include <QFont>
@@ -24,7 +26,14 @@ class YearView : public QWidget {
     Q_OBJECT
 
 public:
-    enum class Kind { Month, Week, Day, WeekdayHeading, WeekHeading };
+    // The page's cells, PageCell by PageCell.
+    enum class Kind {
+        Month = int(PageCell::Month),
+        Week = int(PageCell::Week),
+        Day = int(PageCell::Day),
+        WeekdayHeading = int(PageCell::WeekdayHeading),
+        WeekHeading = int(PageCell::WeekHeading),
+    };
     Q_ENUM(Kind)
     static int count(Kind kind);
 

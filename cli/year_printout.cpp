@@ -1,5 +1,7 @@
 #include "cli/year_printout.h"
 
+#include "calendar/year_page.h"
+
 #include <algorithm>
 #include <cstddef>
 
@@ -83,14 +85,14 @@ std::string YearPrintout(const YearGrid &grid, std::string_view yearText, bool c
         }
         {
             Line line(out, colours);
-            if (grid.weekHeadingVisible[0]) line.put(0, "Неделя", kWeekColour);
+            if (grid.weekHeadingVisible[0]) line.put(0, kWeekCaption, kWeekColour);
             for (int j = 0; j < kMonthsPerBand; ++j) {
                 for (int c = 0; c < 6; ++c) {
                     const WeekCell &week = grid.weeks[6 * (firstMonth + j) + c];
                     if (week.visible) line.putRight(MonthBlockColumn(j) + 3 * c + 2, week.text, kWeekColour);
                 }
             }
-            if (grid.weekHeadingVisible[1]) line.put(kRightHeadingColumn, "Неделя", kWeekColour);
+            if (grid.weekHeadingVisible[1]) line.put(kRightHeadingColumn, kWeekCaption, kWeekColour);
         }
         for (int row = 0; row < 7; ++row) {
             Line line(out, colours);

@@ -1,6 +1,7 @@
 #include "print/year_print.h"
 
 #include "calendar/calendar.h"
+#include "calendar/year_page.h"
 #include "events/store/event_file.h"
 #include "events/highlight_events.h"
 #include "kit/ui_font.h"
@@ -27,7 +28,7 @@ namespace {
 // headings stand where the window puts them, below a title band.
 constexpr double kCanvasWidth = 688;
 constexpr double kTitleHeight = 64;
-constexpr double kGridTop = 88; // the window's first band of months
+constexpr double kGridTop = kPageBounds.top; // the window's first band of months
 constexpr double kGridBottom = 592;
 constexpr double kKeyHeight = 28;
 constexpr double kCanvasHeight = kTitleHeight + (kGridBottom - kGridTop) + kKeyHeight;
@@ -53,9 +54,14 @@ void CellText(QPainter &painter, const QRectF &cell, const QString &text) {
     painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
-void PaintMonth(QPainter &painter, const PrintedYear &year, int month0, const QPointF &corner) {
+QRectF BoxOf(PageCell kind, int index) {
+    const PageBox box = PageCellBox(kind, index);
+    return QRectF(box.left, box.top, box.width, box.height);
+}
+
+void PaintMonth(QPainter &painter, const PrintedYear &year, int month0) {
     const YearGrid &grid = year.grid;
-    const QRectF frame(corner, QSizeF(113, 161));
+    const QRectF frame = BoxOf(PageCell::Month, month0);
     const QString caption = QString::fromStdString(grid.months[month0].caption);
     painter.setFont(UiFont(true));
     const QFontMetricsF metrics(painter.font());
@@ -75,16 +81,14 @@ void PaintMonth(QPainter &painter, const PrintedYear &year, int month0, const QP
     painter.setPen(kWeekColor);
     for (int c = 0; c < 6; ++c) {
         const WeekCell &week = grid.weeks[6 * month0 + c];
-        if (week.visible)
-            CellText(painter, QRectF(corner + QPointF(8 + 16 * c, 16), QSizeF(17, 17)),
-                     QString::fromStdString(week.text));
+        if (week.visible) CellText(painter, BoxOf(PageCell::Week, 6 * month0 + c), QString::fromStdString(week.text));
     }
     for (int p = 0; p < YearGrid::kCellsPerMonth; ++p) {
         const DayCell &cell = grid.days[YearGrid::kCellsPerMonth * month0 + p];
         if (!cell.visible) continue;
         painter.setFont(UiFont(cell.bold));
         painter.setPen(RoleColor(cell.color));
-        CellText(painter, QRectF(corner + QPointF(8 + 16 * (p / 7), 40 + 16 * (p % 7)), QSizeF(17, 17)),
+        CellText(painter, BoxOf(PageCell::Day, YearGrid::kCellsPerMonth * month0 + p),
                  QString::fromStdString(cell.text));
     }
 }
@@ -160,21 +164,20 @@ void PaintYear(QPainter &painter, const QRectF &area, const PrintedYear &year) {
     painter.translate(0, kTitleHeight - kGridTop);
     const YearGrid &grid = year.grid;
     for (int m = 0; m < YearGrid::kMonths; ++m)
-        if (grid.months[m].visible) PaintMonth(painter, year, m, QPointF(104 + 120 * (m % 4), 88 + 168 * (m / 4)));
+        if (grid.months[m].visible) PaintMonth(painter, year, m);
     painter.setFont(UiFont(false));
     for (int i = 0; i < YearGrid::kHeaderCells; ++i) {
         if (!grid.headers[i].visible) continue;
-        const int g = i / 7, r = i % 7;
+        const int r = i % 7;
         painter.setPen(r == 5   ? RoleColor(ColorRole::Saturday)
                        : r == 6 ? RoleColor(ColorRole::Sunday)
                                 : QColor(Qt::black));
-        CellText(painter, QRectF(g < 3 ? 16 : 592, 128 + 168 * (g % 3) + 16 * r, 81, 17),
-                 QString::fromStdString(grid.headers[i].text));
+        CellText(painter, BoxOf(PageCell::WeekdayHeading, i), QString::fromStdString(grid.headers[i].text));
     }
     painter.setPen(kWeekColor);
     for (int i = 0; i < YearGrid::kWeekHeadings; ++i)
         if (grid.weekHeadingVisible[i])
-            CellText(painter, QRectF(i % 2 == 0 ? 16 : 592, 104 + 168 * (i / 2), 81, 17), QStringLiteral("Неделя"));
+            CellText(painter, BoxOf(PageCell::WeekHeading, i), QString::fromUtf8(kWeekCaption));
     PaintKey(painter, kGridBottom);
     painter.restore();
 }
