@@ -1,0 +1,53 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when a file includes one of a layer above its own. Run as
+#   cmake -DSOURCE_DIR=<tree> -P include_directions.cmake
+# Each folder names the folders it may include besides its own; main.cpp at
+# the top may include any. The Qt-free rules come first, then the store
+# (the only one to touch memo.ini), the Qt-free fronts, the widget kit,
+# what sits on the kit, and the windows.
+set(rules calendar events reminders editor)
+set(below_kit ${rules} events/store)
+set(may_calendar)
+set(may_events calendar)
+set(may_reminders calendar events)
+set(may_editor calendar events)
+set(may_events/store ${rules})
+set(may_autostart ${below_kit})
+set(may_ics ${below_kit})
+set(may_cli ${below_kit} autostart ics)
+set(may_kit ${below_kit})
+set(may_print ${below_kit} kit)
+set(may_commands ${below_kit} kit print ics autostart)
+set(may_reminders/window ${below_kit} kit)
+set(may_editor/window ${below_kit} kit)
+set(may_app ${below_kit} kit print commands autostart reminders/window editor/window)
+set(folders calendar events reminders editor events/store autostart ics cli kit print commands reminders/window
+            editor/window app)
+
+set(faults 0)
+foreach(folder IN LISTS folders)
+  file(GLOB sources "${SOURCE_DIR}/${folder}/*.cpp" "${SOURCE_DIR}/${folder}/*.h")
+  if(NOT sources)
+    message(SEND_ERROR "no sources in ${folder}: the table is out of date")
+    math(EXPR faults "${faults} + 1")
+  endif()
+  foreach(source IN LISTS sources)
+    file(STRINGS "${source}" includes REGEX "^#include \"")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^#include \"([^\"]*)\".*" "\\1" included "${line}")
+      get_filename_component(from "${included}" DIRECTORY)
+      # Files of the folder itself, and the kit's generated outline.
+      if(from STREQUAL "" OR from STREQUAL folder)
+        continue()
+      endif()
+      if(NOT from IN_LIST may_${folder})
+        file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
+        message(SEND_ERROR "${shown} includes ${included}: ${folder}/ may not use ${from}/")
+        math(EXPR faults "${faults} + 1")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(faults GREATER 0)
+  message(FATAL_ERROR "${faults} include(s) against the layers")
+endif()
