@@ -10,6 +10,7 @@
 #include "events/terminal_stream.h"
 #include "ics/ics_export.h"
 #include "ics/ics_import.h"
+#include "ics/ics_record.h"
 #include "kit/clock.h"
 #include "print/year_print.h"
 
@@ -133,7 +134,7 @@ std::string ReadProblem(ReadStatus status) {
 
 std::string Reason(int error) { return FileErrorReason(FileError{"read", error}); }
 
-std::string Quoted(std::string_view text) { return text.empty() ? "(без названия)" : "«" + std::string(text) + "»"; }
+std::string Quoted(std::string_view text) { return text.empty() ? "(без названия)" : "«" + ReportedName(text) + "»"; }
 
 std::string SectionName(bool isPersonal) { return isPersonal ? "personal" : "national"; }
 
@@ -156,7 +157,7 @@ int ExportCommand(const Command &command, const fs::path &memo, std::ostream &ou
         err << "Не удалось прочитать " << memo.string() << ": " << ReadProblem(content.status()) << ".\n";
         return kCommandFailed;
     }
-    const IcsExport exported = ExportIcs(content.lines(), StampOf(clock));
+    const IcsExport exported = ExportIcs(content.lines(), StampOf(clock), content.format());
     if (!file_io::ReplaceFile(command.target, exported.text, 0666)) {
         const int error = errno;
         err << "Не удалось записать " << command.target << ": " << Reason(error) << ".\n";
