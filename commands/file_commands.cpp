@@ -33,10 +33,6 @@ namespace {
 
 enum class Kind { Export, Import, Print };
 
-// An event takes some ten times the bytes in iCalendar that it takes in
-// memo.ini: room for the export of 200,000 events.
-constexpr std::size_t kMaxIcsBytes = 64u * 1024u * 1024u;
-
 struct Command {
     Kind kind = Kind::Export;
     std::string target; // the .ics file, or the year to print
@@ -189,6 +185,10 @@ int ImportCommand(const Command &command, const fs::path &memo, std::ostream &ou
     case IcsImport::Status::NotCalendar:
         err << "Файл " << command.target << " не в формате iCalendar (нет BEGIN:VCALENDAR … END:VCALENDAR). "
             << memo.string() << " не изменён.\n";
+        return kCommandFailed;
+    case IcsImport::Status::Refused:
+        err << "Файл " << command.target << " не прочитан: " << result.refusal << ". " << memo.string()
+            << " не изменён.\n";
         return kCommandFailed;
     case IcsImport::Status::Unreadable:
         err << "Не удалось прочитать " << memo.string() << ": " << ReadProblem(result.readStatus) << ".\n";
