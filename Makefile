@@ -59,7 +59,7 @@ CHECK_PACKAGE_PACKAGES := debootstrap desktop-file-utils xvfb x11-utils
 
 .PHONY: all setup build run test sanitize clean format \
         fuzz fuzz-build fuzz-test package check-package screenshots \
-        bench-setup bench-build bench bench-year-step bench-worst bench-callgrind \
+        bench-setup bench-build bench bench-year-step bench-worst bench-ics bench-callgrind \
         compare-remind-setup startup-setup
 
 all: build
@@ -167,6 +167,12 @@ bench: bench-year-step
 bench-year-step: bench-setup
 	$(MAKE) --no-print-directory bench-build TARGETS=year_step_benchmark
 	cd $(BENCH_DIR) && QT_QPA_PLATFORM=offscreen ./bench/year_step_benchmark $(BENCH_FLAGS)
+
+# The iCalendar import: one long line of 1 to 8 MiB in each place a line
+# can stand, and the worst files within the import's bound.
+bench-ics: bench-setup
+	$(MAKE) --no-print-directory bench-build TARGETS=ics_import_benchmark
+	cd $(BENCH_DIR) && ./bench/ics_import_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 # The worst files the read bounds let in: the core steps (core_benchmark's
 # BM_Worst*) and the windows' actions with their peak RSS.

@@ -3,6 +3,7 @@
 #include "calendar/calendar.h"
 #include "calendar/number_text.h"
 #include "events/control_characters.h"
+#include "events/section_walk.h"
 #include "events/store/event_file.h"
 #include "events/store/file_error_text.h"
 #include "events/store/file_lock.h"
@@ -10,10 +11,10 @@
 #include "events/store/memo_location.h"
 #include "events/store/output_file.h"
 #include "events/store/rewrite_journal.h"
-#include "events/section_walk.h"
 #include "events/store/terminal_stream.h"
 #include "ics/ics_export.h"
 #include "ics/ics_import.h"
+#include "ics/ics_record.h"
 #include "kit/clock.h"
 #include "print/year_print.h"
 
@@ -37,10 +38,6 @@ namespace pc {
 namespace {
 
 enum class Kind { Export, Import, Print };
-
-// An event takes some ten times the bytes in iCalendar that it takes in
-// memo.ini: room for the export of 200,000 events.
-constexpr std::size_t kMaxIcsBytes = 64u * 1024u * 1024u;
 
 struct Command {
     Kind kind = Kind::Export;
@@ -166,8 +163,8 @@ std::optional<std::string> GuardedFile(const OutputTarget &target, const fs::pat
     if (SameTarget(target, ResolveOutput(memo))) return "это сам файл событий " + Shown(memo);
     const RewriteCompanions side = RewriteCompanionPaths(memo);
     if (SameTarget(target, ResolveOutput(side.guardedCopy)))
-        return "это " + side.guardedCopy.filename().string() + ", где программа держит копию файла событий " + Shown(memo) +
-               ", пока его записывает";
+        return "это " + side.guardedCopy.filename().string() + ", где программа держит копию файла событий " +
+               Shown(memo) + ", пока его записывает";
     if (SameTarget(target, ResolveOutput(side.journal))) return "это журнал записи файла событий " + Shown(memo);
     return std::nullopt;
 }
@@ -199,7 +196,9 @@ std::string OutputName(const std::string &name, bool toStandardOutput) {
     return toStandardOutput ? "стандартный вывод" : Shown(name);
 }
 
-std::string Quoted(std::string_view text) { return text.empty() ? "(без названия)" : "«" + EscapeControls(text) + "»"; }
+std::string Quoted(std::string_view text) {
+    return text.empty() ? "(без названия)" : "«" + EscapeControls(ReportedName(text)) + "»";
+}
 // A cut write that cannot be read as its roll-back will give it says what to do.
 std::string ReadProblem(const EventFile &content) {
     return content.error() == kCutWritePending ? Reason(kCutWritePending) : ReadProblem(content.status());
@@ -209,7 +208,6 @@ std::string ReadProblem(const EventFile &content) {
 void TellLeftJournal(const EventFile &content, const fs::path &memo, std::ostream &err) {
     if (content.journal() == JournalFinding::Left) err << "perpetual-calendar: " << LeftJournalText(memo) << "\n";
 }
-
 
 std::string SectionName(bool isPersonal) { return isPersonal ? "personal" : "national"; }
 
@@ -233,7 +231,7 @@ int ExportCommand(const Command &command, const fs::path &memo, std::ostream &ou
         return kCommandFailed;
     }
     TellLeftJournal(content, memo, err);
-    const IcsExport exported = ExportIcs(content.lines(), StampOf(clock));
+    const IcsExport exported = ExportIcs(content.lines(), StampOf(clock), content.format());
     bool toStandardOutput = false;
     if (!WriteCommandOutput(command.target, exported.text, memo, err, toStandardOutput)) return kCommandFailed;
     std::ostream &report = toStandardOutput ? err : out;
@@ -272,8 +270,8 @@ int ImportCommand(const Command &command, const fs::path &memo, std::ostream &ou
         text = file_io::ReadRegularFile(command.target, kMaxIcsBytes, file_io::Links::Follow, &error);
     if (!text) {
         if (fromStandardInput)
-            Complaint(err) << "Не удалось прочитать стандартный ввод: " << FileErrorReason({"read standard input", error})
-                << ".\n";
+            Complaint(err) << "Не удалось прочитать стандартный ввод: "
+                           << FileErrorReason({"read standard input", error}) << ".\n";
         else
             Complaint(err) << "Не удалось прочитать " << Shown(command.target) << ": " << Reason(error) << ".\n";
         return kCommandFailed;
@@ -288,6 +286,10 @@ int ImportCommand(const Command &command, const fs::path &memo, std::ostream &ou
         Complaint(err) << (fromStandardInput ? std::string("Стандартный ввод") : "Файл " + Shown(command.target))
                        << " не в формате iCalendar (нет BEGIN:VCALENDAR … END:VCALENDAR). " << Shown(memo)
                        << " не изменён.\n";
+        return kCommandFailed;
+    case IcsImport::Status::Refused:
+        Complaint(err) << (fromStandardInput ? std::string("Стандартный ввод") : "Файл " + Shown(command.target))
+                       << " не прочитан: " << result.refusal << ". " << Shown(memo) << " не изменён.\n";
         return kCommandFailed;
     case IcsImport::Status::Unreadable:
         Complaint(err) << "Не удалось прочитать " << Shown(memo) << ": " << ReadProblem(result.readStatus) << ".\n";

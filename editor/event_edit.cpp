@@ -96,6 +96,10 @@ bool DateCheck(std::string_view day, std::string_view month, std::string_view ye
 
 std::optional<std::string> CheckedEventLine(const EventRecord &entry, bool isPersonal, const TextFormat &format) {
     if (!DateCheck(entry.Day, entry.Month, entry.Year, entry.Lead, isPersonal)) return std::nullopt;
+    return CheckedRecordLine(entry, isPersonal, format);
+}
+
+std::optional<std::string> CheckedRecordLine(const EventRecord &entry, bool isPersonal, const TextFormat &format) {
     const std::string &name = entry.Name;
     if (name.find(',') != std::string::npos || name.starts_with('\'') || name.starts_with("End") ||
         name.starts_with('['))

@@ -33,6 +33,10 @@ bool DateCheck(std::string_view day, std::string_view month, std::string_view ye
 // than 32,767 bytes in the file's encoding).
 std::optional<std::string> CheckedEventLine(const EventRecord &entry, bool isPersonal, const TextFormat &format = {});
 
+// As CheckedEventLine without DateCheck: the fields as they stand, for a
+// record that the file held before (an import of the program's own export).
+std::optional<std::string> CheckedRecordLine(const EventRecord &entry, bool isPersonal, const TextFormat &format = {});
+
 // What reading a section's names found.
 struct SectionListing {
     std::vector<std::string> names;      // in file order, duplicates kept

@@ -4,6 +4,7 @@
 
 #include "events/cp1251.h"
 #include "events/store/event_file.h"
+#include "ics/ics_export.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -180,6 +181,30 @@ int main(int argc, char **argv) {
             Write(root / "fuzz_event_line" / name, std::string(1, flag) + line);
         }
         ++n;
+    }
+    // fuzz_ics_import: the national flag, then the calendar file.
+    std::vector<std::string_view> defaultLines;
+    for (const std::string &line : pc::DefaultEventLines()) defaultLines.push_back(line);
+    const std::string event = "BEGIN:VEVENT\r\nSUMMARY:День рождения\r\nDTSTART;VALUE=DATE:19800315\r\n"
+                              "RRULE:FREQ=YEARLY\r\nBEGIN:VALARM\r\nTRIGGER;RELATED=END:-P2D\r\nEND:VALARM\r\n"
+                              "END:VEVENT\r\n";
+    const std::string outlook =
+        "BEGIN:VEVENT\r\nSUMMARY:Outlook\r\nDTSTART;TZID=\"W. Europe Standard Time\":20200101T000000\r\n"
+        "DTEND;TZID=\"W. Europe Standard Time\":20200102T000000\r\nX-MICROSOFT-CDO-ALLDAYEVENT:TRUE\r\n"
+        "END:VEVENT\r\n";
+    const std::string calendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + event + outlook + "END:VCALENDAR\r\n";
+    const std::vector<NamedFile> calendars = {
+        {"export-default", pc::ExportIcs(defaultLines, pc::IcsStamp{}).text},
+        {"events", calendar},
+        {"events-lf", Replaced(calendar, "\r\n", "\n")},
+        {"events-cr", Replaced(calendar, "\r\n", "\r")},
+        {"never-ended", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:a\r\n" + calendar},
+        {"nested", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:a\r\nBEGIN:X-A\r\n" + event +
+                       "END:X-A\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"},
+    };
+    for (const NamedFile &file : calendars) {
+        Write(root / "fuzz_ics_import" / file.name, std::string(1, '\0') + file.bytes);
+        Write(root / "fuzz_ics_import" / (file.name + "-national"), std::string(1, '\1') + file.bytes);
     }
     return 0;
 }

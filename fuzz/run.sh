@@ -12,8 +12,10 @@ for source in fuzz/fuzz_*.cpp; do
     target=$(basename "$source" .cpp)
     mkdir -p "$build/corpus/$target" "fuzz/crashes/$target"
     log="$build/$target.log"
+    dict=fuzz/$target.dict
+    [ -f "$dict" ] || dict=fuzz/memo.dict
     echo "== $target: $seconds s"
-    "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -max_len=4096 -len_control=0 -dict=fuzz/memo.dict \
+    "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -max_len=4096 -len_control=0 -dict="$dict" \
         -print_final_stats=1 -artifact_prefix="fuzz/crashes/$target/" \
         "$build/corpus/$target" "fuzz/corpus/$target" >"$log" 2>&1
     status=$?

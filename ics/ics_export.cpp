@@ -4,6 +4,7 @@
 #include "calendar/number_text.h"
 #include "events/event_record.h"
 #include "events/line_cursor.h"
+#include "ics/ics_record.h"
 
 #include <libical/ical.h>
 
@@ -18,8 +19,6 @@
 namespace pc {
 
 namespace {
-
-constexpr int kDaySeconds = 24 * 60 * 60;
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -44,7 +43,8 @@ std::optional<std::string> CheckRecordDate(const EventFields &fields, bool isPer
     if (date.day == 0) return "день не число от 1 до 31 без нуля впереди";
     if (isPersonal) {
         const std::optional<long long> year = ParseWholeNumber(fields.Year);
-        if (!year || *year < 1 || *year > 9999) return "год не целое число от 1 до 9999";
+        // libical writes no date past the year 3000 (it gives 00000000T000000).
+        if (!year || *year < 1 || *year > 3000) return "год не целое число от 1 до 3000";
         date.year = static_cast<int>(*year);
     }
     if (date.day > MonthLength(date.month, date.year))
@@ -81,6 +81,38 @@ icalrecurrencetype YearlyRule(const RecordDate &date) {
     return rule;
 }
 
+// Whether the import gives the record back from the date and the alarm
+// alone: fields spelt as it spells them, within the editor's limits.
+bool StandardFieldsGiveBack(const EventFields &fields, bool isPersonal, const RecordDate &date) {
+    if (fields.Day != std::to_string(date.day) || fields.Month != std::to_string(date.month)) return false;
+    if (isPersonal && (fields.Year != std::to_string(date.year) || date.year < 1900 || date.year > 2099)) return false;
+    if (fields.Lead.empty()) return true;
+    const std::optional<int> days = ExportedAlarmDays(fields.Lead);
+    return days && *days >= 1 && *days <= 365 && fields.Lead == std::to_string(*days) && fields.Lead != "0";
+}
+
+// A content line folded at 75 bytes, never inside a UTF-8 sequence.
+std::string FoldedLine(std::string_view line) {
+    std::string folded;
+    std::size_t limit = 75;
+    while (line.size() > limit) {
+        std::size_t cut = limit;
+        while (cut > 1 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+        folded.append(line.substr(0, cut)).append("\r\n ");
+        line.remove_prefix(cut);
+        limit = 74; // after the blank that marks the fold
+    }
+    return folded.append(line).append("\r\n");
+}
+
+// The record's own fields, where the date and the alarm do not give them back.
+std::string FieldsLine(const EventFields &fields, bool isPersonal) {
+    std::string value = std::string(fields.Day) + ',' + std::string(fields.Month) + ',';
+    if (isPersonal) value.append(fields.Year) += ',';
+    value.append(fields.Lead);
+    return FoldedLine(std::string(kIcsFieldsProperty) + ':' + EscapeIcsText(value));
+}
+
 struct ComponentFree {
     void operator()(icalcomponent *component) const { icalcomponent_free(component); }
 };
@@ -114,7 +146,7 @@ std::string IcsUid(bool isPersonal, std::string_view name, int day, int month, i
     return uid;
 }
 
-IcsExport ExportIcs(const std::vector<std::string_view> &lines, const IcsStamp &stamp) {
+IcsExport ExportIcs(const std::vector<std::string_view> &lines, const IcsStamp &stamp, const TextFormat &format) {
     IcsExport result;
     std::unique_ptr<icalcomponent, ComponentFree> calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
     icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
@@ -135,6 +167,8 @@ IcsExport ExportIcs(const std::vector<std::string_view> &lines, const IcsStamp &
     const auto exportRecord = [&](const EventFields &fields, bool isPersonal) {
         RecordDate date;
         if (const auto why = CheckRecordDate(fields, isPersonal, date)) return *why;
+        // What the import would refuse, and what RFC 5545 forbids (control characters).
+        if (auto why = RecordFault(CopyFields(fields), isPersonal, format)) return std::move(*why);
         // The same record twice in a section still gives two distinct events.
         const std::string first = IcsUid(isPersonal, fields.Name, date.day, date.month, date.year);
         const int occurrence = ++uidsGiven[first];
@@ -155,12 +189,16 @@ IcsExport ExportIcs(const std::vector<std::string_view> &lines, const IcsStamp &
         icalcomponent_add_property(event, icalproperty_new_categories(isPersonal ? "personal" : "national"));
         // A date to remember, not time taken.
         icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
-        const std::optional<long long> lead = ParseWholeNumber(fields.Lead);
-        if (lead && *lead >= 0 && *lead <= 100000) {
+        // A lead of 0 reminds a year ahead; the fields line gives the 0 back.
+        if (const std::optional<int> lead = ExportedAlarmDays(fields.Lead)) {
             icalcomponent *alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
             icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
             icalcomponent_add_property(alarm, icalproperty_new_description(name.c_str()));
-            icaltriggertype trigger = icaltriggertype_from_int(-static_cast<int>(*lead) * kDaySeconds);
+            // In days, not seconds: the most days a lead is written with are
+            // more seconds than an int holds.
+            icaltriggertype trigger = icaltriggertype_from_int(0);
+            trigger.duration.is_neg = 1;
+            trigger.duration.days = static_cast<unsigned int>(*lead);
             icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
             icalcomponent_add_component(event, alarm);
         }
@@ -168,8 +206,16 @@ IcsExport ExportIcs(const std::vector<std::string_view> &lines, const IcsStamp &
         // calendar would cost many times the file in memory.
         const std::unique_ptr<icalcomponent, ComponentFree> owned(event);
         char *text = icalcomponent_as_ical_string_r(event);
-        events += Text(text);
+        std::string written = Text(text);
         std::free(text);
+        // libical escapes no comma in a property of its own: the fields line
+        // is written here, among the properties, before any alarm.
+        if (!StandardFieldsGiveBack(fields, isPersonal, date)) {
+            std::size_t at = written.find("\r\nBEGIN:VALARM\r\n");
+            at = at == std::string::npos ? written.rfind("END:VEVENT") : at + 2;
+            written.insert(at, FieldsLine(fields, isPersonal));
+        }
+        events += written;
         ++result.events;
         return std::string();
     };

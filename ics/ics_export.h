@@ -1,5 +1,7 @@
 #pragma once
 
+#include "events/text_format.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,8 +37,10 @@ struct IcsExport {
 };
 
 // Both event sections of the decoded file as yearly all-day events: the
-// lines the calendar's readers see, those it would not show left out.
-IcsExport ExportIcs(const std::vector<std::string_view> &lines, const IcsStamp &stamp);
+// lines the calendar's readers see, those it would not show or an import
+// into a file of the format would not take back left out. The import of
+// the text gives every record back as it stands.
+IcsExport ExportIcs(const std::vector<std::string_view> &lines, const IcsStamp &stamp, const TextFormat &format = {});
 
 // The UID of a record: the same from one export to the next as long as the
 // section, the name and the date stay; the second and later alike records

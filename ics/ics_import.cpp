@@ -1,80 +1,319 @@
 #include "ics/ics_import.h"
 
+#include "calendar/calendar.h"
+#include "calendar/number_text.h"
 #include "editor/event_edit.h"
 #include "events/control_characters.h"
 #include "events/section_walk.h"
+#include "ics/ics_record.h"
 
 #include <libical/ical.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 namespace pc {
 
 namespace {
 
-constexpr int kDaySeconds = 24 * 60 * 60;
+constexpr long long kDaySeconds = 24 * 60 * 60;
 constexpr int kLongestLead = 365; // the editor's limit
+// The lines libical parses: dates, rules, durations and alarm times, all
+// short in a real file. Within these bounds libical's cost stays linear in
+// the line (its parameter search runs on to the value for every parameter,
+// and a list costs it a scan of the rest of the line per item).
+constexpr std::size_t kMaxParsedLine = 1024;
+constexpr int kMaxParameters = 8;
+constexpr std::size_t kMaxDepth = 100;
+// No record line takes more characters, and no character more than four
+// bytes of an escaped text value: a longer name is refused unread, and a
+// longer UID is cut.
+constexpr std::size_t kMaxNameCharacters = 32767;
+constexpr std::size_t kMaxTextValue = 4 * kMaxNameCharacters;
+constexpr std::size_t kMaxFoldedLine = 256 * 1024;
+// Of a refused event's name: enough for the report's 80 characters.
+constexpr std::size_t kReportedStart = 1024;
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 struct ComponentFree {
     void operator()(icalcomponent *component) const { icalcomponent_free(component); }
+};
+using Component = std::unique_ptr<icalcomponent, ComponentFree>;
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
+}
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// A text of the file inside a reason: only when it is short printable ASCII,
+// else the reason goes without it.
+std::string Shown(std::string_view text) {
+    const bool plain = !text.empty() && text.size() <= 40 &&
+                       std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    return plain ? " «" + std::string(text) + "»" : std::string();
+}
+
+bool IsLeapYear(long long year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int MonthLength(int month, long long year) {
+    static constexpr std::array<int, 12> kLengths{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : kLengths[static_cast<std::size_t>(month - 1)];
+}
+
+// A date or time as the line writes it: no time zone is looked up, which
+// would cost libical a search of the system's zone files for every line.
+icaltimetype WrittenTime(icalproperty *property) { return icalvalue_get_datetime(icalproperty_get_value(property)); }
+
+// Days since 1 March of year 0 in the proleptic Gregorian calendar.
+long long DayNumber(long long year, int month, int day) {
+    if (month <= 2) --year;
+    const long long era = (year >= 0 ? year : year - 399) / 400;
+    const long long yearOfEra = year - era * 400;
+    const long long dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    return era * 146097 + yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+}
+
+long long SecondsOfDay(const icaltimetype &time) {
+    return time.is_date ? 0 : time.hour * 3600LL + time.minute * 60LL + time.second;
+}
+
+long long DurationSeconds(const icaldurationtype &duration) {
+    const long long seconds = duration.weeks * 7LL * kDaySeconds + duration.days * kDaySeconds +
+                              duration.hours * 3600LL + duration.minutes * 60LL + duration.seconds;
+    return duration.is_neg ? -seconds : seconds;
+}
+
+// ---------------------------------------------------------------- lines
+
+// The text cut into content lines, unfolded. The line end is LF or CR LF;
+// only in a text without any LF is it a lone CR. Elsewhere a CR is part of
+// the line, so that it cannot cut a name short unseen.
+class LineReader {
+public:
+    explicit LineReader(std::string_view text)
+        : text_(text), end_(text.find('\n') != std::string_view::npos ? '\n' : '\r') {}
+
+    // The next line; false after the last. A folded line is kept up to
+    // kMaxFoldedLine bytes, longer than any line the import reads needs.
+    bool Next(std::string_view &line) {
+        if (at_ >= text_.size()) return false;
+        line = Physical();
+        bool joined = false;
+        cut_ = false;
+        // A line that begins with a blank or a tab goes on the one before.
+        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t')) {
+            if (!joined) joined_.assign(line.substr(0, kMaxFoldedLine));
+            joined = true;
+            const std::string_view more = Physical().substr(1);
+            cut_ = cut_ || line.size() > kMaxFoldedLine || joined_.size() + more.size() > kMaxFoldedLine;
+            joined_.append(more.substr(0, kMaxFoldedLine - joined_.size()));
+        }
+        if (joined) line = joined_;
+        return true;
+    }
+
+    // Whether the last line was folded and cut short.
+    bool cut() const { return cut_; }
+
+private:
+    std::string_view Physical() {
+        const void *found = std::memchr(text_.data() + at_, end_, text_.size() - at_);
+        const std::size_t stop =
+            found ? static_cast<std::size_t>(static_cast<const char *>(found) - text_.data()) : text_.size();
+        std::string_view line = text_.substr(at_, stop - at_);
+        if (end_ == '\n' && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        at_ = stop + 1;
+        return line;
+    }
+
+    std::string_view text_;
+    char end_;
+    std::size_t at_ = 0;
+    std::string joined_;
+    bool cut_ = false;
+};
+
+// name *(";" parameter) ":" value, the value after the first ":" outside quotes.
+struct ContentLine {
+    std::string_view name;
+    std::string_view parameters; // each after its ";", up to the value's ":"
+    std::string_view value;
+    int parameterCount = 0;
+};
+
+std::optional<ContentLine> SplitContentLine(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '-' || line[i] == '_'))
+        ++i;
+    if (i == 0 || i == line.size() || (line[i] != ':' && line[i] != ';')) return std::nullopt;
+    ContentLine content;
+    content.name = line.substr(0, i);
+    const std::size_t parameters = i;
+    bool quoted = false;
+    for (; i < line.size(); ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (!quoted && line[i] == ';')
+            ++content.parameterCount;
+        else if (!quoted && line[i] == ':')
+            break;
+    }
+    if (i == line.size()) return std::nullopt;
+    content.parameters = line.substr(parameters, i - parameters);
+    content.value = line.substr(i + 1);
+    return content;
+}
+
+// 200000 as "200 000".
+std::string Grouped(std::size_t number) {
+    const std::string digits = std::to_string(number);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ' ';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+bool IsBlank(std::string_view line) { return Trimmed(line).empty(); }
+
+// A component's name as BEGIN and END give it: blanks around it dropped,
+// upper case; past its first 1,024 bytes no name is known, all alike.
+std::string ComponentName(std::string_view value) {
+    std::string name(Trimmed(value).substr(0, 1024));
+    std::transform(name.begin(), name.end(), name.begin(), UpperAscii);
+    return name;
+}
+
+// Why libical is not given a line of a date, rule or alarm time.
+std::optional<std::string> ParsedLineFault(std::string_view name, const ContentLine &content, std::string_view line,
+                                           bool listed) {
+    const std::string what = "строка " + std::string(name);
+    if (line.size() > kMaxParsedLine) return what + " длиннее " + std::to_string(kMaxParsedLine) + " байт";
+    if (content.parameterCount > kMaxParameters)
+        return "в строке " + std::string(name) + " больше " + std::to_string(kMaxParameters) + " параметров";
+    if (!listed && content.value.find(',') != std::string_view::npos)
+        return "в строке " + std::string(name) + " несколько значений";
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------- libical
+
+// libical on one content line at a time, with one parser for all of them:
+// each fault it finds is the fault of a known line, and nothing it would
+// print about the structure can arise, as that has been checked before.
+class PropertyParser {
+public:
+    // With errors fatal, libical would abort the program on a bad value.
+    PropertyParser() : parser_(icalparser_new()) { icalerror_set_errors_are_fatal(0); }
+    ~PropertyParser() { icalparser_free(parser_); }
+    PropertyParser(const PropertyParser &) = delete;
+    PropertyParser &operator=(const PropertyParser &) = delete;
+
+    // Moves the line's properties into the component; false, and nothing
+    // moved, when libical finds any fault in the line.
+    bool ParseInto(std::string_view line, icalcomponent *into) {
+        Feed("BEGIN:VEVENT");
+        Feed(line);
+        const Component wrapper(Feed("END:VEVENT"));
+        if (!wrapper || icalcomponent_count_errors(wrapper.get()) > 0) return false;
+        bool any = false;
+        while (icalproperty *property = icalcomponent_get_first_property(wrapper.get(), ICAL_ANY_PROPERTY)) {
+            icalcomponent_remove_property(wrapper.get(), property);
+            icalcomponent_add_property(into, property);
+            any = true;
+        }
+        return any;
+    }
+
+private:
+    icalcomponent *Feed(std::string_view line) {
+        buffer_.assign(line);
+        return icalparser_add_line(parser_, buffer_.data());
+    }
+
+    icalparser *parser_;
+    std::string buffer_;
+};
+
+// An alarm's time: libical reads the value, the one parameter that
+// matters here (RELATED) is read with the line. Far cheaper than a parse of
+// the line, which counts in a file of nothing but alarms.
+struct Trigger {
+    icaltriggertype when;
+    bool fromEnd = false;
+};
+
+std::optional<Trigger> ReadTrigger(std::string_view line) {
+    const std::optional<ContentLine> content = SplitContentLine(line);
+    if (!content || ParsedLineFault("TRIGGER", *content, line, false)) return std::nullopt;
+    Trigger trigger;
+    std::string_view rest = content->parameters;
+    while (!rest.empty()) {
+        rest.remove_prefix(1); // the ";"
+        std::size_t end = 0;
+        for (bool quoted = false; end < rest.size() && (quoted || rest[end] != ';'); ++end)
+            if (rest[end] == '"') quoted = !quoted;
+        const std::string_view parameter = rest.substr(0, end);
+        rest.remove_prefix(end);
+        const std::size_t equals = parameter.find('=');
+        if (equals == std::string_view::npos) return std::nullopt;
+        if (!EqualsAsciiNoCase(Trimmed(parameter.substr(0, equals)), "RELATED")) continue;
+        std::string_view value = Trimmed(parameter.substr(equals + 1));
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (EqualsAsciiNoCase(value, "END"))
+            trigger.fromEnd = true;
+        else if (!EqualsAsciiNoCase(value, "START"))
+            return std::nullopt;
+    }
+    trigger.when = icaltriggertype_from_string(std::string(Trimmed(content->value)).c_str());
+    if (icaltriggertype_is_bad_trigger(trigger.when)) return std::nullopt;
+    return trigger;
+}
+
+// ---------------------------------------------------------------- events
+
+struct RawAlarm {
+    std::string trigger; // the first TRIGGER line, cut past the longest libical is given
+    int triggers = 0;
+};
+
+// What one VEVENT holds of what the import reads; the rest is not kept.
+struct RawEvent {
+    std::optional<std::string> fault;
+    std::optional<std::string> summary, uid, fields; // escaped values of the first of each
+    std::optional<bool> section;                     // the first category naming one: personal or not
+    std::vector<std::string> parsed;                 // whole lines of DTSTART, DTEND, DURATION, RRULE
+    std::vector<RawAlarm> alarms;
+    bool cancelled = false;
+    bool allDay = false; // as Outlook marks an all-day event from midnight to midnight
+    bool changedOccurrence = false, extraDates = false, exceptionDates = false, exceptionRule = false;
 };
 
 bool HasAny(const short *values) { return values[0] != ICAL_RECURRENCE_ARRAY_MAX; }
 
 bool IsJust(const short *values, int value) { return values[0] == value && values[1] == ICAL_RECURRENCE_ARRAY_MAX; }
 
-bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return (x >= 'A' && x <= 'Z' ? x - 'A' + 'a' : x) == (y >= 'A' && y <= 'Z' ? y - 'A' + 'a' : y);
-           });
-}
-
-// The section a category names: the export writes "national" or "personal".
-std::optional<bool> CategorySection(icalcomponent *event) {
-    for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_CATEGORIES_PROPERTY); p;
-         p = icalcomponent_get_next_property(event, ICAL_CATEGORIES_PROPERTY)) {
-        const char *value = icalproperty_get_categories(p);
-        std::string_view rest = value ? value : "";
-        while (!rest.empty()) {
-            const std::size_t comma = rest.find(',');
-            std::string_view one = rest.substr(0, comma);
-            while (!one.empty() && one.front() == ' ') one.remove_prefix(1);
-            while (!one.empty() && one.back() == ' ') one.remove_suffix(1);
-            if (EqualsAsciiNoCase(one, "national")) return false;
-            if (EqualsAsciiNoCase(one, "personal")) return true;
-            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-        }
-    }
-    return std::nullopt;
-}
-
-// The longest alarm before the start in whole days, rounded up; 0 for none.
-// Alarms at a fixed time, after the start or tied to the end are not leads.
-int LeadDays(icalcomponent *event) {
-    int longest = 0;
-    for (icalcomponent *alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT); alarm;
-         alarm = icalcomponent_get_next_component(event, ICAL_VALARM_COMPONENT)) {
-        icalproperty *trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
-        if (!trigger) continue;
-        icalparameter *related = icalproperty_get_first_parameter(trigger, ICAL_RELATED_PARAMETER);
-        if (related && icalparameter_get_related(related) == ICAL_RELATED_END) continue;
-        const icaltriggertype when = icalproperty_get_trigger(trigger);
-        if (!icaltime_is_null_time(when.time)) continue;
-        const int seconds = icaldurationtype_as_int(when.duration);
-        if (seconds >= 0) continue;
-        const long long before = -static_cast<long long>(seconds);
-        longest =
-            std::max(longest, static_cast<int>(std::min<long long>((before + kDaySeconds - 1) / kDaySeconds, 1000000)));
-    }
-    return longest;
-}
-
 // Why a yearly rule is not one date every year; nothing when it is.
 std::optional<std::string> YearlyRuleFault(const icalrecurrencetype &rule, const icaltimetype &start) {
+    if (rule.rscale && !EqualsAsciiNoCase(rule.rscale, "GREGORIAN"))
+        return "повторяется по календарю" + Shown(rule.rscale) + ", не по григорианскому";
     if (rule.freq == ICAL_WEEKLY_RECURRENCE) return "еженедельное событие";
     if (rule.freq != ICAL_YEARLY_RECURRENCE || rule.interval > 1) return "повторяется не каждый год";
     if (rule.count > 0 || !icaltime_is_null_time(rule.until)) return "повторение ограничено сроком";
@@ -89,73 +328,454 @@ std::optional<std::string> YearlyRuleFault(const icalrecurrencetype &rule, const
     return std::nullopt;
 }
 
-// The entry of one VEVENT, or why it is refused.
-std::optional<std::string> ReadEvent(icalcomponent *event, bool nationalByDefault, IcsEntry &entry) {
-    if (icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY)) return "изменённое повторение";
-    icalproperty *startProperty = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
-    if (!startProperty) return "нет даты начала";
-    const icaltimetype start = icalproperty_get_dtstart(startProperty);
-    if (!start.is_date) return "событие со временем";
-    if (icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY) ||
-        icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY)) {
-        const icaltimetype end = icalcomponent_get_dtend(event);
-        icaltimetype next = start;
-        icaltime_adjust(&next, 1, 0, 0, 0);
-        if (!icaltime_is_null_time(end) && icaltime_compare(end, next) > 0) return "длится больше одного дня";
+// Why the start is no date of the calendar, in words.
+std::optional<std::string> DateFault(const icaltimetype &start) {
+    char date[32];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", start.year, start.month, start.day);
+    if (start.month < 1 || start.month > 12) return "в дате начала " + std::string(date) + " нет такого месяца";
+    if (start.day < 1 || start.day > MonthLength(start.month, start.year))
+        return "в дате начала " + std::string(date) + " нет такого дня" +
+               (start.month == 2 && start.day == 29 ? ": год не високосный" : "");
+    return std::nullopt;
+}
+
+// The section a category value names: the export writes "national" or "personal".
+std::optional<bool> CategorySection(std::string_view value) {
+    const auto section = [](std::string_view escaped) -> std::optional<bool> {
+        const std::string one = UnescapeIcsText(escaped);
+        if (EqualsAsciiNoCase(Trimmed(one), "national")) return false;
+        if (EqualsAsciiNoCase(Trimmed(one), "personal")) return true;
+        return std::nullopt;
+    };
+    // The values are split at the commas that are not escaped.
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\') {
+            ++i;
+        } else if (value[i] == ',') {
+            if (auto found = section(value.substr(start, i - start))) return found;
+            start = i + 1;
+        }
     }
+    return section(value.substr(std::min(start, value.size())));
+}
+
+// The alarms as a lead in whole days before the date.
+struct AlarmLead {
+    int days = 0; // 0: none
+    std::vector<std::string> notes;
+    std::optional<long long> soleOffset; // seconds from the start, when there is just one alarm
+};
+
+class EventReader {
+public:
+    explicit EventReader(bool nationalByDefault) : national_(nationalByDefault) {}
+
+    // The entry of one event, or why it is refused.
+    std::optional<std::string> Read(const RawEvent &raw, IcsEntry &entry);
+
+private:
+    AlarmLead ReadAlarms(const RawEvent &raw, const icaltimetype &start, bool yearly, long long length);
+    long long AbsoluteOffset(const icaltimetype &time, const icaltimetype &start, bool yearly) const;
+
+    bool national_;
+    PropertyParser parser_;
+};
+
+// The reason for a date, rule or duration line libical could not read.
+std::string ParseFault(std::string_view line) {
+    const std::optional<ContentLine> content = SplitContentLine(line);
+    const std::string_view name = content ? content->name : std::string_view();
+    const std::string shown = content ? Shown(content->value) : std::string();
+    if (EqualsAsciiNoCase(name, "DTSTART")) return "дата начала" + shown + " не в виде ГГГГММДД";
+    if (EqualsAsciiNoCase(name, "DTEND")) return "дата конца" + shown + " не в виде ГГГГММДД";
+    if (EqualsAsciiNoCase(name, "DURATION")) return "длительность" + shown + " не по правилам iCalendar";
+    return "правило повторения" + shown + " не разобрано";
+}
+
+// The record exactly as the export wrote it, when the event still says
+// what the record says; nothing otherwise (changed elsewhere since).
+std::optional<EventRecord> ExportedRecord(const RawEvent &raw, const std::string &name, const icaltimetype &start,
+                                          bool isPersonal, const AlarmLead &lead) {
+    const std::string value = UnescapeIcsText(*raw.fields);
+    std::vector<std::string> parts;
+    for (std::size_t at = 0;; ++at) {
+        const std::size_t comma = value.find(',', at);
+        parts.push_back(value.substr(at, comma - at));
+        if (comma == std::string::npos) break;
+        at = comma;
+    }
+    if (parts.size() != (isPersonal ? 4u : 3u)) return std::nullopt;
+    EventRecord record{name, parts[0], parts[1], isPersonal ? parts[2] : std::string(), parts.back()};
+    if (LaidOutDay(record.Day) != start.day) return std::nullopt;
+    const std::optional<double> month = ParseNumber(record.Month);
+    if (!month || *month != start.month) return std::nullopt;
+    if (isPersonal && ParseWholeNumber(record.Year) != std::optional<long long>(start.year)) return std::nullopt;
+    const std::optional<int> alarm = ExportedAlarmDays(record.Lead);
+    if (alarm ? lead.soleOffset != std::optional<long long>(-*alarm * kDaySeconds) : !raw.alarms.empty())
+        return std::nullopt;
+    return record;
+}
+
+std::optional<std::string> EventReader::Read(const RawEvent &raw, IcsEntry &entry) {
+    if (entry.record.Name.empty()) return "нет названия";
+    if (raw.changedOccurrence) return "изменённое повторение";
+    if (raw.cancelled) return "событие отменено (STATUS:CANCELLED)";
+
+    const Component event(icalcomponent_new(ICAL_VEVENT_COMPONENT));
+    for (const std::string &line : raw.parsed)
+        if (!parser_.ParseInto(line, event.get())) return ParseFault(line);
+    icalproperty *startProperty = icalcomponent_get_first_property(event.get(), ICAL_DTSTART_PROPERTY);
+    if (!startProperty) return "нет даты начала";
+    icaltimetype start = WrittenTime(startProperty);
+    if (!start.is_date) {
+        if (!raw.allDay || SecondsOfDay(start) != 0) return "событие со временем";
+        start.is_date = 1;
+    }
+    if (auto why = DateFault(start)) return why;
+
+    // The seconds from the start's midnight to the end, on the clock as written.
+    std::optional<long long> end;
+    if (icalproperty *endProperty = icalcomponent_get_first_property(event.get(), ICAL_DTEND_PROPERTY)) {
+        const icaltimetype time = WrittenTime(endProperty);
+        end =
+            (DayNumber(time.year, time.month, time.day) - DayNumber(start.year, start.month, start.day)) * kDaySeconds +
+            SecondsOfDay(time);
+    } else if (icalproperty *duration = icalcomponent_get_first_property(event.get(), ICAL_DURATION_PROPERTY)) {
+        end = DurationSeconds(icalproperty_get_duration(duration));
+    }
+    if (end && *end > kDaySeconds) return "длится больше одного дня";
+    const long long length = end && *end > 0 ? *end : kDaySeconds; // of the day the event takes
 
     bool yearly = false;
     int rules = 0;
-    for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); p;
-         p = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
+    for (icalproperty *p = icalcomponent_get_first_property(event.get(), ICAL_RRULE_PROPERTY); p;
+         p = icalcomponent_get_next_property(event.get(), ICAL_RRULE_PROPERTY)) {
         if (++rules > 1) return "несколько правил повторения";
         if (auto fault = YearlyRuleFault(icalproperty_get_rrule(p), start)) return fault;
         yearly = true;
     }
+    // Each would be dropped: the calendar holds one date a year.
+    if (raw.extraDates) return "у события есть дополнительные даты (RDATE), а в календаре одна дата";
+    if (raw.exceptionDates) return "у повторения есть исключённые даты (EXDATE), календарь их не хранит";
+    if (raw.exceptionRule) return "у повторения есть правило исключений (EXRULE), календарь его не хранит";
 
     // A one-off event has a year, which only a personal date keeps.
-    entry.isPersonal = yearly ? CategorySection(event).value_or(!nationalByDefault) : true;
+    entry.isPersonal = yearly ? raw.section.value_or(!national_) : true;
+    const AlarmLead lead = ReadAlarms(raw, start, yearly, length);
+    if (yearly && raw.fields)
+        if (auto record = ExportedRecord(raw, entry.record.Name, start, entry.isPersonal, lead)) {
+            entry.record = std::move(*record);
+            return std::nullopt;
+        }
+
     entry.record.Day = std::to_string(start.day);
     entry.record.Month = std::to_string(start.month);
     if (entry.isPersonal) entry.record.Year = std::to_string(start.year);
-    if (int lead = LeadDays(event)) {
-        if (lead > kLongestLead) {
-            entry.note = "напоминание за " + std::to_string(lead) + " дн. сокращено до " + std::to_string(kLongestLead);
-            lead = kLongestLead;
-        }
-        entry.record.Lead = std::to_string(lead);
-    }
+    if (lead.days) entry.record.Lead = std::to_string(lead.days);
+    for (const std::string &note : lead.notes) entry.note += (entry.note.empty() ? "" : "; ") + note;
+    // Day, month and lead are within the editor's limits by now.
     if (!DateCheck(entry.record.Day, entry.record.Month, entry.record.Year, entry.record.Lead, entry.isPersonal))
         return "год " + entry.record.Year + " вне 1900–2099";
     return std::nullopt;
 }
 
-void CollectEvents(icalcomponent *component, bool nationalByDefault, IcsReading &reading) {
-    if (icalcomponent_isa(component) != ICAL_VEVENT_COMPONENT) return;
-    IcsEntry entry;
-    const char *summary = icalcomponent_get_summary(component);
-    entry.record.Name = summary ? summary : "";
-    std::optional<std::string> why;
-    if (entry.record.Name.empty())
-        why = "нет названия";
-    else
-        why = ReadEvent(component, nationalByDefault, entry);
-    if (why)
-        reading.refused.push_back({entry.record.Name, std::move(*why)});
-    else
-        reading.entries.push_back(std::move(entry));
+// An alarm at a fixed time belongs to the occurrence it comes before: the
+// first date of the event whose day has not ended at that time.
+long long EventReader::AbsoluteOffset(const icaltimetype &time, const icaltimetype &start, bool yearly) const {
+    const long long moment = DayNumber(time.year, time.month, time.day) * kDaySeconds + SecondsOfDay(time);
+    const auto occurrence = [&start](long long year) {
+        return DayNumber(year, start.month, std::min(start.day, MonthLength(start.month, year))) * kDaySeconds;
+    };
+    long long day = DayNumber(start.year, start.month, start.day) * kDaySeconds;
+    if (yearly && time.year > start.year) day = occurrence(time.year);
+    if (yearly && moment >= day + kDaySeconds) day = occurrence(std::max<long long>(time.year, start.year) + 1);
+    return moment - day;
 }
 
-// Why the editor would refuse the name, in the file's format.
-std::optional<std::string> NameFault(const IcsEntry &entry, const TextFormat &format) {
-    const std::string &name = entry.record.Name;
-    if (name.find(',') != std::string::npos) return "в названии запятая";
-    if (name.starts_with("End") || name.starts_with('\'') || name.starts_with('['))
-        return "название начинается с «End», «'» или «[»";
-    if (HoldsControlCharacter(name)) return "в названии управляющий знак";
-    if (!CheckedEventLine(entry.record, entry.isPersonal, format))
-        return "в названии знаки, которых нет в кодировке файла, или оно слишком длинное";
-    return std::nullopt;
+AlarmLead EventReader::ReadAlarms(const RawEvent &raw, const icaltimetype &start, bool yearly, long long length) {
+    AlarmLead lead;
+    const auto note = [&lead](std::string text) {
+        if (std::find(lead.notes.begin(), lead.notes.end(), text) == lead.notes.end())
+            lead.notes.push_back(std::move(text));
+    };
+    std::vector<long long> offsets;
+    for (const RawAlarm &alarm : raw.alarms) {
+        if (alarm.triggers != 1) {
+            note(alarm.triggers == 0 ? "напоминание без срока (TRIGGER) не перенесено"
+                                     : "напоминание с несколькими сроками (TRIGGER) не перенесено");
+            continue;
+        }
+        const std::optional<Trigger> trigger = ReadTrigger(alarm.trigger);
+        if (!trigger) {
+            const std::optional<ContentLine> content = SplitContentLine(alarm.trigger);
+            note("напоминание" + (content ? Shown(content->value) : std::string()) + " не разобрано и не перенесено");
+            continue;
+        }
+        if (!icaltime_is_null_time(trigger->when.time))
+            offsets.push_back(AbsoluteOffset(trigger->when.time, start, yearly));
+        else
+            offsets.push_back(DurationSeconds(trigger->when.duration) + (trigger->fromEnd ? length : 0));
+    }
+    if (raw.alarms.size() == 1 && offsets.size() == 1) lead.soleOffset = offsets.front();
+
+    long long before = 0;
+    bool onTheDay = false;
+    for (const long long offset : offsets) {
+        if (offset < 0)
+            before = std::max(before, std::min<long long>((-offset + kDaySeconds - 1) / kDaySeconds, 1000000));
+        else if (offset < kDaySeconds)
+            onTheDay = true;
+        else
+            note("напоминание после дня события не перенесено");
+    }
+    if (before > kLongestLead) {
+        note("напоминание за " + std::to_string(before) + " дн. сокращено до " + std::to_string(kLongestLead));
+        before = kLongestLead;
+    }
+    if (before > 0) {
+        lead.days = static_cast<int>(before);
+    } else if (onTheDay) {
+        // A lead of 1 reminds the day before and on the day itself; none
+        // reminds on the day alone.
+        lead.days = 1;
+        note("напоминание в день события поставлено за 1 дн., ближайшее, что напомнит в этот день");
+    }
+    return lead;
+}
+
+// ---------------------------------------------------------------- structure
+
+// The structure of the whole text, checked before libical sees a line:
+// BEGIN and END must nest, an event stands right in a calendar, and every
+// event that is not taken is listed with the reason.
+class CalendarReader {
+public:
+    explicit CalendarReader(bool nationalByDefault) : events_(nationalByDefault) {}
+
+    IcsReading Read(std::string_view text);
+
+private:
+    enum class Kind { Calendar, Event, Alarm, Other };
+    struct Frame {
+        Kind kind = Kind::Other;
+        std::string name;                // upper case
+        std::size_t event = kNone;       // the frame of the innermost event open here
+        std::unique_ptr<RawEvent> raw{}; // of an event
+    };
+
+    void Line(std::string_view line, bool cut);
+    void Begin(std::string name);
+    void End(const std::string &name);
+    void Pop(bool ended);
+    void Property(RawEvent &raw, const ContentLine &content, std::string_view line, bool cut);
+    void Finish(RawEvent &raw);
+    RawEvent *Innermost() {
+        return stack_.empty() || stack_.back().event == kNone ? nullptr : stack_[stack_.back().event].raw.get();
+    }
+    static void Fault(RawEvent *raw, std::string why) {
+        if (raw && !raw->fault) raw->fault = std::move(why);
+    }
+    void Refuse(std::string why) {
+        reading_.refusal = std::move(why);
+        stopped_ = true;
+    }
+
+    EventReader events_;
+    std::vector<Frame> stack_;
+    std::unordered_map<std::string, int> open_; // the names of the open frames, with their count
+    IcsReading reading_;
+    IcsReading calendar_; // the events of the open calendar, taken when it ends
+    std::size_t begun_ = 0;
+    bool stopped_ = false;
+};
+
+IcsReading CalendarReader::Read(std::string_view text) {
+    if (text.size() > kMaxIcsBytes) {
+        reading_.refusal = "файл больше " + std::to_string(kMaxIcsBytes / 1024 / 1024) + " МиБ";
+        return std::move(reading_);
+    }
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    LineReader lines(text);
+    std::string_view line;
+    while (!stopped_ && lines.Next(line)) Line(line, lines.cut());
+    if (stopped_) {
+        IcsReading refused;
+        refused.isCalendar = reading_.isCalendar;
+        refused.refusal = std::move(reading_.refusal);
+        return refused;
+    }
+    while (!stack_.empty()) Pop(false);
+    return std::move(reading_);
+}
+
+void CalendarReader::Line(std::string_view line, bool cut) {
+    if (IsBlank(line)) return;
+    RawEvent *event = Innermost();
+    if (event && std::memchr(line.data(), '\0', line.size())) Fault(event, "в событии нулевой байт");
+    const std::optional<ContentLine> content = SplitContentLine(line);
+    const Kind top = stack_.empty() ? Kind::Other : stack_.back().kind;
+    if (!content) {
+        if (event && (top == Kind::Event || top == Kind::Alarm))
+            Fault(event, "в событии строка не по правилам iCalendar (не «ИМЯ:значение»)");
+        return;
+    }
+    if (content->parameterCount == 0 && EqualsAsciiNoCase(content->name, "BEGIN"))
+        return Begin(ComponentName(content->value));
+    if (content->parameterCount == 0 && EqualsAsciiNoCase(content->name, "END"))
+        return End(ComponentName(content->value));
+    if (top == Kind::Event && !event->fault) {
+        Property(*event, *content, line, cut);
+    } else if (top == Kind::Alarm && !event->fault && EqualsAsciiNoCase(content->name, "TRIGGER")) {
+        if (RawAlarm &alarm = event->alarms.back(); alarm.triggers++ == 0)
+            alarm.trigger = line.substr(0, kMaxParsedLine + 1);
+    } else if (top == Kind::Event && EqualsAsciiNoCase(content->name, "SUMMARY") && !event->summary) {
+        event->summary = std::string(content->value.substr(0, kReportedStart)); // for the report
+    }
+}
+
+void CalendarReader::Property(RawEvent &raw, const ContentLine &content, std::string_view line, bool cut) {
+    const auto is = [&content](std::string_view name) { return EqualsAsciiNoCase(content.name, name); };
+    const auto first = [&content](std::optional<std::string> &value) {
+        if (!value) value = std::string(content.value.substr(0, kMaxTextValue));
+    };
+    static const std::string tooLong = "длиннее " + std::to_string(kMaxFoldedLine / 1024) + " КиБ";
+    if (is("SUMMARY")) {
+        if (!raw.summary && (cut || content.value.size() > kMaxTextValue)) {
+            raw.summary = std::string(content.value.substr(0, kReportedStart));
+            Fault(&raw, content.value.size() > kMaxTextValue
+                            ? "название длиннее " + Grouped(kMaxNameCharacters) + " знаков"
+                            : "строка SUMMARY " + tooLong);
+        }
+        first(raw.summary);
+    } else if (is("UID")) {
+        first(raw.uid);
+    } else if (is(kIcsFieldsProperty)) {
+        if (!cut && content.value.size() <= kMaxTextValue) first(raw.fields);
+    } else if (is("CATEGORIES")) {
+        if (cut) Fault(&raw, "строка CATEGORIES " + tooLong);
+        if (!raw.section) raw.section = CategorySection(content.value);
+    } else if (is("STATUS")) {
+        raw.cancelled = raw.cancelled || EqualsAsciiNoCase(Trimmed(content.value), "CANCELLED");
+    } else if (is("X-MICROSOFT-CDO-ALLDAYEVENT")) {
+        raw.allDay = EqualsAsciiNoCase(Trimmed(content.value), "TRUE");
+    } else if (is("RECURRENCE-ID")) {
+        raw.changedOccurrence = true;
+    } else if (is("RDATE")) {
+        raw.extraDates = true;
+    } else if (is("EXDATE")) {
+        raw.exceptionDates = true;
+    } else if (is("EXRULE")) {
+        raw.exceptionRule = true;
+    } else {
+        for (const std::string_view name : {"DTSTART", "DTEND", "DURATION", "RRULE"}) {
+            if (!is(name)) continue;
+            // Each may stand once (a rule once here): libical is given no
+            // more lines than an event can use.
+            const bool again = std::any_of(raw.parsed.begin(), raw.parsed.end(), [name](const std::string &kept) {
+                return EqualsAsciiNoCase(std::string_view(kept).substr(0, name.size()), name) &&
+                       kept.size() > name.size() && (kept[name.size()] == ':' || kept[name.size()] == ';');
+            });
+            if (again)
+                Fault(&raw, name == "RRULE" ? "несколько правил повторения"
+                                            : "в событии несколько строк " + std::string(name));
+            else if (auto why = ParsedLineFault(name, content, line, name == "RRULE"))
+                Fault(&raw, std::move(*why));
+            else
+                raw.parsed.emplace_back(line);
+        }
+    }
+}
+
+void CalendarReader::Begin(std::string name) {
+    if (stack_.size() >= kMaxDepth)
+        return Refuse("компоненты вложены глубже " + std::to_string(kMaxDepth) + " уровней");
+    RawEvent *event = Innermost();
+    Frame frame;
+    frame.name = std::move(name);
+    frame.event = stack_.empty() ? kNone : stack_.back().event;
+    if (frame.name == "VCALENDAR") {
+        // A calendar inside anything is no calendar of the file.
+        if (stack_.empty()) {
+            frame.kind = Kind::Calendar;
+            reading_.isCalendar = true;
+        } else {
+            Fault(event, "в событии вложен календарь");
+        }
+    } else if (frame.name == "VEVENT") {
+        if (++begun_ > kMaxIcsEvents) return Refuse("в файле больше " + Grouped(kMaxIcsEvents) + " событий");
+        frame.kind = Kind::Event;
+        frame.raw = std::make_unique<RawEvent>();
+        if (stack_.empty()) {
+            frame.raw->fault = "событие вне календаря (вне BEGIN:VCALENDAR … END:VCALENDAR)";
+        } else if (event) {
+            frame.raw->fault = "событие вложено в другое событие";
+            Fault(event, "в событии вложено другое событие");
+        } else if (stack_.back().kind != Kind::Calendar) {
+            frame.raw->fault = "событие внутри компонента" + Shown(stack_.back().name);
+        }
+        frame.event = stack_.size();
+    } else if (frame.name == "VALARM" && !stack_.empty() && stack_.back().kind == Kind::Event) {
+        frame.kind = Kind::Alarm;
+        stack_.back().raw->alarms.emplace_back();
+    }
+    ++open_[frame.name];
+    stack_.push_back(std::move(frame));
+}
+
+void CalendarReader::End(const std::string &name) {
+    if (!open_.contains(name)) {
+        Fault(Innermost(), "лишняя строка END" + (Shown(name).empty() ? std::string() : ":" + name));
+        return;
+    }
+    // What is still open inside it was never ended.
+    while (stack_.back().name != name) Pop(false);
+    Pop(true);
+}
+
+void CalendarReader::Pop(bool ended) {
+    Frame frame = std::move(stack_.back());
+    stack_.pop_back();
+    if (--open_[frame.name] == 0) open_.erase(frame.name);
+    switch (frame.kind) {
+    case Kind::Calendar:
+        for (IcsEntry &entry : calendar_.entries) {
+            if (ended)
+                reading_.entries.push_back(std::move(entry));
+            else
+                reading_.refused.push_back({std::move(entry.record.Name), "календарь не закрыт строкой END:VCALENDAR"});
+        }
+        for (IcsRefusal &refusal : calendar_.refused) reading_.refused.push_back(std::move(refusal));
+        calendar_ = {};
+        break;
+    case Kind::Event:
+        if (!ended) Fault(frame.raw.get(), "событие не закрыто строкой END:VEVENT");
+        Finish(*frame.raw);
+        break;
+    case Kind::Alarm:
+        if (!ended) Fault(Innermost(), "напоминание не закрыто строкой END:VALARM");
+        break;
+    case Kind::Other:
+        if (!ended) Fault(Innermost(), "вложенный компонент" + Shown(frame.name) + " не закрыт");
+        break;
+    }
+}
+
+void CalendarReader::Finish(RawEvent &raw) {
+    IcsReading &into = !stack_.empty() && stack_.front().kind == Kind::Calendar ? calendar_ : reading_;
+    IcsEntry entry;
+    if (raw.summary) entry.record.Name = UnescapeIcsText(*raw.summary);
+    if (raw.fault) {
+        std::string name = std::move(entry.record.Name);
+        name.resize(std::min(name.size(), name.find('\0')));
+        into.refused.push_back({std::move(name), std::move(*raw.fault)});
+        return;
+    }
+    if (raw.uid) entry.uid = UnescapeIcsText(*raw.uid);
+    if (auto why = events_.Read(raw, entry))
+        into.refused.push_back({std::move(entry.record.Name), std::move(*why)});
+    else
+        into.entries.push_back(std::move(entry));
 }
 
 using RecordKey = std::tuple<bool, std::string, std::string, std::string, std::string>;
@@ -169,64 +789,25 @@ RecordKey KeyOf(bool isPersonal, std::string_view name, std::string_view day, st
 } // namespace
 
 IcsReading ReadIcsEvents(std::string_view text, bool nationalByDefault) {
-    IcsReading reading;
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    // The calendars are cut into their events, and libical parses one event
-    // at a time: a tree of the whole file would take some twenty times its
-    // size in memory. Only a calendar that ends counts, as libical has it.
-    enum class Where { Outside, InCalendar, InEvent } where = Where::Outside;
-    IcsReading calendar; // the events of the calendar being read
-    std::string event;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", at);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(at, end - at);
-        at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-        // A folded line goes on with a blank or a tab: never a BEGIN or an END.
-        std::string_view name = line;
-        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
-        const auto is = [name](std::string_view wanted) { return EqualsAsciiNoCase(name, wanted); };
-        switch (where) {
-        case Where::Outside:
-            if (is("BEGIN:VCALENDAR")) where = Where::InCalendar;
-            break;
-        case Where::InCalendar:
-            if (is("BEGIN:VEVENT")) {
-                where = Where::InEvent;
-                event = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n";
-            } else if (is("END:VCALENDAR")) {
-                where = Where::Outside;
-                reading.isCalendar = true;
-                for (IcsEntry &entry : calendar.entries) reading.entries.push_back(std::move(entry));
-                for (IcsRefusal &refusal : calendar.refused) reading.refused.push_back(std::move(refusal));
-                calendar = {};
-            }
-            break;
-        case Where::InEvent:
-            event.append(line).append("\r\n");
-            if (!is("END:VEVENT")) break;
-            where = Where::InCalendar;
-            event += "END:VCALENDAR\r\n";
-            if (const std::unique_ptr<icalcomponent, ComponentFree> parsed{icalparser_parse_string(event.c_str())})
-                for (icalcomponent *c = icalcomponent_get_first_component(parsed.get(), ICAL_VEVENT_COMPONENT); c;
-                     c = icalcomponent_get_next_component(parsed.get(), ICAL_VEVENT_COMPONENT))
-                    CollectEvents(c, nationalByDefault, calendar);
-            break;
-        }
-    }
-    return reading;
+    return CalendarReader(nationalByDefault).Read(text);
 }
 
 IcsImport ImportIcs(const std::filesystem::path &memoPath, std::string_view text, bool nationalByDefault) {
     IcsImport result;
     IcsReading reading = ReadIcsEvents(text, nationalByDefault);
+    if (reading.refusal) {
+        result.status = IcsImport::Status::Refused;
+        result.refusal = std::move(*reading.refusal);
+        return result;
+    }
     if (!reading.isCalendar) {
         result.status = IcsImport::Status::NotCalendar;
         return result;
     }
     result.refused = std::move(reading.refused);
 
+    // As the window does at its start.
+    EnsureEventFile(memoPath);
     // The names are checked against the file's encoding as the editor checks them.
     TextFormat format;
     {
@@ -240,14 +821,15 @@ IcsImport ImportIcs(const std::filesystem::path &memoPath, std::string_view text
     }
     std::vector<IcsEntry> candidates;
     for (IcsEntry &entry : reading.entries) {
-        if (auto why = NameFault(entry, format))
+        if (auto why = RecordFault(entry.record, entry.isPersonal, format))
             result.refused.push_back({entry.record.Name, std::move(*why)});
         else
             candidates.push_back(std::move(entry));
     }
 
-    // Which are new is decided under the writer's lock, on the lines it rewrites.
-    std::vector<IcsEntry> added, present;
+    // Which are new is decided under the writer's lock, on the lines it
+    // rewrites: indices into the candidates, which are moved out at the end.
+    std::vector<std::size_t> added, present;
     std::string missing;
     bool asked = false;
     LineChange change;
@@ -256,53 +838,72 @@ IcsImport ImportIcs(const std::filesystem::path &memoPath, std::string_view text
         added.clear();
         present.clear();
         missing.clear();
-        std::set<RecordKey> known;
-        SectionLineWalk(lines, [&known](const SectionEntry &e) {
-            known.insert(KeyOf(e.isPersonal, e.fields.Name, e.fields.Day, e.fields.Month, e.fields.Year));
+        std::map<RecordKey, int> inFile;
+        SectionLineWalk(lines, [&inFile](const SectionEntry &e) {
+            ++inFile[KeyOf(e.isPersonal, e.fields.Name, e.fields.Day, e.fields.Month, e.fields.Year)];
             return true;
         });
-        for (IcsEntry &entry : candidates) {
+        // Alike events of the text are one, unless their UIDs tell them
+        // apart (the export's two alike records); each of those takes one
+        // record of the file, or is added.
+        std::set<std::pair<RecordKey, std::string>> seen;
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            const IcsEntry &entry = candidates[i];
             const EventRecord &r = entry.record;
-            if (known.insert(KeyOf(entry.isPersonal, r.Name, r.Day, r.Month, r.Year)).second)
-                added.push_back(entry);
-            else
-                present.push_back(entry);
+            RecordKey key = KeyOf(entry.isPersonal, r.Name, r.Day, r.Month, r.Year);
+            const auto held = inFile.find(key);
+            if (!seen.emplace(std::move(key), entry.uid).second) {
+                present.push_back(i);
+            } else if (held != inFile.end() && held->second > 0) {
+                --held->second;
+                present.push_back(i);
+            } else {
+                added.push_back(i);
+            }
         }
         for (const bool isPersonal : {false, true}) {
             const bool needed = std::any_of(added.begin(), added.end(),
-                                            [isPersonal](const IcsEntry &e) { return e.isPersonal == isPersonal; });
+                                            [&](std::size_t i) { return candidates[i].isPersonal == isPersonal; });
             if (needed && std::find(lines.begin(), lines.end(), SectionHeader(isPersonal)) == lines.end())
                 missing = SectionHeader(isPersonal);
         }
         return missing.empty() && !added.empty();
     };
     std::array<bool, 2> inserted{}; // by section: only after its first header line
-    change.each = [&added, &inserted](std::string_view line, std::vector<std::string> &out) {
+    change.each = [&](std::string_view line, std::vector<std::string> &out) {
         out.emplace_back(line);
         for (const bool isPersonal : {false, true}) {
             if (inserted[isPersonal] || line != SectionHeader(isPersonal)) continue;
             inserted[isPersonal] = true;
-            for (const IcsEntry &entry : added)
-                if (entry.isPersonal == isPersonal) out.push_back(BuildEventLine(entry.record, isPersonal));
+            for (const std::size_t i : added)
+                if (candidates[i].isPersonal == isPersonal)
+                    out.push_back(BuildEventLine(candidates[i].record, isPersonal));
         }
+    };
+    const auto take = [&candidates](const std::vector<std::size_t> &chosen) {
+        std::vector<IcsEntry> entries;
+        entries.reserve(chosen.size());
+        for (const std::size_t i : chosen) entries.push_back(std::move(candidates[i]));
+        return entries;
     };
 
     const std::optional<FileError> error = RewriteEventFile(memoPath, change);
-    result.present = std::move(present);
     if (!missing.empty()) {
         result.status = IcsImport::Status::NoSection;
         result.missingSection = missing;
-        result.present.clear();
         return result;
     }
-    if (error && asked && added.empty()) return result; // nothing new: the file is left as it is
+    if (error && asked && added.empty()) { // nothing new: the file is left as it is
+        result.present = take(present);
+        return result;
+    }
     if (error) {
         result.status = IcsImport::Status::WriteFailed;
         result.error = error;
-        result.present.clear();
         return result;
     }
-    result.added = std::move(added);
+    result.present = take(present);
+    result.added = take(added);
     return result;
 }
 

@@ -76,6 +76,9 @@ private slots:
             QFile::remove(dir_.filePath(name));
         QVERIFY(WriteBytes(Path("memo.ini"), kMemo));
         QVERIFY(WriteBytes(Path("event.ics"), kEvent));
+        std::string deep = "BEGIN:VCALENDAR\n";
+        for (int level = 0; level < 100; ++level) deep += "BEGIN:X\n";
+        QVERIFY(WriteBytes(Path("deep.ics"), deep));
     }
 
     void isFileCommand_data() {
@@ -115,8 +118,11 @@ private slots:
                                                   << "Не удалось прочитать none.ics: файл не найден";
         QTest::newRow("import of no calendar")
             << QStringList{"--import-ics", "memo.ini", "--file", "memo.ini"} << "не в формате iCalendar";
-        QTest::newRow("import into a missing file") << QStringList{"--import-ics", "event.ics", "--file", "none.ini"}
-                                                    << "Не удалось прочитать none.ini: файла нет";
+        QTest::newRow("import into a missing folder") << QStringList{"--import-ics", "event.ics", "--file", "no/m.ini"}
+                                                      << "Не удалось прочитать no/m.ini: файла нет";
+        QTest::newRow("import of a file refused whole")
+            << QStringList{"--import-ics", "deep.ics", "--file", "memo.ini"}
+            << "Файл deep.ics не прочитан: компоненты вложены глубже 100 уровней. memo.ini не изменён.";
         QTest::newRow("print a year outside")
             << QStringList{"--print-year", "1899", "--pdf", "y.pdf"} << "Год 1899 не из 1900–2099";
         QTest::newRow("print without a PDF") << QStringList{"--print-year", "2024"} << "нужен --pdf";
@@ -163,7 +169,8 @@ private slots:
         QVERIFY(WriteBytes(Path("out.ics"), "old content that is longer than nothing"));
         QCOMPARE(Run({"--export-ics", Path("out.ics"), "--file", Path("memo.ini")}), kCommandDone);
         QVERIFY(ReadBytes(Path("out.ics")).starts_with("BEGIN:VCALENDAR\r\n"));
-        QCOMPARE(pc::test::Entries(dir_.path().toStdString()), QStringList({"event.ics", "memo.ini", "out.ics"}));
+        QCOMPARE(pc::test::Entries(dir_.path().toStdString()),
+                 QStringList({"deep.ics", "event.ics", "memo.ini", "out.ics"}));
     }
 
     // An export or a PDF never lands on the event file it reads, by any path
@@ -309,6 +316,28 @@ private slots:
             QVERIFY2(!(byte == 0xC2 && i + 1 < said.size() && static_cast<unsigned char>(said[i + 1]) < 0xA0),
                      said.constData());
         }
+    }
+
+    // As the window does: a missing memo.ini is made with the default content first.
+    void importIntoMissingFileCreatesIt() {
+        std::string out;
+        QCOMPARE(Run({"--import-ics", Path("event.ics"), "--file", Path("new.ini")}, &out), kCommandDone);
+        QVERIFY2(QString::fromStdString(out).contains(": 1\n  [personal] «Event» 1.1.2020\n"), out.c_str());
+        const std::string memo = ReadBytes(Path("new.ini"));
+        QVERIFY(memo.find("\r\n[personal]\r\nEvent,1,1,2020,\r\n") != std::string::npos);
+        QVERIFY(memo.find("\r\n[national]\r\n") != std::string::npos);
+    }
+
+    // A name the report echoes is cut to 80 characters.
+    void reportCutsLongNames() {
+        const std::string name = std::string(80, 'a') + std::string(100, 'b');
+        QVERIFY(WriteBytes(Path("long.ics"), "BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:" + name +
+                                                 "\nDTSTART:20200101T090000Z\nEND:VEVENT\nEND:VCALENDAR\n"));
+        std::string out;
+        QCOMPARE(Run({"--import-ics", Path("long.ics"), "--file", Path("memo.ini")}, &out), kCommandDone);
+        QVERIFY2(out.find("  «" + std::string(80, 'a') + "…» — событие со временем\n") != std::string::npos,
+                 out.c_str());
+        QVERIFY(out.find(std::string(80, 'a') + 'b') == std::string::npos);
     }
 
     // Without --file: memo.ini of the current folder, else the menu entry's.

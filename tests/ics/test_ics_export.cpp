@@ -77,10 +77,15 @@ private slots:
                                            << "2000-02-14"
                                            << "FREQ=YEARLY"
                                            << "national" << 14;
-        QTest::newRow("lead of 0: on the day") << false << "Сегодня,3,3,0"
-                                               << "2000-03-03"
-                                               << "FREQ=YEARLY"
-                                               << "national" << 0;
+        // A lead of 0 reminds at every start until the date, a year ahead at most.
+        QTest::newRow("lead of 0: a year ahead") << false << "Сегодня,3,3,0"
+                                                 << "2000-03-03"
+                                                 << "FREQ=YEARLY"
+                                                 << "national" << 365;
+        QTest::newRow("lead past what seconds in an int hold") << false << "Долго,3,3,30000"
+                                                               << "2000-03-03"
+                                                               << "FREQ=YEARLY"
+                                                               << "national" << 30000;
         QTest::newRow("personal starts in its year") << true << "Свадьба,5,10,1985,3"
                                                      << "1985-10-05"
                                                      << "FREQ=YEARLY"
@@ -131,7 +136,7 @@ private slots:
             QVERIFY(alarms.isEmpty());
         } else {
             QCOMPARE(alarms.size(), 1);
-            QCOMPARE(alarms[0].toInt(), -alarmDays * 24 * 60 * 60);
+            QCOMPARE(alarms[0].toInteger(), -qint64(alarmDays) * 24 * 60 * 60);
         }
     }
 
@@ -158,7 +163,26 @@ private slots:
         QTest::newRow("29 February of a common year") << true << "Никогда,29,2,2001,"
                                                       << "29 февраля в невисокосном году";
         QTest::newRow("personal year not a number") << true << "Когда-то,1,1,давно,"
-                                                    << "год не целое число от 1 до 9999";
+                                                    << "год не целое число от 1 до 3000";
+        QTest::newRow("year past libical's dates") << true << "Потомки,1,1,3001,"
+                                                   << "год не целое число от 1 до 3000";
+        // What the import would not take back, or RFC 5545 forbids.
+        QTest::newRow("no name") << false << ",1,1,"
+                                 << "нет названия";
+        QTest::newRow("tab in the name") << false << "Таб\tуляция,1,1,"
+                                         << "в названии управляющий знак";
+        QTest::newRow("escape in the name") << true << "Esc\x1b[2J,1,1,1990,"
+                                            << "в названии управляющий знак";
+        QTest::newRow("control character in the lead") << false << "Лид,1,1,\x01"
+                                                       << "в дате или напоминании управляющий знак";
+        QTest::newRow("name like a header") << false << "[Скобка,1,1,"
+                                            << "название начинается с «End», «'» или «[»";
+        QTest::newRow("line over the editor's bound")
+            << false << QString(32800, 'a') + ",1,1,"
+            << "в названии знаки, которых нет в кодировке файла, или оно слишком длинное";
+        QTest::newRow("name Windows-1251 lacks")
+            << false << "Торт 🎂,1,1,"
+            << "в названии знаки, которых нет в кодировке файла, или оно слишком длинное";
     }
     void lineLeftOut() {
         QFETCH(bool, personal);
@@ -171,6 +195,42 @@ private slots:
         QCOMPARE(QString::fromStdString(exported.leftOut[0].line), line);
         QCOMPARE(QString::fromStdString(exported.leftOut[0].reason), reason);
         QCOMPARE(ReadBack(exported.text).size(), 0);
+    }
+
+    // RFC 5545: lines of at most 75 bytes, valid UTF-8, no control
+    // character but the CR LF that ends each line; on a file with every
+    // kind of record, those left out among them.
+    void writesNoForbiddenCharacter() {
+        const std::vector<std::string> lines = {"[national]",
+                                                "Новый Год,1,1,7",
+                                                "Пробелы ,2,1,0",
+                                                "Таб\tуляция,3,1,",
+                                                "Лид,4,1,\x01",
+                                                "Месяц,5, 02,скоро",
+                                                std::string(200, 'a') + "Ж" + std::string(200, 'b') + ",6,1,3",
+                                                "Del\x7f,7,1,",
+                                                "End [national]",
+                                                "[personal]",
+                                                "Точка; запятая\\,1,2,1990,0",
+                                                std::string(300, 'x') + ",2,2,01990,1000",
+                                                "End [personal]"};
+        const IcsExport exported = Export(lines);
+        QCOMPARE(exported.events, 6);
+        QCOMPARE(exported.leftOut.size(), std::size_t{3});
+        const std::string &text = exported.text;
+        QVERIFY(text.ends_with("\r\n"));
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t end = text.find("\r\n", at);
+            QVERIFY(end != std::string::npos);
+            const std::string_view line = std::string_view(text).substr(at, end - at);
+            QVERIFY2(line.size() <= 75, std::string(line).c_str());
+            QVERIFY2(pc::IsValidUtf8(line), std::string(line).c_str());
+            for (const char c : line)
+                QVERIFY2(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, std::string(line).c_str());
+            at = end + 2;
+        }
+        QCOMPARE(ReadBack(text).size(), 6);
     }
 
     // A calendar application keeps its copy of an event by UID: the same

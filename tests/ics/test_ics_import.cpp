@@ -1,6 +1,7 @@
 #include "ics/ics_export.h"
 #include "ics/ics_import.h"
 
+#include "events/cp1251.h"
 #include "events/store/event_file.h"
 #include "support/faulty_file_ops.h"
 #include "support/file_helpers.h"
@@ -8,8 +9,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace pc;
 using pc::test::ReadBytes;
@@ -177,6 +181,69 @@ QStringList SectionLines(const std::filesystem::path &path, bool isPersonal) {
     return lines;
 }
 
+const QByteArray kYearly = "DTSTART;VALUE=DATE:20200101\r\nRRULE:FREQ=YEARLY\r\n";
+
+QByteArray Calendar(const QByteArray &body) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + body + "END:VCALENDAR\r\n";
+}
+
+QByteArray Event(const QByteArray &name, const QByteArray &body = kYearly) {
+    return "BEGIN:VEVENT\r\nSUMMARY:" + name + "\r\n" + body + "END:VEVENT\r\n";
+}
+
+// An event that never ends.
+QByteArray Open(const QByteArray &name, const QByteArray &body = kYearly) {
+    return "BEGIN:VEVENT\r\nSUMMARY:" + name + "\r\n" + body;
+}
+
+// The records of both sections, "national: line" and "personal: line".
+QStringList RecordLines(const std::filesystem::path &path) {
+    QStringList lines;
+    for (const bool personal : {false, true})
+        for (const QString &line : SectionLines(path, personal))
+            lines << (personal ? "personal: " : "national: ") + line;
+    return lines;
+}
+
+// What is written to standard error meanwhile: libical's own messages would be.
+class ErrorOutput {
+public:
+    ErrorOutput() : file_(std::tmpfile()) {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        dup2(fileno(file_), 2);
+    }
+    ~ErrorOutput() {
+        if (saved_ >= 0) Text();
+        std::fclose(file_);
+    }
+    ErrorOutput(const ErrorOutput &) = delete;
+    ErrorOutput &operator=(const ErrorOutput &) = delete;
+
+    std::string Text() {
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+        std::string text;
+        std::rewind(file_);
+        for (int c; (c = std::fgetc(file_)) != EOF;) text += static_cast<char>(c);
+        return text;
+    }
+
+private:
+    std::FILE *file_;
+    int saved_ = -1;
+};
+
+QStringList Refusals(const IcsImport &result) {
+    QStringList refusals;
+    for (const IcsRefusal &r : result.refused)
+        refusals << QString::fromStdString(r.name) + " — " + QString::fromStdString(r.reason);
+    refusals.sort();
+    return refusals;
+}
+
 } // namespace
 
 class TestIcsImport : public QObject {
@@ -203,10 +270,12 @@ private slots:
 
         QTest::newRow("yearly, no category, 36 h alarm") << "День рождения Анны"
                                                          << "День рождения Анны,15,3,1980,2" << true << "";
+        // 10 days before the end is 9 before the date, more than the audio alarm's 3.
         QTest::newRow("yearly national, end and audio alarms") << "День города"
-                                                               << "День города,12,9,3" << false << "";
-        QTest::newRow("one-off, alarms not before the start") << "Поход"
-                                                              << "Поход,5,7,2025," << true << "";
+                                                               << "День города,12,9,9" << false << "";
+        // 1 July 09:00 is 3 days 15 hours before 5 July; 9:00 on the day adds nothing.
+        QTest::newRow("one-off, alarm at a time and one on the day") << "Поход"
+                                                                     << "Поход,5,7,2025,4" << true << "";
         QTest::newRow("alarm beyond the editor's limit") << "Ровно год"
                                                          << "Ровно год,8,8,2021,365" << true << "";
         QTest::newRow("29 February as the export writes it") << "Високосный"
@@ -264,8 +333,8 @@ private slots:
 
     void handWrittenInFileOrder() {
         QCOMPARE(SectionLines(memo_, true),
-                 QStringList({"День рождения Анны,15,3,1980,2", "Поход,5,7,2025,", "Ровно год,8,8,2021,365"}));
-        QCOMPARE(SectionLines(memo_, false), QStringList({"День города,12,9,3", "Високосный,29,2,"}));
+                 QStringList({"День рождения Анны,15,3,1980,2", "Поход,5,7,2025,4", "Ровно год,8,8,2021,365"}));
+        QCOMPARE(SectionLines(memo_, false), QStringList({"День города,12,9,9", "Високосный,29,2,"}));
         QCOMPARE(handWritten_.added.size(), std::size_t{5});
         QVERIFY(handWritten_.present.empty());
         const auto cut = std::find_if(handWritten_.added.begin(), handWritten_.added.end(),
@@ -371,7 +440,6 @@ private slots:
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("memo.ini") << QByteArray(kEmptySections);
         QTest::newRow("plain text") << QByteArray("BEGIN is a word\nand so is END\n");
-        QTest::newRow("calendar cut short") << QByteArray("BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:x\n");
         QTest::newRow("vCard") << QByteArray("BEGIN:VCARD\nVERSION:3.0\nFN:Иван\nEND:VCARD\n");
     }
     void notACalendar() {
@@ -428,31 +496,366 @@ private slots:
         QVERIFY(ReadBytes(memo).starts_with("\xEF\xBB\xBF[national]\n"));
     }
 
-    // Exported and imported into empty sections, the events come back as they were.
-    void exportThenImportGivesTheSameEvents() {
-        const QStringList national = {"Новый Год,1,1,7", "Похмелье после Нового Года,2,1,", "Касьянов день,29,2,",
-                                      "Масленица,14,2,14", "День Конституции,12,12,365"};
-        const QStringList personal = {"День рождения бабушки,23,8,1941,15", "Високосная,29,2,2004,1",
-                                      "Выпуск,30,6,2001,", "Свадьба,5,10,1985,3"};
-        std::vector<std::string> lines = {"[national]"};
-        for (const QString &line : national) lines.push_back(line.toStdString());
-        lines.insert(lines.end(), {"End [national]", "[personal]"});
-        for (const QString &line : personal) lines.push_back(line.toStdString());
-        lines.push_back("End [personal]");
-        const std::vector<std::string_view> views(lines.begin(), lines.end());
-        const IcsExport exported = ExportIcs(views, IcsStamp{});
-        QCOMPARE(exported.events, int(national.size() + personal.size()));
+    // Files that break the format, and files as other programs write them:
+    // each event added or refused with its reason; memo.ini byte for byte
+    // as it was when nothing is added.
+    void hostileAndRealWorldFile_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QStringList>("refused"); // "name — reason", in any order
 
+        const QByteArray nul("DESCRIPTION:a\0b\r\n", 17);
+        QTest::newRow("NUL in an event") << Calendar(Event("Ноль", kYearly + nul)) << QStringList()
+                                         << QStringList{"Ноль — в событии нулевой байт"};
+        QTest::newRow("event in an event")
+            << Calendar(Open("Снаружи") + Event("Внутри") + "END:VEVENT\r\n") << QStringList()
+            << QStringList{"Внутри — событие вложено в другое событие", "Снаружи — в событии вложено другое событие"};
+        QTest::newRow("event never ended, next calendar")
+            << Calendar(Open("Без конца")) + Calendar(Event("Следующее"))
+            << QStringList{"personal: Следующее,1,1,2020,"}
+            << QStringList{"Без конца — событие не закрыто строкой END:VEVENT"};
+        QTest::newRow("calendar in an event")
+            << Calendar(Open("С календарём") + Calendar(Event("Вложенное")) + "END:VEVENT\r\n") << QStringList()
+            << QStringList{"Вложенное — событие вложено в другое событие", "С календарём — в событии вложен календарь"};
+        QTest::newRow("alarm never ended")
+            << Calendar(Event("Будильник", kYearly + "BEGIN:VALARM\r\nTRIGGER:-P1D\r\n")) << QStringList()
+            << QStringList{"Будильник — напоминание не закрыто строкой END:VALARM"};
+        QTest::newRow("unknown component never ended")
+            << Calendar(Event("Чужое", kYearly + "BEGIN:X-FOO\r\nX-A:b\r\n")) << QStringList()
+            << QStringList{"Чужое — вложенный компонент «X-FOO» не закрыт"};
+        QByteArray deep;
+        for (int level = 0; level < 98; ++level) deep += "BEGIN:X-L" + QByteArray::number(level) + "\r\n";
+        for (int level = 97; level >= 0; --level) deep += "END:X-L" + QByteArray::number(level) + "\r\n";
+        QTest::newRow("unknown components 100 levels deep")
+            << Calendar(Event("Глубоко", kYearly + deep)) << QStringList{"personal: Глубоко,1,1,2020,"}
+            << QStringList();
+        // libical printed "Encountered END before BEGIN" for each.
+        QTest::newRow("END before any BEGIN")
+            << "END:VEVENT\r\nEND:VCALENDAR\r\n" + Calendar("END:VALARM\r\n" + Event("После"))
+            << QStringList{"personal: После,1,1,2020,"} << QStringList();
+        QTest::newRow("END of nothing open") << Calendar(Event("Лишнее", kYearly + "END:VTODO\r\n")) << QStringList()
+                                             << QStringList{"Лишнее — лишняя строка END:VTODO"};
+        QTest::newRow("line that is no content line")
+            << Calendar(Event("Текст", kYearly + "просто текст\r\n")) << QStringList()
+            << QStringList{"Текст — в событии строка не по правилам iCalendar (не «ИМЯ:значение»)"};
+        QTest::newRow("bare CR in a name")
+            << Calendar(Event("Хвост\rX")) << QStringList() << QStringList{"Хвост\rX — в названии управляющий знак"};
+        QTest::newRow("CR line ends, a CR in a name")
+            << QByteArray(Calendar(Event("Хвост\rпродолжение"))).replace("\r\n", "\r") << QStringList()
+            << QStringList{"Хвост — в событии строка не по правилам iCalendar (не «ИМЯ:значение»)"};
+        QTest::newRow("event outside the calendar")
+            << Event("Снаружи") + Calendar(Event("Внутри")) << QStringList{"personal: Внутри,1,1,2020,"}
+            << QStringList{"Снаружи — событие вне календаря (вне BEGIN:VCALENDAR … END:VCALENDAR)"};
+        QTest::newRow("event in a to-do")
+            << Calendar("BEGIN:VTODO\r\n" + Event("В задаче") + "END:VTODO\r\n") << QStringList()
+            << QStringList{"В задаче — событие внутри компонента «VTODO»"};
+        QTest::newRow("calendar cut short")
+            << "BEGIN:VCALENDAR\r\n" + Event("Целое") + Open("Оборванное") << QStringList()
+            << QStringList{"Оборванное — событие не закрыто строкой END:VEVENT",
+                           "Целое — календарь не закрыт строкой END:VCALENDAR"};
+
+        // One date every year, or refused.
+        QTest::newRow("cancelled") << Calendar(Event("Отменено", kYearly + "STATUS:CANCELLED\r\n")) << QStringList()
+                                   << QStringList{"Отменено — событие отменено (STATUS:CANCELLED)"};
+        QTest::newRow("another calendar's year")
+            << Calendar(Event("Песах", "DTSTART;VALUE=DATE:20200409\r\nRRULE:RSCALE=HEBREW;FREQ=YEARLY\r\n"))
+            << QStringList() << QStringList{"Песах — повторяется по календарю «HEBREW», не по григорианскому"};
+        QTest::newRow("excluded dates")
+            << Calendar(Event("Кроме", kYearly + "EXDATE;VALUE=DATE:20210101\r\n")) << QStringList()
+            << QStringList{"Кроме — у повторения есть исключённые даты (EXDATE), календарь их не хранит"};
+        QTest::newRow("excluding rule")
+            << Calendar(Event("Правило", kYearly + "EXRULE:FREQ=YEARLY;INTERVAL=2\r\n")) << QStringList()
+            << QStringList{"Правило — у повторения есть правило исключений (EXRULE), календарь его не хранит"};
+        QTest::newRow("more dates") << Calendar(Event("Ещё", kYearly + "RDATE;VALUE=DATE:20200601\r\n"))
+                                    << QStringList()
+                                    << QStringList{
+                                           "Ещё — у события есть дополнительные даты (RDATE), а в календаре одна дата"};
+        QTest::newRow("more dates of a one-off")
+            << Calendar(Event("Дважды", "DTSTART;VALUE=DATE:20200101\r\nRDATE;VALUE=DATE:20200601\r\n"))
+            << QStringList()
+            << QStringList{"Дважды — у события есть дополнительные даты (RDATE), а в календаре одна дата"};
+        QTest::newRow("29 February of a common year")
+            << Calendar(Event("Нет дня", "DTSTART;VALUE=DATE:19990229\r\n")) << QStringList()
+            << QStringList{"Нет дня — в дате начала 1999-02-29 нет такого дня: год не високосный"};
+        QTest::newRow("month 13") << Calendar(Event("Месяц", "DTSTART;VALUE=DATE:20001301\r\n")) << QStringList()
+                                  << QStringList{"Месяц — в дате начала 2000-13-01 нет такого месяца"};
+        QTest::newRow("day 32") << Calendar(Event("День", "DTSTART;VALUE=DATE:20000132\r\n")) << QStringList()
+                                << QStringList{"День — в дате начала 2000-01-32 нет такого дня"};
+        QTest::newRow("30 February") << Calendar(Event("Февраль", "DTSTART;VALUE=DATE:20000230\r\n")) << QStringList()
+                                     << QStringList{"Февраль — в дате начала 2000-02-30 нет такого дня"};
+        QTest::newRow("day 00") << Calendar(Event("Ноль", "DTSTART;VALUE=DATE:20000100\r\n")) << QStringList()
+                                << QStringList{"Ноль — в дате начала 2000-01-00 нет такого дня"};
+        QTest::newRow("week date") << Calendar(Event("Неделя", "DTSTART;VALUE=DATE:2020-W01-1\r\n")) << QStringList()
+                                   << QStringList{"Неделя — дата начала «2020-W01-1» не в виде ГГГГММДД"};
+        QTest::newRow("no start") << Calendar(Event("Когда", "RRULE:FREQ=YEARLY\r\n")) << QStringList()
+                                  << QStringList{"Когда — нет даты начала"};
+        QTest::newRow("two starts") << Calendar(Event("Два начала", kYearly + "DTSTART;VALUE=DATE:20200202\r\n"))
+                                    << QStringList() << QStringList{"Два начала — в событии несколько строк DTSTART"};
+        QTest::newRow("two rules") << Calendar(Event("Два правила", kYearly + "RRULE:FREQ=YEARLY\r\n")) << QStringList()
+                                   << QStringList{"Два правила — несколько правил повторения"};
+        QTest::newRow("start line over the bound")
+            << Calendar(Event("Длинно", "DTSTART;X-A=" + QByteArray(1100, 'a') + ":20200101\r\n")) << QStringList()
+            << QStringList{"Длинно — строка DTSTART длиннее 1024 байт"};
+        QTest::newRow("nine parameters") << Calendar(Event("Параметры",
+                                                           "DTSTART;A=1;B=2;C=3;D=4;E=5;F=6;G=7;H=8;I=9:20200101\r\n"))
+                                         << QStringList()
+                                         << QStringList{"Параметры — в строке DTSTART больше 8 параметров"};
+        QTest::newRow("two values in a start")
+            << Calendar(Event("Значения", "DTSTART:20200101,20200102\r\n")) << QStringList()
+            << QStringList{"Значения — в строке DTSTART несколько значений"};
+        QTest::newRow("unreadable rule")
+            << Calendar(Event("Правило", "DTSTART:20200101\r\nRRULE:FREQ=YEARLY;UNTIL=never\r\n")) << QStringList()
+            << QStringList{"Правило — правило повторения «FREQ=YEARLY;UNTIL=never» не разобрано"};
+
+        // As other programs write them.
+        QTest::newRow("Outlook all-day")
+            << Calendar(Event("Outlook",
+                              "DTSTART;TZID=\"W. Europe Standard Time\":20200101T000000\r\n"
+                              "DTEND;TZID=\"W. Europe Standard Time\":20200102T000000\r\nRRULE:FREQ=YEARLY\r\n"
+                              "X-MICROSOFT-CDO-ALLDAYEVENT:TRUE\r\n"))
+            << QStringList{"personal: Outlook,1,1,2020,"} << QStringList();
+        QTest::newRow("Outlook all-day of two days")
+            << Calendar(Event("Два дня", "DTSTART:20200101T000000\r\nDTEND:20200103T000000\r\n"
+                                         "X-MICROSOFT-CDO-ALLDAYEVENT:TRUE\r\n"))
+            << QStringList() << QStringList{"Два дня — длится больше одного дня"};
+        QTest::newRow("Outlook flag on a timed event")
+            << Calendar(Event("Утро", "DTSTART:20200101T090000\r\nX-MICROSOFT-CDO-ALLDAYEVENT:TRUE\r\n"))
+            << QStringList() << QStringList{"Утро — событие со временем"};
+        QTest::newRow("all-day with its end")
+            << Calendar(Event("С концом", "DTSTART;VALUE=DATE:20200101\r\nDTEND;VALUE=DATE:20200102\r\n"
+                                          "RRULE:FREQ=YEARLY;BYMONTH=1;BYMONTHDAY=1\r\nTRANSP:TRANSPARENT\r\n"
+                                          "X-APPLE-TRAVEL-ADVISORY-BEHAVIOR:AUTOMATIC\r\n"))
+            << QStringList{"personal: С концом,1,1,2020,"} << QStringList();
+        QTest::newRow("blanks around the name")
+            << Calendar(Event("  Пробелы ")) << QStringList{"personal:   Пробелы ,1,1,2020,"} << QStringList();
+        QTest::newRow("escaped text") << Calendar(Event("Точка\\; слэш \\\\ и \\x"))
+                                      << QStringList{"personal: Точка; слэш \\ и \\x,1,1,2020,"} << QStringList();
+        // Read no further than a name can go: the report gets its start.
+        QTest::newRow("name past any record") << Calendar(Event(QByteArray(4 * 32767 + 1, 'a'))) << QStringList()
+                                              << QStringList{QString(1024, 'a') + " — название длиннее 32 767 знаков"};
+        QByteArray folded;
+        for (int i = 0; i < 4000; ++i) folded += "\r\n " + QByteArray(70, 'c');
+        QTest::newRow("categories folded past the bound")
+            << Calendar(Event("Категории", kYearly + "CATEGORIES:a" + folded + "\r\n")) << QStringList()
+            << QStringList{"Категории — строка CATEGORIES длиннее 256 КиБ"};
+        QTest::newRow("description folded past the bound")
+            << Calendar(Event("Описание", kYearly + "DESCRIPTION:a" + folded + "\r\n"))
+            << QStringList{"personal: Описание,1,1,2020,"} << QStringList();
+        QTest::newRow("long name folded")
+            << Calendar(Event(QByteArray(70, 'a') + "\r\n " + QByteArray(70, 'b')))
+            << QStringList{"personal: " + QByteArray(70, 'a') + QByteArray(70, 'b') + ",1,1,2020,"} << QStringList();
+    }
+    void hostileAndRealWorldFile() {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, refused);
         QTemporaryDir dir;
         const std::filesystem::path memo = dir.filePath("memo.ini").toStdString();
         QVERIFY(WriteBytes(memo, kEmptySections));
-        const IcsImport result = ImportIcs(memo, exported.text, false);
+        ErrorOutput errors;
+        const IcsImport result = ImportIcs(memo, text.toStdString(), false);
+        QCOMPARE(errors.Text(), std::string());
         QCOMPARE(result.status, IcsImport::Status::Done);
-        QVERIFY(result.refused.empty());
+        QCOMPARE(RecordLines(memo), added);
+        refused.sort();
+        QCOMPARE(Refusals(result), refused);
+        if (added.isEmpty()) QCOMPARE(ReadBytes(memo), std::string(kEmptySections));
+    }
+
+    // What each alarm of a yearly event becomes: the lead, and the note the
+    // report shows with the event.
+    void alarm_data() {
+        QTest::addColumn<QByteArray>("alarms");
+        QTest::addColumn<QString>("lead");
+        QTest::addColumn<QString>("note");
+        const auto alarm = [](const QByteArray &trigger) {
+            return "BEGIN:VALARM\r\nACTION:DISPLAY\r\n" + trigger + "\r\nEND:VALARM\r\n";
+        };
+        const QString onTheDay = "напоминание в день события поставлено за 1 дн., ближайшее, что напомнит в этот день";
+        QTest::newRow("at the start") << alarm("TRIGGER:PT0S") << "1" << onTheDay;
+        QTest::newRow("0 days before") << alarm("TRIGGER:-P0D") << "1" << onTheDay;
+        QTest::newRow("9 in the morning") << alarm("TRIGGER:PT9H") << "1" << onTheDay;
+        QTest::newRow("the evening before") << alarm("TRIGGER:-PT1H") << "1"
+                                            << "";
+        QTest::newRow("a day before the end") << alarm("TRIGGER;RELATED=END:-P1D") << "1" << onTheDay;
+        QTest::newRow("3 days before the end") << alarm("TRIGGER;RELATED=END:-P3D") << "2"
+                                               << "";
+        QTest::newRow("related start") << alarm("TRIGGER;RELATED=START:-P3D") << "3"
+                                       << "";
+        QTest::newRow("at a time before the start") << alarm("TRIGGER;VALUE=DATE-TIME:20191230T090000Z") << "2"
+                                                    << "";
+        // Before the next year's date, late in the first year.
+        QTest::newRow("at a time in a later year") << alarm("TRIGGER;VALUE=DATE-TIME:20241229T000000Z") << "3"
+                                                   << "";
+        QTest::newRow("two alarms") << alarm("TRIGGER:-P1D") + alarm("TRIGGER:-P1W") << "7"
+                                    << "";
+        QTest::newRow("beyond the editor's limit") << alarm("TRIGGER:-P400D") << "365"
+                                                   << "напоминание за 400 дн. сокращено до 365";
+        QTest::newRow("after the day") << alarm("TRIGGER:PT25H") << ""
+                                       << "напоминание после дня события не перенесено";
+        QTest::newRow("after the day and before it") << alarm("TRIGGER:P2D") + alarm("TRIGGER:-P2D") << "2"
+                                                     << "напоминание после дня события не перенесено";
+        QTest::newRow("unreadable") << alarm("TRIGGER:soon") << ""
+                                    << "напоминание «soon» не разобрано и не перенесено";
+        QTest::newRow("unknown relation") << alarm("TRIGGER;RELATED=MIDDLE:-P1D") << ""
+                                          << "напоминание «-P1D» не разобрано и не перенесено";
+        QTest::newRow("no time") << alarm("DESCRIPTION:x") << ""
+                                 << "напоминание без срока (TRIGGER) не перенесено";
+        QTest::newRow("two times") << alarm("TRIGGER:-P1D\r\nTRIGGER:-P2D") << ""
+                                   << "напоминание с несколькими сроками (TRIGGER) не перенесено";
+    }
+    void alarm() {
+        QFETCH(QByteArray, alarms);
+        QFETCH(QString, lead);
+        QFETCH(QString, note);
+        const IcsReading reading = ReadIcsEvents(Calendar(Event("Событие", kYearly + alarms)).toStdString(), false);
+        QVERIFY(reading.refused.empty());
+        QCOMPARE(reading.entries.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(reading.entries[0].record.Lead), lead);
+        QCOMPARE(QString::fromStdString(reading.entries[0].note), note);
+    }
+
+    // A file beyond a bound is refused whole, before anything is read into memo.ini.
+    void fileRefusedWhole_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("reason");
+        QByteArray deep = "BEGIN:VCALENDAR\r\n";
+        for (int level = 0; level < 100; ++level) deep += "BEGIN:X-L\r\n";
+        QTest::newRow("101 levels") << deep << "компоненты вложены глубже 100 уровней";
+        QByteArray events = "BEGIN:VCALENDAR\r\n";
+        for (std::size_t i = 0; i <= kMaxIcsEvents; ++i) events += "BEGIN:VEVENT\r\nEND:VEVENT\r\n";
+        QTest::newRow("one event too many") << events + "END:VCALENDAR\r\n"
+                                            << "в файле больше 200 000 событий";
+        QTest::newRow("one byte too many") << QByteArray(kMaxIcsBytes + 1, ' ') << "файл больше 64 МиБ";
+    }
+    void fileRefusedWhole() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const std::filesystem::path memo = dir.filePath("memo.ini").toStdString();
+        QVERIFY(WriteBytes(memo, kEmptySections));
+        const IcsImport result = ImportIcs(memo, std::string_view(text.constData(), std::size_t(text.size())), false);
+        QCOMPARE(result.status, IcsImport::Status::Refused);
+        QCOMPARE(QString::fromStdString(result.refusal), reason);
+        QVERIFY(result.refused.empty() && result.added.empty());
+        QCOMPARE(ReadBytes(memo), std::string(kEmptySections));
+    }
+
+    // As the window does at its start: a missing memo.ini is made first.
+    void importIntoMissingFile() {
+        QTemporaryDir dir;
+        const std::filesystem::path memo = dir.filePath("memo.ini").toStdString();
+        const IcsImport result = ImportIcs(memo, Calendar(Event("Новое")).toStdString(), false);
+        QCOMPARE(result.status, IcsImport::Status::Done);
+        QCOMPARE(result.added.size(), std::size_t{1});
+        const EventFile content = ReadEventFile(memo);
+        QCOMPARE(content.status(), ReadStatus::Ok);
+        QCOMPARE(SectionLines(memo, true).first(), QStringLiteral("Новое,1,1,2020,"));
+        // The default file around it, every line of it kept.
+        std::vector<std::string> expected = DefaultEventLines();
+        const auto header = std::find(expected.begin(), expected.end(), "[personal]");
+        expected.insert(header + 1, "Новое,1,1,2020,");
+        QCOMPARE(std::vector<std::string>(content.lines().begin(), content.lines().end()), expected);
+    }
+
+    // Export, import into empty sections, export again: every record the
+    // export writes comes back as it stood, spelling and duplicates kept, and
+    // the second export is the first byte for byte; a second import adds nothing.
+    void exportImportExportIsTheIdentity_data() {
+        QTest::addColumn<bool>("utf8");
+        QTest::newRow("Windows-1251, CR LF") << false;
+        QTest::newRow("UTF-8, LF") << true;
+    }
+    void exportImportExportIsTheIdentity() {
+        QFETCH(bool, utf8);
+        QStringList national = {"Новый Год,1,1,7",
+                                "Похмелье после Нового Года,2,1,",
+                                "Касьянов день,29,2,",
+                                "День Конституции,12,12,365",
+                                "Пробел в конце ,3,1,",
+                                "  Пробелы в начале,4,1,",
+                                "Месяц с нулём,5,02,",
+                                "Месяц с пробелом,6, 3,",
+                                "Месяц 2.0,15,2.0,",
+                                "Напоминание 0,7,1,0",
+                                "Напоминание 1000,8,1,1000",
+                                "Напоминание с пробелом,9,1, 7",
+                                "Напоминание 007,10,1,007",
+                                "Напоминание словом,11,1,скоро",
+                                "Отрицательное,12,1,-5",
+                                "Дважды,13,1,",
+                                "Дважды,13,1,",
+                                "Точка; с \\ и \"кавычками\",14,1,"};
+        QStringList personal = {"Trailing ,1,1,1990,",    "Trailing,1,1,1990,",    "День рождения бабушки,23,8,1941,15",
+                                "Високосная,29,2,2004,1", "Прадед,6,6,1850,",      "Год с нулём,7,7,01990,",
+                                "Ноль,8,8,1990,0",        "Большой год,9,9,3000,3"};
+        if (utf8) personal << "Торт 🎂,4,4,2020,";
+        std::string bytes = utf8 ? "[national]\n" : "[national]\r\n";
+        const char *const end = utf8 ? "\n" : "\r\n";
+        for (const QString &line : national) bytes += line.toStdString() + end;
+        bytes += std::string("End [national]") + end + "[personal]" + end;
+        for (const QString &line : personal) bytes += line.toStdString() + end;
+        bytes += std::string("End [personal]") + end;
+        QTemporaryDir dir;
+        const std::filesystem::path source = dir.filePath("source.ini").toStdString();
+        const std::filesystem::path memo = dir.filePath("memo.ini").toStdString();
+        if (!utf8) bytes = *EncodeCp1251(bytes);
+        QVERIFY(WriteBytes(source, bytes));
+        const auto exportOf = [](const std::filesystem::path &path) {
+            const EventFile content = ReadEventFile(path);
+            return ExportIcs(content.lines(), IcsStamp{2026, 3, 1, 9, 30, 0}, content.format());
+        };
+        const IcsExport first = exportOf(source);
+        QVERIFY(first.leftOut.empty());
+        QCOMPARE(first.events, int(national.size() + personal.size()));
+
+        // Marked, as an ASCII file would be read as Windows-1251.
+        const std::string empty = utf8 ? "\xEF\xBB\xBF[national]\nEnd [national]\n[personal]\nEnd [personal]\n"
+                                       : "[national]\r\nEnd [national]\r\n[personal]\r\nEnd [personal]\r\n";
+        QVERIFY(WriteBytes(memo, utf8 ? empty : *EncodeCp1251(empty)));
+        const IcsImport result = ImportIcs(memo, first.text, false);
+        QCOMPARE(result.status, IcsImport::Status::Done);
+        QVERIFY2(result.refused.empty(), qPrintable(Refusals(result).join("\n")));
         QCOMPARE(SectionLines(memo, false), national);
         QCOMPARE(SectionLines(memo, true), personal);
-        // What the rewrite keeps: the file's code page and line ends.
-        QVERIFY(ReadBytes(memo).find("\r\n[week]\r\nFirst\r\nEnd [week]\r\n") != std::string::npos);
+        QCOMPARE(exportOf(memo).text, first.text);
+
+        const std::string imported = ReadBytes(memo);
+        const IcsImport again = ImportIcs(memo, first.text, false);
+        QVERIFY(again.added.empty());
+        QCOMPARE(again.present.size(), std::size_t(national.size() + personal.size()));
+        QCOMPARE(ReadBytes(memo), imported);
+    }
+
+    // Fields the import reads back only while the event still says what
+    // they say: changed in another program, the event's own date and alarm count.
+    void recordFieldsOfAChangedEvent_data() {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("as exported") << QByteArray() << QByteArray() << "Месяц с нулём,5,02,0";
+        QTest::newRow("date moved") << QByteArray("DTSTART;VALUE=DATE:20000205")
+                                    << QByteArray("DTSTART;VALUE=DATE:20000206") << "Месяц с нулём,6,2,365";
+        QTest::newRow("alarm changed") << QByteArray("TRIGGER:-P365D") << QByteArray("TRIGGER:-P2D")
+                                       << "Месяц с нулём,5,2,2";
+        QTest::newRow("fields of another section")
+            << QByteArray("CATEGORIES:national") << QByteArray("CATEGORIES:personal") << "Месяц с нулём,5,2,2000,365";
+    }
+    void recordFieldsOfAChangedEvent() {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QString, line);
+        const std::vector<std::string_view> lines = {"[national]", "Месяц с нулём,5,02,0", "End [national]"};
+        QByteArray text = QByteArray::fromStdString(ExportIcs(lines, IcsStamp{}).text);
+        QVERIFY(text.contains("X-PERPETUAL-CALENDAR-FIELDS:5\\,02\\,0\r\n"));
+        if (!from.isEmpty()) {
+            QVERIFY(text.contains(from));
+            text.replace(from, to);
+        }
+        const IcsReading reading = ReadIcsEvents(text.toStdString(), false);
+        QCOMPARE(reading.entries.size(), std::size_t{1});
+        const IcsEntry &entry = reading.entries[0];
+        QCOMPARE(QString::fromStdString(BuildEventLine(entry.record, entry.isPersonal)), line);
     }
 };
 
