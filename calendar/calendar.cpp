@@ -85,9 +85,8 @@ void LayOutYear(YearGrid &grid, int year) {
     // The day each cell shows, 0 for none, found first and then written to
     // the cells in one pass.
     std::array<std::uint8_t, YearGrid::kDayCells> dayOf{};
-    const int century = static_cast<int>(std::floor(year / 100.0));
     const int yearInCentury = static_cast<int>(FlooredRemainder(year, 100));
-    const bool leap = yearInCentury == 0 ? FlooredRemainder(century, 4) == 0 : FlooredRemainder(yearInCentury, 4) == 0;
+    const bool leap = IsLeapYear(year);
     const int centuryShift = 2 / (year / 1000);
     for (int m = 1; m <= 12; ++m) {
         SetName(grid.months[m - 1].caption, grid.monthNames[m]);
@@ -100,8 +99,7 @@ void LayOutYear(YearGrid &grid, int year) {
         const int janFebShift = m <= 2 ? (leap ? 1 : 2) : 0;
         const int days = yearInCentury * 36525 / 100 + m * 3056 / 100 + janFebShift + 1 + centuryShift;
         const int firstRow = static_cast<int>(FlooredRemainder(days, 7));
-        static constexpr int kLength[12] = {31, 0, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        const int length = m == 2 ? (leap ? 29 : 28) : kLength[m - 1];
+        const int length = DaysInMonth(year, m);
         for (int d = 1; d <= length; ++d)
             dayOf[YearGrid::kCellsPerMonth * (m - 1) + firstRow + (d - 1)] = static_cast<std::uint8_t>(d);
     }

@@ -13,6 +13,16 @@ namespace pc {
 // never negative for a positive divisor.
 double FlooredRemainder(double dividend, double divisor);
 
+// The Gregorian rule: every fourth year, but of the hundredth years only
+// every fourth.
+constexpr bool IsLeapYear(long long year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// The days of a month (1 to 12) of the year.
+constexpr int DaysInMonth(long long year, int month) {
+    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
 // The years the calendar shows.
 inline constexpr int kFirstYear = 1900;
 inline constexpr int kLastYear = 2099;

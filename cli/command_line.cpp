@@ -59,9 +59,7 @@ std::optional<Date> ParseDate(std::string_view text) {
     const auto day = Digits(text.substr(8, 2));
     if (!year || !month || !day || *year < kFirstYear || *year > kLastYear || *month < 1 || *month > 12 || *day < 1)
         return std::nullopt;
-    const bool leap = (*year % 4 == 0 && *year % 100 != 0) || *year % 400 == 0;
-    constexpr int kLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (*day > kLength[*month - 1] + (*month == 2 && leap ? 1 : 0)) return std::nullopt;
+    if (*day > DaysInMonth(*year, *month)) return std::nullopt;
     return Date{*year, *month, *day};
 }
 

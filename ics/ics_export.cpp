@@ -20,13 +20,6 @@ namespace pc {
 
 namespace {
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int MonthLength(int month, int year) {
-    static constexpr int kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : kLengths[month - 1];
-}
-
 struct RecordDate {
     int day = 0;
     int month = 0;
@@ -47,7 +40,7 @@ std::optional<std::string> CheckRecordDate(const EventFields &fields, bool isPer
         if (!year || *year < 1 || *year > 3000) return "год не целое число от 1 до 3000";
         date.year = static_cast<int>(*year);
     }
-    if (date.day > MonthLength(date.month, date.year))
+    if (date.day > DaysInMonth(date.year, date.month))
         return isPersonal && date.month == 2 && date.day == 29 ? "29 февраля в невисокосном году"
                                                                : "в этом месяце нет такого дня";
     return std::nullopt;

@@ -69,13 +69,6 @@ std::string Shown(std::string_view text) {
     return plain ? " «" + std::string(text) + "»" : std::string();
 }
 
-bool IsLeapYear(long long year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int MonthLength(int month, long long year) {
-    static constexpr std::array<int, 12> kLengths{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : kLengths[static_cast<std::size_t>(month - 1)];
-}
-
 // A date or time as the line writes it: no time zone is looked up, which
 // would cost libical a search of the system's zone files for every line.
 icaltimetype WrittenTime(icalproperty *property) { return icalvalue_get_datetime(icalproperty_get_value(property)); }
@@ -333,7 +326,7 @@ std::optional<std::string> DateFault(const icaltimetype &start) {
     char date[32];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", start.year, start.month, start.day);
     if (start.month < 1 || start.month > 12) return "в дате начала " + std::string(date) + " нет такого месяца";
-    if (start.day < 1 || start.day > MonthLength(start.month, start.year))
+    if (start.day < 1 || start.day > DaysInMonth(start.year, start.month))
         return "в дате начала " + std::string(date) + " нет такого дня" +
                (start.month == 2 && start.day == 29 ? ": год не високосный" : "");
     return std::nullopt;
@@ -485,7 +478,7 @@ std::optional<std::string> EventReader::Read(const RawEvent &raw, IcsEntry &entr
 long long EventReader::AbsoluteOffset(const icaltimetype &time, const icaltimetype &start, bool yearly) const {
     const long long moment = DayNumber(time.year, time.month, time.day) * kDaySeconds + SecondsOfDay(time);
     const auto occurrence = [&start](long long year) {
-        return DayNumber(year, start.month, std::min(start.day, MonthLength(start.month, year))) * kDaySeconds;
+        return DayNumber(year, start.month, std::min(start.day, DaysInMonth(year, start.month))) * kDaySeconds;
     };
     long long day = DayNumber(start.year, start.month, start.day) * kDaySeconds;
     if (yearly && time.year > start.year) day = occurrence(time.year);
