@@ -1,13 +1,12 @@
 #include "app/main_window.h"
 #include "autostart/start_options.h"
 #include "commands/commands_module.h"
-#include "events/store/event_file.h"
+#include "events/store/event_store.h"
 #include "kit/app_icon.h"
 #include "kit/clock.h"
 #include "kit/desktop_notifier.h"
 #include "kit/program_style.h"
 #include "kit/user_notifier.h"
-#include "events/store/start_up_scan.h"
 
 #include <QApplication>
 
@@ -72,14 +71,14 @@ int main(int argc, char *argv[]) {
     }
     const pc::StartOptions options = pc::ReadStartOptions(argc, argv);
     if (options.exitCode) return *options.exitCode;
-    const std::filesystem::path memoPath = options.file ? std::filesystem::path(*options.file) : pc::kEventFileName;
+    const pc::EventStore store = pc::EventStore::ForWindow(options.file);
 
     // A large memo.ini is read and scanned while the toolkit starts: that is
     // then the longest step of the start-up.
     pc::SystemClock clock;
     const QDate today = clock.now().date();
     std::future<pc::StartUpRead> firstRead =
-        pc::ReadAndScanAhead(memoPath, {today.year(), today.month(), today.day()}, pc::MainWindow::kStartOption);
+        store.ReadAndScanAhead({today.year(), today.month(), today.day()}, pc::MainWindow::kStartOption);
     passOn = qInstallMessageHandler(HoldToolkitMessage);
     QApplication app(argc, argv);
     PassHeldMessagesOn();
@@ -88,7 +87,7 @@ int main(int argc, char *argv[]) {
 
     pc::MessageBoxNotifier notifier;
     pc::DBusDesktopNotifier desktop;
-    pc::MainWindow window(clock, notifier, memoPath);
+    pc::MainWindow window(clock, notifier, store.path());
     window.setDesktopNotifier(&desktop);
     QObject::connect(&window, &pc::MainWindow::endRequested, &app, &QApplication::quit);
     window.StartUp(firstRead.get());

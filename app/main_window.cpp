@@ -8,11 +8,8 @@
 #include "commands/commands_module.h"
 #include "editor/window/editor_window.h"
 #include "events/day_info.h"
-#include "events/store/event_file.h"
 #include "events/store/file_error_text.h"
 #include "events/highlight_events.h"
-#include "events/store/file_highlighter.h"
-#include "events/store/rewrite.h"
 #include "events/section_walk.h"
 #include "events/week_option_change.h"
 #include "kit/button_caption.h"
@@ -142,7 +139,7 @@ template <typename Control> Control *Build(Control *control, const char *name) {
 } // namespace
 
 MainWindow::MainWindow(const Clock &clock, UserNotifier &notifier, std::filesystem::path memoPath, QWidget *parent)
-    : ProgramWindow(parent), clock_(clock), notifier_(notifier), memoPath_(std::move(memoPath)) {
+    : ProgramWindow(parent), clock_(clock), notifier_(notifier), store_(std::move(memoPath)) {
     setObjectName("Form1");
     setWindowTitle(kTitle);
     setFixedSize(688, 615);
@@ -184,7 +181,7 @@ void MainWindow::BuildControls() {
     // Ctrl+P: the year the grid shows, on paper.
     connect(Named(new QShortcut(QKeySequence::Print, this), "PrintYear"), &QShortcut::activated, this, [this] {
         if (const CommandsModule *module = CommandsModule::Load())
-            module->printYearWithDialog(this, notifier_, shownYear_, weekOption(), memoPath_);
+            module->printYearWithDialog(this, notifier_, shownYear_, weekOption(), store_.path());
     });
 
     connect(showYearButton_, &QPushButton::clicked, this, &MainWindow::ShowYear);
@@ -225,12 +222,12 @@ WeekOption MainWindow::weekOption() const {
 }
 
 void MainWindow::StartUp(std::optional<StartUpRead> firstRead) {
-    EnsureEventFile(memoPath_);
+    store_.EnsureDefault();
     if (firstRead && firstRead->file.status() == ReadStatus::Missing) firstRead.reset();
     // One read serves the whole start-up: the week option, the scan and both
     // redraws, all within this one handler, see the same lines. Undecoded:
     // all but the names is ASCII, and the scan decodes the lines it lists.
-    const EventFile content = firstRead ? std::move(firstRead->file) : ReadEventFile(memoPath_, LineText::Undecoded);
+    const EventFile content = firstRead ? std::move(firstRead->file) : store_.ReadFields();
     readOption_.reset();
     if (content.status() == ReadStatus::Ok) {
         readOption_ = ReadWeekOption(content.lines());
@@ -239,12 +236,12 @@ void MainWindow::StartUp(std::optional<StartUpRead> firstRead) {
     } else {
         // Nothing is ever written over a file that could not be read.
         notifier_.tell(
-            QString::fromStdString(ReadFailureText(content.status(), memoPath_.filename().string(), content.error())),
+            QString::fromStdString(ReadFailureText(content.status(), store_.path().filename().string(), content.error())),
             QStringLiteral("Ошибка!"), this);
     }
     // A journal that is not the file's own stays as it is; said once.
     if (content.journal() == JournalFinding::Left && !std::exchange(leftJournalTold_, true))
-        notifier_.tell(QString::fromStdString(LeftJournalText(memoPath_)), QStringLiteral("Внимание!"), this);
+        notifier_.tell(QString::fromStdString(LeftJournalText(store_.path())), QStringLiteral("Внимание!"), this);
     // Gathered by the scan's walk over the records, laid on in the last redraw.
     EventColours colours;
     const auto highlight = [&content, &colours](YearGrid &grid) {
@@ -294,7 +291,7 @@ void MainWindow::StartUp(std::optional<StartUpRead> firstRead) {
 }
 
 void MainWindow::ShowYear() {
-    if (!fileHighlight_) fileHighlight_ = FileHighlighter(memoPath_);
+    if (!fileHighlight_) fileHighlight_ = store_.RedrawHighlighter();
     if (RedrawGrid(fileHighlight_)) Render();
 }
 
@@ -352,8 +349,8 @@ void MainWindow::TodayLineTick() {
 void MainWindow::CloseMainWindow() {
     if (!readOption_ || weekOption() != *readOption_) {
         RecordFates fates;
-        if (const auto error = RewriteEventFile(memoPath_, WeekOptionChange(weekOption()), &fates))
-            TellRewriteFailed(notifier_, this, QStringLiteral("сохранить выбор недель"), memoPath_, *error);
+        if (const auto error = store_.Rewrite(WeekOptionChange(weekOption()), &fates))
+            TellRewriteFailed(notifier_, this, QStringLiteral("сохранить выбор недель"), store_.path(), *error);
         else
             FollowOwnWrite(fates);
     }
@@ -361,7 +358,7 @@ void MainWindow::CloseMainWindow() {
 }
 
 void MainWindow::ShowDayInfo(int index) {
-    const EventFile content = ReadEventFile(memoPath_);
+    const EventFile content = store_.ReadTexts();
     // Each box is shown as its message is found; the walk's arguments are
     // copies, taken before the first box, so nothing a box lets happen moves them.
     const std::string caption = grid_.days[index].text;
@@ -376,7 +373,7 @@ void MainWindow::ShowDayInfo(int index) {
 // one keeps its state and is only brought to the front.
 void MainWindow::ShowEditor() {
     if (!editor_) {
-        editor_ = new EditorWindow(notifier_, memoPath_, this);
+        editor_ = new EditorWindow(notifier_, store_.path(), this);
         connect(editor_, &EditorWindow::editAttempted, this, &MainWindow::ShowYear);
         connect(editor_, &EditorWindow::recordsRewritten, this, &MainWindow::FollowOwnWrite);
     }
@@ -460,7 +457,7 @@ void MainWindow::closeEvent(QCloseEvent *event) {
 }
 
 ReminderWindow *MainWindow::MakeReminderWindow() {
-    auto *window = new ReminderWindow(notifier_, memoPath_, this);
+    auto *window = new ReminderWindow(notifier_, store_.path(), this);
     connect(window, &ReminderWindow::poppedUp, this, &MainWindow::AnnounceReminders);
     // The window follows its own saves; the lines it popped up with follow here.
     connect(window, &ReminderWindow::recordsRewritten, this,

@@ -2,11 +2,9 @@
 
 #include "calendar/calendar.h"
 #include "calendar/year_grid.h"
-#include "events/store/event_file.h"
-#include "events/store/rewrite.h"
 #include "kit/program_window.h"
 #include "reminders/reminder_scan.h"
-#include "events/store/start_up_scan.h"
+#include "events/store/event_store.h"
 
 #include <QDate>
 #include <QPointer>
@@ -76,7 +74,7 @@ public:
     WeekOption weekOption() const;
     const YearGrid &grid() const { return grid_; }
     YearView *yearView() const { return yearView_; }
-    const std::filesystem::path &memoPath() const { return memoPath_; }
+    const std::filesystem::path &memoPath() const { return store_.path(); }
     ReminderWindow *reminderWindow() const;
     EditorWindow *editorWindow() const;
 
@@ -109,7 +107,7 @@ private:
 
     const Clock &clock_;
     UserNotifier &notifier_;
-    std::filesystem::path memoPath_;
+    EventStore store_;
     // One for every redraw after the start-up: it may keep what it read.
     Highlighter fileHighlight_;
     YearGrid grid_;

@@ -4,11 +4,9 @@
 #include "cli/terminal_texts.h"
 #include "cli/year_printout.h"
 #include "events/control_characters.h"
-#include "events/store/event_file.h"
+#include "events/store/event_store.h"
 #include "events/store/file_error_text.h"
-#include "events/store/file_lock.h"
 #include "events/highlight_events.h"
-#include "events/store/memo_location.h"
 #include "events/section_walk.h"
 #include "reminders/reminder_scan.h"
 
@@ -37,25 +35,19 @@ Date SystemToday() {
 
 // Why the file was not read, in the words the windows use for a failed write.
 std::string ReadProblemText(const std::filesystem::path &path, const EventFile &content) {
-    int code = content.error() != 0 ? content.error() : EIO;
-    if (content.status() == ReadStatus::UntrustedLink) code = kUntrustedLink;
-    return "не удалось прочитать файл событий " + EscapeControls(path.string()) + ": " +
-           FileErrorReason({"read", code});
+    return "не удалось прочитать файл событий " + EscapeControls(path.string()) + ": " + ReadErrorReason(content);
 }
 
 // The one read of a command: the event file as the window's start-up reads
 // it, handed to the command; a file that cannot be read ends the command.
 int WithEventLines(const TerminalRequest &request, const std::function<int(const EventLines &)> &command) {
-    std::filesystem::path path;
-    if (request.file) {
-        path = *request.file;
-    } else if (const auto found = DefaultMemoPath()) {
-        path = *found;
-    } else {
+    const std::optional<EventStore> store = EventStore::ForCommand(request.file);
+    if (!store) {
         Complain("нет memo.ini в текущей папке, а HOME не задан: укажите файл через --file");
         return kExitTrouble;
     }
-    const EventFile content = ReadEventFile(path);
+    const std::filesystem::path &path = store->path();
+    const EventFile content = store->ReadTexts();
     if (content.status() != ReadStatus::Ok) {
         Complain(ReadProblemText(path, content));
         return kExitTrouble;

@@ -4,11 +4,10 @@
 #include "calendar/number_text.h"
 #include "events/control_characters.h"
 #include "events/section_walk.h"
-#include "events/store/event_file.h"
+#include "events/store/event_store.h"
 #include "events/store/file_error_text.h"
 #include "events/store/file_lock.h"
 #include "events/store/file_ops.h"
-#include "events/store/memo_location.h"
 #include "events/store/output_file.h"
 #include "events/store/rewrite_journal.h"
 #include "events/store/terminal_stream.h"
@@ -122,19 +121,6 @@ std::optional<Command> ParseCommand(const std::vector<std::string> &args, std::s
     return command;
 }
 
-std::string ReadProblem(ReadStatus status) {
-    switch (status) {
-    case ReadStatus::Ok: break;
-    case ReadStatus::Missing: return "файла нет";
-    case ReadStatus::NotAFile: return "это не обычный файл";
-    case ReadStatus::Unreadable: return "файл не читается";
-    case ReadStatus::TooLarge:
-    case ReadStatus::TooManyLines: return "файл слишком велик для календаря";
-    case ReadStatus::UntrustedLink: return "это символическая ссылка другого пользователя в общей папке";
-    }
-    return "непредвиденная ошибка";
-}
-
 std::string Reason(int error) { return FileErrorReason(FileError{"read", error}); }
 
 // "-" for a file: standard output for an export or a PDF, standard input for an import.
@@ -199,11 +185,6 @@ std::string OutputName(const std::string &name, bool toStandardOutput) {
 std::string Quoted(std::string_view text) {
     return text.empty() ? "(без названия)" : "«" + EscapeControls(ReportedName(text)) + "»";
 }
-// A cut write that cannot be read as its roll-back will give it says what to do.
-std::string ReadProblem(const EventFile &content) {
-    return content.error() == kCutWritePending ? Reason(kCutWritePending) : ReadProblem(content.status());
-}
-
 // A journal beside the file that is nothing of its own: told, left as it is.
 void TellLeftJournal(const EventFile &content, const fs::path &memo, std::ostream &err) {
     if (content.journal() == JournalFinding::Left) err << "perpetual-calendar: " << LeftJournalText(memo) << "\n";
@@ -225,9 +206,9 @@ IcsStamp StampOf(const Clock &clock) {
 
 int ExportCommand(const Command &command, const fs::path &memo, std::ostream &out, std::ostream &err,
                   const Clock &clock) {
-    const EventFile content = ReadEventFile(memo);
+    const EventFile content = EventStore(memo).ReadTexts();
     if (content.status() != ReadStatus::Ok) {
-        Complaint(err) << "Не удалось прочитать " << Shown(memo) << ": " << ReadProblem(content) << ".\n";
+        Complaint(err) << "Не удалось прочитать " << Shown(memo) << ": " << ReadStatusReason(content) << ".\n";
         return kCommandFailed;
     }
     TellLeftJournal(content, memo, err);
@@ -278,7 +259,7 @@ int ImportCommand(const Command &command, const fs::path &memo, std::ostream &ou
     }
     // The import reads the file and then rewrites it: one wait for both, as its message says.
     const LockWaitScope wait;
-    TellLeftJournal(ReadEventFile(memo, LineText::NoLines), memo, err);
+    TellLeftJournal(EventStore(memo).ReadFindings(), memo, err);
     const IcsImport result = ImportIcs(memo, *text, command.national);
     switch (result.status) {
     case IcsImport::Status::Done: break;
@@ -292,7 +273,7 @@ int ImportCommand(const Command &command, const fs::path &memo, std::ostream &ou
                        << " не прочитан: " << result.refusal << ". " << Shown(memo) << " не изменён.\n";
         return kCommandFailed;
     case IcsImport::Status::Unreadable:
-        Complaint(err) << "Не удалось прочитать " << Shown(memo) << ": " << ReadProblem(result.readStatus) << ".\n";
+        Complaint(err) << "Не удалось прочитать " << Shown(memo) << ": " << ReadStatusReason(result.readStatus) << ".\n";
         return kCommandFailed;
     case IcsImport::Status::NoSection:
         Complaint(err) << "В " << Shown(memo) << " нет строки " << result.missingSection
@@ -325,9 +306,9 @@ int ImportCommand(const Command &command, const fs::path &memo, std::ostream &ou
 }
 
 int PrintOnPage(const Command &command, int year, const fs::path &memo, std::ostream &out, std::ostream &err) {
-    const EventFile content = ReadEventFile(memo, LineText::Undecoded);
+    const EventFile content = EventStore(memo).ReadFields();
     if (content.status() != ReadStatus::Ok) {
-        Complaint(err) << "Не удалось прочитать " << Shown(memo) << ": " << ReadProblem(content) << ".\n";
+        Complaint(err) << "Не удалось прочитать " << Shown(memo) << ": " << ReadStatusReason(content) << ".\n";
         return kCommandFailed;
     }
     TellLeftJournal(content, memo, err);
@@ -375,8 +356,7 @@ bool IsFileCommand(const std::vector<std::string> &args) {
 }
 
 fs::path CommandMemoPath() {
-    // Without HOME the read of memo.ini here says what is missing.
-    return DefaultMemoPath().value_or(kEventFileName);
+    return EventStore::ForCommand(std::nullopt).value_or(EventStore(kEventFileName)).path();
 }
 
 int RunFileCommand(const std::vector<std::string> &args, std::ostream &out, std::ostream &err, const Clock &clock) {
@@ -386,7 +366,8 @@ int RunFileCommand(const std::vector<std::string> &args, std::ostream &out, std:
         Complaint(err) << "ошибка в командной строке: " << problem << "\nПодробнее: perpetual-calendar --help\n";
         return kCommandFailed;
     }
-    const fs::path memo = command->memo ? fs::path(*command->memo) : CommandMemoPath();
+    // Without HOME the read of memo.ini here says what is missing.
+    const fs::path memo = EventStore::ForCommand(command->memo).value_or(EventStore(kEventFileName)).path();
     switch (command->kind) {
     case Kind::Export: return ExportCommand(*command, memo, out, err, clock);
     case Kind::Import: return ImportCommand(*command, memo, out, err);

@@ -799,12 +799,13 @@ IcsImport ImportIcs(const std::filesystem::path &memoPath, std::string_view text
     }
     result.refused = std::move(reading.refused);
 
+    const EventStore store(memoPath);
     // As the window does at its start.
-    EnsureEventFile(memoPath);
+    store.EnsureDefault();
     // The names are checked against the file's encoding as the editor checks them.
     TextFormat format;
     {
-        const EventFile content = ReadEventFile(memoPath, LineText::Undecoded);
+        const EventFile content = store.ReadFields();
         if (content.status() != ReadStatus::Ok) {
             result.status = IcsImport::Status::Unreadable;
             result.readStatus = content.status();
@@ -880,7 +881,7 @@ IcsImport ImportIcs(const std::filesystem::path &memoPath, std::string_view text
         return entries;
     };
 
-    const std::optional<FileError> error = RewriteEventFile(memoPath, change);
+    const std::optional<FileError> error = store.Rewrite(change);
     if (!missing.empty()) {
         result.status = IcsImport::Status::NoSection;
         result.missingSection = missing;

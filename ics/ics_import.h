@@ -1,8 +1,7 @@
 #pragma once
 
-#include "events/store/event_file.h"
 #include "events/event_record.h"
-#include "events/store/rewrite.h"
+#include "events/store/event_store.h"
 
 #include <cstddef>
 #include <filesystem>

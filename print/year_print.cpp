@@ -2,7 +2,7 @@
 
 #include "calendar/calendar.h"
 #include "calendar/year_page.h"
-#include "events/store/event_file.h"
+#include "events/store/event_store.h"
 #include "events/highlight_events.h"
 #include "kit/ui_font.h"
 #include "kit/toolkit_translations.h"
@@ -132,7 +132,7 @@ PrintedYear LayOutPrintedYear(int year, WeekOption option, const std::vector<std
 }
 
 PrintedYear LayOutPrintedYear(int year, WeekOption option, const std::filesystem::path &memoPath) {
-    const EventFile content = ReadEventFile(memoPath, LineText::Undecoded);
+    const EventFile content = EventStore(memoPath).ReadFields();
     return LayOutPrintedYear(year, option, content.lines());
 }
 

@@ -4,7 +4,10 @@ cmake_minimum_required(VERSION 3.25)
 # Each folder names the folders it may include besides its own; main.cpp at
 # the top may include any. The Qt-free rules come first, then the store
 # (the only one to touch memo.ini), the Qt-free fronts, the widget kit,
-# what sits on the kit, and the windows.
+# what sits on the kit, and the windows. Within a folder, a header and its
+# source count as one file, and no two such files may use each other (the
+# folders of circle_free; app/ still has the year view and its accessible
+# interface, which know each other).
 set(rules calendar events reminders editor)
 set(below_kit ${rules} events/store)
 set(may_calendar)
@@ -24,6 +27,8 @@ set(may_app ${below_kit} kit print commands autostart reminders/window editor/wi
 set(folders calendar events reminders editor events/store autostart ics cli kit print commands reminders/window
             editor/window app)
 
+set(circle_free ${below_kit} autostart ics cli kit print commands reminders/window editor/window)
+
 set(faults 0)
 foreach(folder IN LISTS folders)
   file(GLOB sources "${SOURCE_DIR}/${folder}/*.cpp" "${SOURCE_DIR}/${folder}/*.h")
@@ -31,11 +36,19 @@ foreach(folder IN LISTS folders)
     message(SEND_ERROR "no sources in ${folder}: the table is out of date")
     math(EXPR faults "${faults} + 1")
   endif()
+  set(uses)
   foreach(source IN LISTS sources)
+    get_filename_component(stem "${source}" NAME_WE)
     file(STRINGS "${source}" includes REGEX "^#include \"")
     foreach(line IN LISTS includes)
       string(REGEX REPLACE "^#include \"([^\"]*)\".*" "\\1" included "${line}")
       get_filename_component(from "${included}" DIRECTORY)
+      if(from STREQUAL folder)
+        get_filename_component(used "${included}" NAME_WE)
+        if(NOT used STREQUAL stem)
+          list(APPEND uses "${stem}>${used}")
+        endif()
+      endif()
       # Files of the folder itself, and the kit's generated outline.
       if(from STREQUAL "" OR from STREQUAL folder)
         continue()
@@ -47,7 +60,17 @@ foreach(folder IN LISTS folders)
       endif()
     endforeach()
   endforeach()
+  list(REMOVE_DUPLICATES uses)
+  foreach(use IN LISTS uses)
+    string(REPLACE ">" ";" pair "${use}")
+    list(GET pair 0 user)
+    list(GET pair 1 used)
+    if(folder IN_LIST circle_free AND "${used}>${user}" IN_LIST uses AND user STRLESS used)
+      message(SEND_ERROR "${folder}/${user} and ${folder}/${used} include each other")
+      math(EXPR faults "${faults} + 1")
+    endif()
+  endforeach()
 endforeach()
 if(faults GREATER 0)
-  message(FATAL_ERROR "${faults} include(s) against the layers")
+  message(FATAL_ERROR "${faults} include(s) against the layers or in a circle")
 endif()

@@ -2,8 +2,6 @@
 
 #include "editor/event_edit.h"
 #include "editor/window/name_list_model.h"
-#include "events/store/event_file.h"
-#include "events/store/rewrite.h"
 #include "kit/button_caption.h"
 #include "kit/object_names.h"
 #include "kit/option_button.h"
@@ -72,7 +70,7 @@ QString ShownLine(const std::string &line) { return ShownText(line); }
 } // namespace
 
 EditorWindow::EditorWindow(UserNotifier &notifier, std::filesystem::path memoPath, QWidget *parent)
-    : ProgramWindow(parent), notifier_(notifier), memoPath_(std::move(memoPath)) {
+    : ProgramWindow(parent), notifier_(notifier), store_(std::move(memoPath)) {
     setObjectName("frmAddIn");
     setWindowTitle(QStringLiteral("Редактирование базы данных"));
     setWindowIcon(EditorIcon());
@@ -191,7 +189,7 @@ void EditorWindow::OpeningSteps() {
     yearBox_->clear();
 
     // The opening fill stops at the first line of the section beginning with "End".
-    const EventFile content = ReadEventFile(memoPath_);
+    const EventFile content = store_.ReadTexts();
     if (content.status() != ReadStatus::Ok) return;
     format_ = content.format();
     NameBuffer names;
@@ -234,7 +232,7 @@ void EditorWindow::ListSection() {
     yearBox_->setEnabled(personal);
 
     // The file in one buffer and the names in another: no string per line.
-    const EventFile content = ReadEventFile(memoPath_);
+    const EventFile content = store_.ReadTexts();
     if (content.status() != ReadStatus::Ok) return;
     format_ = content.format();
     NameBuffer names;
@@ -243,7 +241,7 @@ void EditorWindow::ListSection() {
 }
 
 void EditorWindow::LoadChosenEvent(const QString &name) {
-    const EventFile content = ReadEventFile(memoPath_);
+    const EventFile content = store_.ReadTexts();
     if (content.status() != ReadStatus::Ok) return;
     format_ = content.format();
     const bool personal = IsPersonal();
@@ -296,8 +294,8 @@ void EditorWindow::SaveEvent() {
     std::optional<FileError> error;
     RecordFates fates;
     if (line)
-        error = RewriteEventFile(
-            memoPath_, ReplaceEventChange(chosenName_.toStdString(), IsPersonal(), *line, chosenLoaded_), &fates);
+        error = store_.Rewrite(
+            ReplaceEventChange(chosenName_.toStdString(), IsPersonal(), *line, chosenLoaded_), &fates);
     EndEditAttempt(!line, error, QStringLiteral("сохранить событие"), fates);
 }
 
@@ -306,7 +304,7 @@ void EditorWindow::AddEvent() {
     bool added = false;
     std::optional<FileError> error;
     RecordFates fates;
-    if (line) error = RewriteEventFile(memoPath_, AddEventChange(IsPersonal(), *line, added), &fates);
+    if (line) error = store_.Rewrite(AddEventChange(IsPersonal(), *line, added), &fates);
     // A file without the section's header takes no new line: that is a refusal too.
     EndEditAttempt(!line || (!error && !added), error, QStringLiteral("добавить событие"), fates);
 }
@@ -315,7 +313,7 @@ void EditorWindow::DeleteEvent() {
     if (chosenName_.isEmpty()) return;
     RecordFates fates;
     const auto error =
-        RewriteEventFile(memoPath_, DeleteEventChange(chosenName_.toStdString(), IsPersonal(), chosenLoaded_), &fates);
+        store_.Rewrite(DeleteEventChange(chosenName_.toStdString(), IsPersonal(), chosenLoaded_), &fates);
     EndEditAttempt(false, error, QStringLiteral("удалить событие"), fates);
 }
 
@@ -326,7 +324,7 @@ void EditorWindow::EndEditAttempt(bool refused, const std::optional<FileError> &
     if (refused)
         Refuse();
     else if (error)
-        TellRewriteFailed(notifier_, this, what, memoPath_, *error);
+        TellRewriteFailed(notifier_, this, what, store_.path(), *error);
     else
         ListSection();
     chosenName_.clear();

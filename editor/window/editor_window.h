@@ -3,6 +3,7 @@
 #include "editor/event_edit.h"
 #include "editor/window/name_list_model.h"
 #include "events/event_record.h"
+#include "events/store/event_store.h"
 #include "events/text_format.h"
 #include "kit/program_window.h"
 
@@ -77,7 +78,7 @@ private:
     void ShowNames(NameBuffer names);
 
     UserNotifier &notifier_;
-    std::filesystem::path memoPath_;
+    EventStore store_;
     QString chosenName_;
     bool chosenPersonal_ = true;     // the section chosenName_ was chosen in
     ChosenEventSearch chosenLoaded_; // the chosen event as it was loaded

@@ -3,7 +3,7 @@
 #include "events/cp1251.h"
 #include "events/store/file_lock.h"
 #include "events/store/file_ops.h"
-#include "events/store/rewrite.h"
+#include "events/store/file_error.h"
 #include "events/store/rewrite_journal.h"
 
 #include <cerrno>

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "events/event_text.h"
+#include "events/store/file_names.h"
 
 #include <filesystem>
 
 namespace pc {
-
-inline constexpr const char *kEventFileName = "memo.ini";
-inline constexpr const char *kTempFileName = "temp.ini";
 
 // True when the path can be opened for reading as a regular file.
 bool FileExists(const std::filesystem::path &path);

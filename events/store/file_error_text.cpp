@@ -102,6 +102,30 @@ std::string FileErrorReason(const FileError &error) {
     return "непредвиденная ошибка системы (код " + std::to_string(error.code) + ")";
 }
 
+std::string ReadStatusReason(ReadStatus status) {
+    switch (status) {
+    case ReadStatus::Ok: break;
+    case ReadStatus::Missing: return "файла нет";
+    case ReadStatus::NotAFile: return "это не обычный файл";
+    case ReadStatus::Unreadable: return "файл не читается";
+    case ReadStatus::TooLarge:
+    case ReadStatus::TooManyLines: return "файл слишком велик для календаря";
+    case ReadStatus::UntrustedLink: return "это символическая ссылка другого пользователя в общей папке";
+    }
+    return "непредвиденная ошибка";
+}
+
+std::string ReadStatusReason(const EventFile &content) {
+    if (content.error() == kCutWritePending) return FileErrorReason({"read", kCutWritePending});
+    return ReadStatusReason(content.status());
+}
+
+std::string ReadErrorReason(const EventFile &content) {
+    int code = content.error() != 0 ? content.error() : EIO;
+    if (content.status() == ReadStatus::UntrustedLink) code = kUntrustedLink;
+    return FileErrorReason({"read", code});
+}
+
 std::string RewriteFailureText(const std::string &what, const std::string &fileName, const FileError &error) {
     return "Не удалось " + what + " в файл " + fileName + ": " + FileErrorReason(error) + ". Файл оставлен как был.";
 }

@@ -17,6 +17,16 @@ std::string FileErrorReason(const FileError &error);
 // <fileName>: <reason>. Файл оставлен как был."
 std::string RewriteFailureText(const std::string &what, const std::string &fileName, const FileError &error);
 
+// Why the file was not read (any status but Ok), in the short words of the
+// file commands: "Не удалось прочитать <file>: <reason>."
+std::string ReadStatusReason(ReadStatus status);
+// The same for a read that was made: a cut write waiting for its repair is
+// told as such.
+std::string ReadStatusReason(const EventFile &content);
+// Why the file was not read, in the words of a failed rewrite
+// (FileErrorReason), as the terminal commands tell it.
+std::string ReadErrorReason(const EventFile &content);
+
 // What the start-up tells when the event file was not read (any status but
 // Ok): why, and that the calendar is shown without events. `error`, the
 // read's, tells a cut write waiting for its repair from other failures.

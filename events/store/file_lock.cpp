@@ -1,6 +1,5 @@
 #include "events/store/file_lock.h"
 
-#include "events/store/event_file.h"
 #include "events/store/file_ops.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "events/line_change.h"
+#include "events/store/file_error.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -11,23 +12,6 @@
 #include <vector>
 
 namespace pc {
-
-struct FileError {
-    std::string operation; // what failed, e.g. "rename"
-    int code = 0;          // errno, one of the codes below, kUntrustedLink, or 0 for a fault of the content
-};
-
-// Beside errno values: the change's `applies` refused the current content.
-inline constexpr int kChangedMeanwhile = -1;
-// A write into the file was cut and cannot be put right now (its journal or
-// copy cannot be read, or the file not written back): nothing is written over it.
-inline constexpr int kCutWritePending = -3;
-// The guarded copy's name is taken by the copy that another event file's
-// journal keeps: it is neither removed nor overwritten.
-inline constexpr int kCopyOfAnotherFile = -4;
-// The file has other names, and a write into it through one of them was cut:
-// it is half written until a program of that name's folder puts it right.
-inline constexpr int kCutElsewhere = -5;
 
 // Rewrites memo.ini through its change, under the exclusive lock of its
 // folder, applied to the content read under that lock; EWOULDBLOCK when

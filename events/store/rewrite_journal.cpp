@@ -1,6 +1,7 @@
 #include "events/store/rewrite_journal.h"
 
-#include "events/store/event_file.h"
+#include "events/event_text.h"
+#include "events/store/file_names.h"
 #include "events/store/file_ops.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "events/store/file_lock.h"
-#include "events/store/rewrite.h"
+#include "events/store/file_error.h"
 
 #include <cstdint>
 #include <filesystem>

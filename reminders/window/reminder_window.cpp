@@ -26,7 +26,7 @@ constexpr std::string_view kToday = "Сегодня";
 } // namespace
 
 ReminderWindow::ReminderWindow(UserNotifier &notifier, std::filesystem::path memoPath, QWidget *parent)
-    : ProgramWindow(parent), notifier_(notifier), memoPath_(std::move(memoPath)) {
+    : ProgramWindow(parent), notifier_(notifier), store_(std::move(memoPath)) {
     setObjectName("Reminder");
     setWindowTitle(QStringLiteral("Напоминание!"));
     setFixedSize(369, 254);
@@ -144,8 +144,8 @@ void ReminderWindow::SetReminderChoice(int choice) {
 
 void ReminderWindow::SaveReminderChoices() {
     RecordFates fates;
-    if (const auto error = RewriteEventFile(memoPath_, SharedReminderChoicesChange(model_->lines()), &fates)) {
-        TellRewriteFailed(notifier_, this, QStringLiteral("записать выбор"), memoPath_, *error);
+    if (const auto error = store_.Rewrite(SharedReminderChoicesChange(model_->lines()), &fates)) {
+        TellRewriteFailed(notifier_, this, QStringLiteral("записать выбор"), store_.path(), *error);
         return;
     }
     FollowOwnWrite(fates);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "events/store/rewrite.h"
+#include "events/store/event_store.h"
 #include "kit/program_window.h"
 #include "reminders/reminder_scan.h"
 
@@ -56,7 +56,7 @@ private:
     void SelectFirstLine();
 
     UserNotifier &notifier_;
-    std::filesystem::path memoPath_;
+    EventStore store_;
 
     // The rows of reminderList_, made only as it shows them.
     ReminderListModel *model_ = nullptr;
