@@ -10,6 +10,7 @@
 #include "events/highlight_events.h"
 #include "events/memo_location.h"
 #include "events/section_walk.h"
+#include "options/option_texts.h"
 #include "reminders/reminder_scan.h"
 
 #include <cerrno>
