@@ -23,6 +23,15 @@ std::optional<int> Digits(std::string_view text) {
 
 std::string Quoted(std::string_view text) { return "«" + EscapeControls(text) + "»"; }
 
+// The commands of this program that also list `setting`: "--year".
+std::string CommandsWith(OptionId setting) {
+    std::string names;
+    for (const OptionSpec &option : Options())
+        if ((option.answeredBy & kTerminal) && option.role == Role::Command && GoesWith(option, setting))
+            names += (names.empty() ? "" : " и ") + std::string(option.name);
+    return names;
+}
+
 } // namespace
 
 std::optional<Date> ParseDate(std::string_view text) {
@@ -36,15 +45,6 @@ std::optional<Date> ParseDate(std::string_view text) {
     constexpr int kLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (*day > kLength[*month - 1] + (*month == 2 && leap ? 1 : 0)) return std::nullopt;
     return Date{*year, *month, *day};
-}
-
-// The commands of this program that also list `setting`: "--year".
-std::string CommandsWith(OptionId setting) {
-    std::string names;
-    for (const OptionSpec &option : Options())
-        if ((option.answeredBy & kTerminal) && option.role == Role::Command && GoesWith(option, setting))
-            names += (names.empty() ? "" : " и ") + std::string(option.name);
-    return names;
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string_view> &args) {
