@@ -56,17 +56,24 @@ std::string Indented(std::string_view text, std::string_view indent, std::string
     }
 }
 
+// The pieces one after another.
+template <typename... Pieces> std::string Cat(const Pieces &...pieces) {
+    std::string out;
+    out.reserve((std::string_view(pieces).size() + ...));
+    (out.append(std::string_view(pieces)), ...);
+    return out;
+}
+
 // The option and its argument as a command line writes it: "--year ГОД".
 std::string Usage(const OptionSpec &option) {
-    std::string usage(option.name);
     switch (option.argument) {
     case Argument::None: break;
     case Argument::Either:
-    case Argument::Separate: usage += " " + std::string(option.valueName); break;
-    case Argument::Joined: usage += "=" + std::string(option.valueName); break;
-    case Argument::Optional: usage += "[=" + std::string(option.valueName) + "]"; break;
+    case Argument::Separate: return Cat(option.name, " ", option.valueName);
+    case Argument::Joined: return Cat(option.name, "=", option.valueName);
+    case Argument::Optional: return Cat(option.name, "[=", option.valueName, "]");
     }
-    return usage;
+    return std::string(option.name);
 }
 
 // With the settings that go with a command: "--year ГОД [--weeks first|full] …".
@@ -74,19 +81,18 @@ std::string CommandUsage(const OptionSpec &option) {
     std::string usage = Usage(option);
     for (const Companion &companion : option.companions) {
         const std::string setting = Usage(OptionOf(companion.option));
-        usage += companion.missing.empty() ? " [" + setting + "]" : " " + setting;
+        usage += companion.missing.empty() ? Cat(" [", setting, "]") : Cat(" ", setting);
     }
     return usage;
 }
 
 std::string HelpEntryText(const OptionSpec &option) {
     if (option.helpEntry == HelpEntry::Beside) {
-        std::string usage = option.alias.empty() ? std::string() : std::string(option.alias) + ", ";
-        usage = "  " + usage + std::string(option.name);
+        std::string usage = option.alias.empty() ? Cat("  ", option.name) : Cat("  ", option.alias, ", ", option.name);
         usage.resize(std::max(kBesideColumn, usage.size() + 2), ' ');
-        return usage + std::string(option.help) + "\n";
+        return Cat(usage, option.help, "\n");
     }
-    return "  " + CommandUsage(option) + "\n" + Indented(option.help, "        ", "        ");
+    return Cat("  ", CommandUsage(option), "\n", Indented(option.help, "        ", "        "));
 }
 
 // The toolkit's entry: the options it names, filled into lines, then what
@@ -94,101 +100,101 @@ std::string HelpEntryText(const OptionSpec &option) {
 std::string ToolkitHelp() {
     std::string words;
     for (const OptionSpec &option : Options())
-        if (option.helpEntry == HelpEntry::Named) words += (words.empty() ? "" : ", ") + std::string(option.name);
-    words += " ";
-    words += ToolkitEntry().afterNames;
+        if (option.helpEntry == HelpEntry::Named) words += Cat(words.empty() ? "" : ", ", option.name);
+    words += Cat(" ", ToolkitEntry().afterNames);
     std::string out, line = "  ";
     for (std::size_t start = 0; start < words.size();) {
         std::size_t end = words.find(' ', start);
         if (end == std::string::npos) end = words.size();
         const std::string_view word = std::string_view(words).substr(start, end - start);
         if (line.size() > 2 && Columns(line) + 1 + Columns(word) > kHelpWidth) {
-            out += line + "\n";
+            out += Cat(line, "\n");
             line = "  ";
         }
         if (line.size() > 2) line += ' ';
         line += word;
         start = end + 1;
     }
-    return out + line + "\n" + Indented(ToolkitEntry().help, "        ", "        ");
+    return Cat(out, line, "\n", Indented(ToolkitEntry().help, "        ", "        "));
 }
 
 // An option's name in roff, every hyphen a minus: "\-\-export\-ics".
 std::string Roff(std::string_view name) {
     std::string out;
-    for (const char c : name) out += c == '-' ? std::string("\\-") : std::string(1, c);
+    for (const char c : name) out += c == '-' ? std::string_view("\\-") : std::string_view(&c, 1);
     return out;
 }
 
 // A choice's words in roff, between `separator`s: "on\fR|\fPoff".
 std::string RoffChoice(std::string_view words, std::string_view separator) {
     std::string out;
-    for (const char c : words) out += c == '|' ? std::string(separator) : std::string(1, c);
+    for (const char c : words) out += c == '|' ? separator : std::string_view(&c, 1);
     return out;
 }
 
 // The option and its argument within a bold item tag: "\-\-year \fIГОД\fP".
 std::string RoffUsage(const OptionSpec &option) {
-    std::string usage = Roff(option.name);
+    const std::string name = Roff(option.name);
     const std::string value =
-        option.choice ? RoffChoice(option.valueName, "\\fR|\\fP") : "\\fI" + std::string(option.valueName) + "\\fP";
+        option.choice ? RoffChoice(option.valueName, "\\fR|\\fP") : Cat("\\fI", option.valueName, "\\fP");
     switch (option.argument) {
     case Argument::None: break;
     case Argument::Either:
-    case Argument::Separate: usage += " " + value; break;
-    case Argument::Joined: usage += "=" + value; break;
-    case Argument::Optional: usage += "\\fR[\\fP=" + value + "\\fR]\\fP"; break;
+    case Argument::Separate: return Cat(name, " ", value);
+    case Argument::Joined: return Cat(name, "=", value);
+    case Argument::Optional: return Cat(name, "\\fR[\\fP=", value, "\\fR]\\fP");
     }
-    return usage;
+    return name;
 }
 
 // An option's item: its tag, with the settings that have no item of their
 // own, and its paragraph.
 std::string ManualItem(const OptionSpec &option) {
-    std::string tag = option.alias.empty() ? std::string() : Roff(option.alias) + "\\fR, \\fP";
+    std::string tag = option.alias.empty() ? std::string() : Cat(Roff(option.alias), "\\fR, \\fP");
     tag += RoffUsage(option);
     for (const Companion &companion : option.companions) {
         const OptionSpec &setting = OptionOf(companion.option);
         if (!setting.manual.empty()) continue;
-        tag += companion.missing.empty() ? " \\fR[\\fP" + RoffUsage(setting) + "\\fR]\\fP" : " " + RoffUsage(setting);
+        tag += companion.missing.empty() ? Cat(" \\fR[\\fP", RoffUsage(setting), "\\fR]\\fP")
+                                         : Cat(" ", RoffUsage(setting));
     }
-    return ".TP\n.B " + tag + "\n" + std::string(option.manual) + "\n";
+    return Cat(".TP\n.B ", tag, "\n", option.manual, "\n");
 }
 
 std::string ToolkitItem() {
     std::string tag, others;
     for (const OptionSpec &option : Options()) {
         if (option.id != OptionId::Toolkit) continue;
-        const std::string name = Roff(option.name) + (option.argument == Argument::Joined ? "=" : "");
+        const std::string name = Cat(Roff(option.name), option.argument == Argument::Joined ? "=" : "");
         if (option.helpEntry == HelpEntry::Named)
-            tag += (tag.empty() ? "" : "\\fR, \\fP") + std::string("\\%") + name;
+            tag += Cat(tag.empty() ? "" : "\\fR, \\fP", "\\%", name);
         else
-            others += (others.empty() ? ".RB ( " : " ,\n.BR ") + name;
+            others += Cat(others.empty() ? ".RB ( " : " ,\n.BR ", name);
     }
-    return ".TP\n.B " + tag + "\n" + std::string(ToolkitEntry().manualBefore) + "\n" + others + " ),\n" +
-           std::string(ToolkitEntry().manualAfter) + "\n";
+    return Cat(".TP\n.B ", tag, "\n", ToolkitEntry().manualBefore, "\n", others, " ),\n", ToolkitEntry().manualAfter,
+               "\n");
 }
 
 // The argument of a command line in the synopsis, on its own line.
 std::string SynopsisValue(const OptionSpec &option, std::string_view after) {
-    if (option.choice) return ".BR " + RoffChoice(option.valueName, " | ") + std::string(after) + "\n";
-    return (after.empty() ? ".I " : ".IR ") + std::string(option.valueName) + std::string(after) + "\n";
+    if (option.choice) return Cat(".BR ", RoffChoice(option.valueName, " | "), after, "\n");
+    return Cat(after.empty() ? ".I " : ".IR ", option.valueName, after, "\n");
 }
 
 // A setting in a synopsis line: ".RB [ \-\-file" and ".IR ПУТЬ ]".
 std::string SynopsisSetting(const Companion &companion) {
-    if (companion.option == OptionId::Toolkit) return ".RI [ \"" + std::string(ToolkitEntry().synopsis) + "\" ]\n";
+    if (companion.option == OptionId::Toolkit) return Cat(".RI [ \"", ToolkitEntry().synopsis, "\" ]\n");
     const OptionSpec &setting = OptionOf(companion.option);
     const bool optional = companion.missing.empty();
     const bool valued = setting.argument == Argument::Either || setting.argument == Argument::Separate;
-    if (!valued) return (optional ? ".RB [ " : ".B ") + RoffUsage(setting) + (optional ? " ]\n" : "\n");
-    return (optional ? ".RB [ " : ".B ") + Roff(setting.name) + "\n" + SynopsisValue(setting, optional ? " ]" : "");
+    if (!valued) return Cat(optional ? ".RB [ " : ".B ", RoffUsage(setting), optional ? " ]\n" : "\n");
+    return Cat(optional ? ".RB [ " : ".B ", Roff(setting.name), "\n", SynopsisValue(setting, optional ? " ]" : ""));
 }
 
 std::string SynopsisLine(const OptionSpec *command, std::span<const Companion> companions) {
     std::string line = ".B perpetual-calendar";
     if (command) {
-        line += " " + Roff(command->name) + "\n";
+        line += Cat(" ", Roff(command->name), "\n");
         if (command->argument == Argument::Either || command->argument == Argument::Separate)
             line += SynopsisValue(*command, "");
     } else {
@@ -202,10 +208,10 @@ std::string Synopsis() {
     std::string out = SynopsisLine(nullptr, WindowStartCompanions());
     std::string info;
     for (const OptionSpec &option : Options()) {
-        if (option.role == Role::Command) out += ".br\n" + SynopsisLine(&option, option.companions);
-        if (option.role == Role::Info) info += (info.empty() ? "" : " \" | \" ") + Roff(option.name);
+        if (option.role == Role::Command) out += Cat(".br\n", SynopsisLine(&option, option.companions));
+        if (option.role == Role::Info) info += Cat(info.empty() ? "" : " \" | \" ", Roff(option.name));
     }
-    return out + ".br\n.B perpetual-calendar\n.BR " + info + "\n";
+    return Cat(out, ".br\n.B perpetual-calendar\n.BR ", info, "\n");
 }
 
 std::string ManualItems(bool terminal) {
@@ -224,14 +230,15 @@ std::string ManualItems(bool terminal) {
 
 // "Команды для терминала (--reminders, --year):" as roff lines.
 std::string CaseTitle(const ExitCase &exitCase) {
-    if (exitCase.starts.empty()) return std::string(exitCase.manualTitle) + ":\n";
+    if (exitCase.starts.empty()) return Cat(exitCase.manualTitle, ":\n");
     const bool titled = !exitCase.manualTitle.empty();
-    std::string out = titled ? std::string(exitCase.manualTitle) + "\n" : std::string();
+    std::string out = titled ? Cat(exitCase.manualTitle, "\n") : std::string();
     for (std::size_t i = 0; i < exitCase.starts.size(); ++i) {
         const std::string_view start = exitCase.starts[i];
-        const std::string shown = start.find(' ') == std::string_view::npos ? Roff(start) : "\"" + Roff(start) + "\"";
+        const std::string shown =
+            start.find(' ') == std::string_view::npos ? Roff(start) : Cat("\"", Roff(start), "\"");
         const bool last = i + 1 == exitCase.starts.size();
-        out += (i == 0 && titled ? ".RB ( " : ".BR ") + shown + (last ? (titled ? " ):" : " :") : " ,") + "\n";
+        out += Cat(i == 0 && titled ? ".RB ( " : ".BR ", shown, last ? (titled ? " ):" : " :") : " ,", "\n");
     }
     return out;
 }
@@ -243,7 +250,7 @@ std::string ExitCodesText() {
             if (!out.empty()) out += ".PP\n";
             out += CaseTitle(exitCase);
             for (const ExitCode &code : exitCase.codes)
-                out += ".TP\n.B " + std::to_string(code.code) + "\n" + std::string(code.manual) + "\n";
+                out += Cat(".TP\n.B ", std::to_string(code.code), "\n", code.manual, "\n");
         }
     }
     return out;
@@ -304,7 +311,7 @@ std::optional<std::string> ManualPage(std::string_view pageTemplate, std::string
             std::size_t i = 0;
             while (i < kMarkers.size() && kMarkers[i].line != line) ++i;
             if (i == kMarkers.size() || seen[i]) {
-                problem = (i == kMarkers.size() ? "неизвестная часть: " : "часть указана дважды: ") + line;
+                problem = Cat(i == kMarkers.size() ? "неизвестная часть: " : "часть указана дважды: ", line);
                 return std::nullopt;
             }
             seen[i] = true;
@@ -314,11 +321,11 @@ std::optional<std::string> ManualPage(std::string_view pageTemplate, std::string
         for (std::size_t at = line.find(kVersion); at != std::string::npos;
              at = line.find(kVersion, at + version.size()))
             line.replace(at, kVersion.size(), version);
-        out += line + "\n";
+        out += Cat(line, "\n");
     }
     for (std::size_t i = 0; i < kMarkers.size(); ++i) {
         if (!seen[i]) {
-            problem = "нет строки " + std::string(kMarkers[i].line);
+            problem = Cat("нет строки ", kMarkers[i].line);
             return std::nullopt;
         }
     }
