@@ -64,7 +64,7 @@ StartOptions ReadStartOptions(int argc, const char *const *argv, const Autostart
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     for (OptionReader reader(args); !reader.done();) {
         const ReadWord read = reader.read();
-        const OptionSpec *option = read.option;
+        const Option *option = read.option;
         if (option && option->id == OptionId::Autostart) {
             options.exitCode = RunAutostart(read.value.value_or(std::string_view()), entry, out, err);
             return options;

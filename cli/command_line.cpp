@@ -26,7 +26,7 @@ std::string Quoted(std::string_view text) { return "«" + EscapeControls(text) +
 // The commands of this program that also list `setting`: "--year".
 std::string CommandsWith(OptionId setting) {
     std::string names;
-    for (const OptionSpec &option : Options())
+    for (const Option &option : Options())
         if ((option.answeredBy & kTerminal) && option.role == Role::Command && GoesWith(option, setting))
             names += (names.empty() ? "" : " и ") + std::string(option.name);
     return names;
@@ -55,7 +55,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view> &args) {
     result.kind = CommandLine::Kind::Refused;
     TerminalRequest &request = result.request;
     bool help = false, version = false;
-    std::vector<const OptionSpec *> commands;
+    std::vector<const Option *> commands;
     std::optional<std::string_view> dateText, weeksText, yearText;
     for (OptionReader reader(args); !reader.done();) {
         const ReadWord read = reader.read();
@@ -64,7 +64,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view> &args) {
                                                       : "лишний аргумент " + Quoted(read.word);
             return result;
         }
-        const OptionSpec &option = *read.option;
+        const Option &option = *read.option;
         const std::string name(read.name);
         if (!(option.answeredBy & kTerminal)) {
             result.error = "параметр " + name + " относится к окну и не сочетается с командами для терминала";
@@ -132,7 +132,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view> &args) {
         }
     }
     if (weeksText) {
-        const OptionSpec &weeks = OptionOf(OptionId::Weeks);
+        const Option &weeks = OptionOf(OptionId::Weeks);
         if (!GoesWith(*commands[0], OptionId::Weeks)) {
             result.error = std::string(weeks.name) + " относится только к " + CommandsWith(OptionId::Weeks);
             return result;

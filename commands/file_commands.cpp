@@ -68,7 +68,7 @@ std::optional<Kind> KindOf(OptionId id) {
 // The commands that list `setting`: "--import-ics".
 std::string CommandsWith(OptionId setting) {
     std::string names;
-    for (const OptionSpec &option : Options())
+    for (const Option &option : Options())
         if ((option.answeredBy & kFileCommands) && option.role == Role::Command && GoesWith(option, setting))
             names += (names.empty() ? "" : ", ") + std::string(option.name);
     return names;
@@ -78,12 +78,12 @@ std::string CommandsWith(OptionId setting) {
 // arguments do not make one command.
 std::optional<Command> ParseCommand(const std::vector<std::string> &args, std::string &problem) {
     Command command;
-    const OptionSpec *chosen = nullptr;
+    const Option *chosen = nullptr;
     std::vector<OptionId> settings;
     const std::vector<std::string_view> words(args.begin(), args.end());
     for (OptionReader reader(words); !reader.done();) {
         const ReadWord read = reader.read();
-        const OptionSpec *option = read.option;
+        const Option *option = read.option;
         if (!option || !(option->answeredBy & kFileCommands) || read.trouble == ReadWord::Trouble::ValueNotTaken) {
             problem = "непонятный аргумент «" + EscapeControls(read.word) + "»";
             return std::nullopt;
@@ -130,7 +130,7 @@ std::optional<Command> ParseCommand(const std::vector<std::string> &args, std::s
         return std::nullopt;
     }
     // The settings in the table's order, then what the command needs.
-    for (const OptionSpec &option : Options()) {
+    for (const Option &option : Options()) {
         if (option.role != Role::Setting || option.id == OptionId::File) continue;
         if (std::find(settings.begin(), settings.end(), option.id) != settings.end() && !GoesWith(*chosen, option.id)) {
             problem = std::string(option.name) + " бывает только у " + CommandsWith(option.id);

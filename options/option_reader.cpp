@@ -4,11 +4,11 @@
 
 namespace pc {
 
-OptionReader::OptionReader(std::span<const std::string_view> args, std::span<const OptionSpec> table)
+OptionReader::OptionReader(std::span<const std::string_view> args, std::span<const Option> table)
     : args_(args), table_(table) {}
 
-const OptionSpec *OptionReader::find(std::string_view name) const {
-    const auto found = std::find_if(table_.begin(), table_.end(), [name](const OptionSpec &option) {
+const Option *OptionReader::find(std::string_view name) const {
+    const auto found = std::find_if(table_.begin(), table_.end(), [name](const Option &option) {
         return option.name == name || (!option.alias.empty() && option.alias == name);
     });
     return found == table_.end() ? nullptr : &*found;
@@ -17,7 +17,7 @@ const OptionSpec *OptionReader::find(std::string_view name) const {
 ReadWord OptionReader::read() {
     ReadWord read;
     read.word = read.name = args_[next_++];
-    if (const OptionSpec *option = find(read.word); option && option->argument != Argument::Joined) {
+    if (const Option *option = find(read.word); option && option->argument != Argument::Joined) {
         read.option = option;
         if (option->argument == Argument::Either || option->argument == Argument::Separate) {
             if (done())
@@ -32,7 +32,7 @@ ReadWord OptionReader::read() {
     const std::size_t equals = read.word.find('=');
     if (equals == std::string_view::npos || equals == 0) return read;
     const std::string_view name = read.word.substr(0, equals);
-    const OptionSpec *option = find(name);
+    const Option *option = find(name);
     if (!option || option->argument == Argument::Separate) return read;
     if (option->argument == Argument::None && !name.starts_with("--")) return read;
     read.option = option;
@@ -56,7 +56,7 @@ bool IsPlainWindowStart(int argc, const char *const *argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const auto options = Options();
-        if (std::none_of(options.begin(), options.end(), [arg](const OptionSpec &option) {
+        if (std::none_of(options.begin(), options.end(), [arg](const Option &option) {
                 return option.name == arg && option.answeredBy == kWindowStart && option.role == Role::Setting &&
                        option.argument == Argument::None;
             }))

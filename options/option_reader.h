@@ -17,9 +17,9 @@ struct ReadWord {
         ValueMissing,  // its argument is required and the words have ended
         ValueNotTaken, // a flag given as --name=value
     };
-    const OptionSpec *option = nullptr; // nullptr: an unknown option or a stray word
-    std::string_view word;              // as given: the option's first word, or the stray word
-    std::string_view name;              // the option's name as given ("--file" of "--file=x", "-h"), or the word
+    const Option *option = nullptr; // nullptr: an unknown option or a stray word
+    std::string_view word;          // as given: the option's first word, or the stray word
+    std::string_view name;          // the option's name as given ("--file" of "--file=x", "-h"), or the word
     std::optional<std::string_view> value;
     Trouble trouble = Trouble::None;
 };
@@ -30,17 +30,17 @@ struct ReadWord {
 class OptionReader {
 public:
     // The arguments after the program's name.
-    explicit OptionReader(std::span<const std::string_view> args, std::span<const OptionSpec> table = Options());
+    explicit OptionReader(std::span<const std::string_view> args, std::span<const Option> table = Options());
 
     bool done() const { return next_ == args_.size(); }
     // The next option with its argument, or the next word.
     ReadWord read();
 
 private:
-    const OptionSpec *find(std::string_view name) const;
+    const Option *find(std::string_view name) const;
 
     std::span<const std::string_view> args_;
-    std::span<const OptionSpec> table_;
+    std::span<const Option> table_;
     std::size_t next_ = 0;
 };
 

@@ -19,13 +19,13 @@ constexpr Companion kWindowStartWith[] = {{Minimized}, {File}, {Toolkit}};
 
 // A toolkit option: Qt's documentation lists them for this platform
 // (QGuiApplication, QApplication, X11). The toolkit reads them itself.
-constexpr OptionSpec ToolkitOption(std::string_view name, Argument argument, HelpEntry entry) {
+constexpr Option ToolkitOption(std::string_view name, Argument argument, HelpEntry entry) {
     return {Toolkit, name, {}, kToolkit, Role::Setting, argument, {}, false, {}, entry, {}, {}};
 }
 
 // In the order --help and the manual page show them.
 // clang-format off
-constexpr OptionSpec kOptions[] = {
+constexpr Option kOptions[] = {
     {Reminders, "--reminders", {}, kTerminal, Role::Command, Argument::None, {}, false, kRemindersWith,
      HelpEntry::Below,
      "вывести строки напоминаний, которые окно показало бы при запуске\n"
@@ -217,11 +217,11 @@ constexpr ExitCodeGroup kExitCodeGroups[] = {
 
 } // namespace
 
-std::span<const OptionSpec> Options() { return kOptions; }
+std::span<const Option> Options() { return kOptions; }
 
-const OptionSpec &OptionOf(OptionId id) {
-    const auto found = std::find_if(std::begin(kOptions), std::end(kOptions),
-                                    [id](const OptionSpec &option) { return option.id == id; });
+const Option &OptionOf(OptionId id) {
+    const auto found =
+        std::find_if(std::begin(kOptions), std::end(kOptions), [id](const Option &option) { return option.id == id; });
     if (found == std::end(kOptions)) std::abort(); // every id has its row
     return *found;
 }
@@ -232,19 +232,19 @@ std::span<const ExitCodeGroup> ExitCodeGroups() { return kExitCodeGroups; }
 
 const ToolkitTexts &ToolkitEntry() { return kToolkitTexts; }
 
-bool GoesWith(const OptionSpec &command, OptionId setting) {
+bool GoesWith(const Option &command, OptionId setting) {
     return std::any_of(command.companions.begin(), command.companions.end(),
                        [setting](const Companion &companion) { return companion.option == setting; });
 }
 
-std::string ChoiceList(const OptionSpec &option) {
+std::string ChoiceList(const Option &option) {
     std::string list(option.valueName);
     if (const std::size_t last = list.rfind('|'); last != std::string::npos) list.replace(last, 1, " или ");
     for (std::size_t bar = list.find('|'); bar != std::string::npos; bar = list.find('|')) list.replace(bar, 1, ", ");
     return list;
 }
 
-bool IsChoiceOf(const OptionSpec &option, std::string_view value) {
+bool IsChoiceOf(const Option &option, std::string_view value) {
     if (!option.choice) return false;
     for (std::string_view words = option.valueName;;) {
         const std::size_t bar = words.find('|');

@@ -70,7 +70,7 @@ struct Companion {
     std::string_view missing = {};
 };
 
-struct OptionSpec {
+struct Option {
     OptionId id;
     std::string_view name;  // "--year", "-platform"
     std::string_view alias; // another name ("-h"), or empty
@@ -131,18 +131,18 @@ struct ToolkitTexts {
     std::string_view manualAfter;
 };
 
-std::span<const OptionSpec> Options();
-const OptionSpec &OptionOf(OptionId id);
+std::span<const Option> Options();
+const Option &OptionOf(OptionId id);
 // The settings of the window's own start, without a command.
 std::span<const Companion> WindowStartCompanions();
 std::span<const ExitCodeGroup> ExitCodeGroups();
 const ToolkitTexts &ToolkitEntry();
 
 // Whether `setting` goes with `command`.
-bool GoesWith(const OptionSpec &command, OptionId setting);
+bool GoesWith(const Option &command, OptionId setting);
 // The words a choice may be, as a refusal lists them: "on, off или status".
-std::string ChoiceList(const OptionSpec &option);
+std::string ChoiceList(const Option &option);
 // Whether `value` is one of the words of the choice.
-bool IsChoiceOf(const OptionSpec &option, std::string_view value);
+bool IsChoiceOf(const Option &option, std::string_view value);
 
 } // namespace pc

@@ -34,7 +34,7 @@ constexpr std::size_t kHelpWidth = 79;
 // The text of an entry shown beside its usage starts in this column.
 constexpr std::size_t kBesideColumn = 17;
 
-bool OnlyTerminal(const OptionSpec &option) { return option.answeredBy == kTerminal; }
+bool OnlyTerminal(const Option &option) { return option.answeredBy == kTerminal; }
 
 // Columns of UTF-8 text: one to a character.
 std::size_t Columns(std::string_view text) {
@@ -65,7 +65,7 @@ template <typename... Pieces> std::string Cat(const Pieces &...pieces) {
 }
 
 // The option and its argument as a command line writes it: "--year ГОД".
-std::string Usage(const OptionSpec &option) {
+std::string Usage(const Option &option) {
     switch (option.argument) {
     case Argument::None: break;
     case Argument::Either:
@@ -77,7 +77,7 @@ std::string Usage(const OptionSpec &option) {
 }
 
 // With the settings that go with a command: "--year ГОД [--weeks first|full] …".
-std::string CommandUsage(const OptionSpec &option) {
+std::string CommandUsage(const Option &option) {
     std::string usage = Usage(option);
     for (const Companion &companion : option.companions) {
         const std::string setting = Usage(OptionOf(companion.option));
@@ -86,7 +86,7 @@ std::string CommandUsage(const OptionSpec &option) {
     return usage;
 }
 
-std::string HelpEntryText(const OptionSpec &option) {
+std::string HelpEntryText(const Option &option) {
     if (option.helpEntry == HelpEntry::Beside) {
         std::string usage = option.alias.empty() ? Cat("  ", option.name) : Cat("  ", option.alias, ", ", option.name);
         usage.resize(std::max(kBesideColumn, usage.size() + 2), ' ');
@@ -99,7 +99,7 @@ std::string HelpEntryText(const OptionSpec &option) {
 // becomes of them.
 std::string ToolkitHelp() {
     std::string words;
-    for (const OptionSpec &option : Options())
+    for (const Option &option : Options())
         if (option.helpEntry == HelpEntry::Named) words += Cat(words.empty() ? "" : ", ", option.name);
     words += Cat(" ", ToolkitEntry().afterNames);
     std::string out, line = "  ";
@@ -133,7 +133,7 @@ std::string RoffChoice(std::string_view words, std::string_view separator) {
 }
 
 // The option and its argument within a bold item tag: "\-\-year \fIГОД\fP".
-std::string RoffUsage(const OptionSpec &option) {
+std::string RoffUsage(const Option &option) {
     const std::string name = Roff(option.name);
     const std::string value =
         option.choice ? RoffChoice(option.valueName, "\\fR|\\fP") : Cat("\\fI", option.valueName, "\\fP");
@@ -149,11 +149,11 @@ std::string RoffUsage(const OptionSpec &option) {
 
 // An option's item: its tag, with the settings that have no item of their
 // own, and its paragraph.
-std::string ManualItem(const OptionSpec &option) {
+std::string ManualItem(const Option &option) {
     std::string tag = option.alias.empty() ? std::string() : Cat(Roff(option.alias), "\\fR, \\fP");
     tag += RoffUsage(option);
     for (const Companion &companion : option.companions) {
-        const OptionSpec &setting = OptionOf(companion.option);
+        const Option &setting = OptionOf(companion.option);
         if (!setting.manual.empty()) continue;
         tag += companion.missing.empty() ? Cat(" \\fR[\\fP", RoffUsage(setting), "\\fR]\\fP")
                                          : Cat(" ", RoffUsage(setting));
@@ -163,7 +163,7 @@ std::string ManualItem(const OptionSpec &option) {
 
 std::string ToolkitItem() {
     std::string tag, others;
-    for (const OptionSpec &option : Options()) {
+    for (const Option &option : Options()) {
         if (option.id != OptionId::Toolkit) continue;
         const std::string name = Cat(Roff(option.name), option.argument == Argument::Joined ? "=" : "");
         if (option.helpEntry == HelpEntry::Named)
@@ -176,7 +176,7 @@ std::string ToolkitItem() {
 }
 
 // The argument of a command line in the synopsis, on its own line.
-std::string SynopsisValue(const OptionSpec &option, std::string_view after) {
+std::string SynopsisValue(const Option &option, std::string_view after) {
     if (option.choice) return Cat(".BR ", RoffChoice(option.valueName, " | "), after, "\n");
     return Cat(after.empty() ? ".I " : ".IR ", option.valueName, after, "\n");
 }
@@ -184,14 +184,14 @@ std::string SynopsisValue(const OptionSpec &option, std::string_view after) {
 // A setting in a synopsis line: ".RB [ \-\-file" and ".IR ПУТЬ ]".
 std::string SynopsisSetting(const Companion &companion) {
     if (companion.option == OptionId::Toolkit) return Cat(".RI [ \"", ToolkitEntry().synopsis, "\" ]\n");
-    const OptionSpec &setting = OptionOf(companion.option);
+    const Option &setting = OptionOf(companion.option);
     const bool optional = companion.missing.empty();
     const bool valued = setting.argument == Argument::Either || setting.argument == Argument::Separate;
     if (!valued) return Cat(optional ? ".RB [ " : ".B ", RoffUsage(setting), optional ? " ]\n" : "\n");
     return Cat(optional ? ".RB [ " : ".B ", Roff(setting.name), "\n", SynopsisValue(setting, optional ? " ]" : ""));
 }
 
-std::string SynopsisLine(const OptionSpec *command, std::span<const Companion> companions) {
+std::string SynopsisLine(const Option *command, std::span<const Companion> companions) {
     std::string line = ".B perpetual-calendar";
     if (command) {
         line += Cat(" ", Roff(command->name), "\n");
@@ -207,7 +207,7 @@ std::string SynopsisLine(const OptionSpec *command, std::span<const Companion> c
 std::string Synopsis() {
     std::string out = SynopsisLine(nullptr, WindowStartCompanions());
     std::string info;
-    for (const OptionSpec &option : Options()) {
+    for (const Option &option : Options()) {
         if (option.role == Role::Command) out += Cat(".br\n", SynopsisLine(&option, option.companions));
         if (option.role == Role::Info) info += Cat(info.empty() ? "" : " \" | \" ", Roff(option.name));
     }
@@ -217,7 +217,7 @@ std::string Synopsis() {
 std::string ManualItems(bool terminal) {
     std::string out;
     bool toolkitShown = false;
-    for (const OptionSpec &option : Options()) {
+    for (const Option &option : Options()) {
         if (OnlyTerminal(option) != terminal) continue;
         if (option.id == OptionId::Toolkit) {
             if (!std::exchange(toolkitShown, true)) out += ToolkitItem();
@@ -273,11 +273,11 @@ constexpr std::string_view kVersion = "@PROJECT_VERSION@";
 
 std::string HelpText() {
     std::string out(kHelpHead);
-    for (const OptionSpec &option : Options())
+    for (const Option &option : Options())
         if (OnlyTerminal(option) && option.helpEntry != HelpEntry::None) out += HelpEntryText(option);
     out += kHelpWindow;
     bool toolkitShown = false;
-    for (const OptionSpec &option : Options()) {
+    for (const Option &option : Options()) {
         if (OnlyTerminal(option) || option.helpEntry == HelpEntry::None) continue;
         if (option.helpEntry == HelpEntry::Named) {
             if (!std::exchange(toolkitShown, true)) out += ToolkitHelp();

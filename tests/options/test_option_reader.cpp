@@ -15,7 +15,7 @@ using namespace pc;
 namespace {
 
 // One option of each way of taking an argument; the table has no optional one.
-constexpr OptionSpec kForms[] = {
+constexpr Option kForms[] = {
     {OptionId::Minimized, "--flag", "-f", kWindowStart, Role::Setting, Argument::None, {}, false, {}, {}, {}, {}},
     {OptionId::File, "--either", {}, kWindowStart, Role::Setting, Argument::Either, "X", false, {}, {}, {}, {}},
     {OptionId::Toolkit, "-separate", {}, kToolkit, Role::Setting, Argument::Separate, {}, false, {}, {}, {}, {}},
@@ -36,7 +36,7 @@ std::vector<std::string_view> Views(const std::vector<std::string> &words) {
 // What the reader makes of the words, one read a part: the option's own
 // name, "=" and its argument, "!" and the trouble; "?" and a word that is
 // no option.
-QString Reads(const QStringList &args, std::span<const OptionSpec> table) {
+QString Reads(const QStringList &args, std::span<const Option> table) {
     const std::vector<std::string> words = Words(args);
     const std::vector<std::string_view> views = Views(words);
     QStringList reads;
@@ -162,7 +162,7 @@ private slots:
     }
 
     void choices() {
-        const OptionSpec &autostart = OptionOf(OptionId::Autostart);
+        const Option &autostart = OptionOf(OptionId::Autostart);
         QCOMPARE(QString::fromStdString(ChoiceList(autostart)), QStringLiteral("on, off или status"));
         QCOMPARE(QString::fromStdString(ChoiceList(OptionOf(OptionId::Weeks))), QStringLiteral("first или full"));
         for (const char *word : {"on", "off", "status"}) QVERIFY2(IsChoiceOf(autostart, word), word);
@@ -176,7 +176,7 @@ private slots:
     // told, and --help telling the codes the manual page lists.
     void tableHoldsTogether() {
         std::set<std::string_view> names;
-        for (const OptionSpec &option : Options()) {
+        for (const Option &option : Options()) {
             // Ours are long, the toolkit's have one dash; another name is short.
             const bool toolkit = option.answeredBy == kToolkit;
             QVERIFY2(option.name.starts_with("--") != toolkit && option.name.starts_with("-"), option.name.data());
@@ -191,13 +191,13 @@ private slots:
             QCOMPARE(option.help.empty(), option.helpEntry == HelpEntry::None || option.helpEntry == HelpEntry::Named);
             QVERIFY2(option.role == Role::Command || option.companions.empty(), option.name.data());
             for (const Companion &companion : option.companions) {
-                const OptionSpec &setting = OptionOf(companion.option);
+                const Option &setting = OptionOf(companion.option);
                 QVERIFY2(setting.role == Role::Setting && (setting.answeredBy & option.answeredBy),
                          setting.name.data());
             }
         }
         for (const Companion &companion : WindowStartCompanions()) {
-            const OptionSpec &setting = OptionOf(companion.option);
+            const Option &setting = OptionOf(companion.option);
             QVERIFY2(setting.role == Role::Setting && (setting.answeredBy & (kWindowStart | kToolkit)),
                      setting.name.data());
         }
@@ -212,7 +212,7 @@ private slots:
                     const std::size_t space = start.find(' ');
                     const std::string_view name = start.substr(0, space);
                     const auto row = std::find_if(Options().begin(), Options().end(),
-                                                  [name](const OptionSpec &option) { return option.name == name; });
+                                                  [name](const Option &option) { return option.name == name; });
                     QVERIFY2(row != Options().end() && row->role == Role::Command, start.data());
                     QVERIFY2(space == std::string_view::npos || IsChoiceOf(*row, start.substr(space + 1)),
                              start.data());
@@ -230,7 +230,7 @@ private slots:
             }
             QCOMPARE(shown, int(codes.size()));
         }
-        for (const OptionSpec &option : Options())
+        for (const Option &option : Options())
             if (option.role == Role::Command) QVERIFY2(told.count(option.name), option.name.data());
     }
 };

@@ -47,7 +47,7 @@ std::set<QString> OptionsNamed(const QString &text) {
     return names;
 }
 
-bool OnlyTerminal(const OptionSpec &option) { return option.answeredBy == kTerminal; }
+bool OnlyTerminal(const Option &option) { return option.answeredBy == kTerminal; }
 
 } // namespace
 
@@ -68,7 +68,7 @@ private slots:
         for (const QStringList &lines : std::as_const(page_)) all += Plain(lines.join('\n')) + '\n';
         const std::set<QString> named = OptionsNamed(all);
         std::set<QString> known{"-v"}; // the page's example of a refused option
-        for (const OptionSpec &option : Options()) {
+        for (const Option &option : Options()) {
             for (const std::string_view name : {option.name, option.alias}) {
                 if (name.empty()) continue;
                 known.insert(Text(name));
@@ -90,7 +90,7 @@ private slots:
         };
         const QStringList terminal = tags("КОМАНДЫ ДЛЯ ТЕРМИНАЛА");
         const QStringList window = tags("ЗАПУСК ОКНА");
-        for (const OptionSpec &option : Options()) {
+        for (const Option &option : Options()) {
             const bool named = option.helpEntry == HelpEntry::Named;
             if (option.manual.empty() && !named) continue;
             const QString name = Text(option.alias.empty() ? option.name : option.alias);
@@ -107,7 +107,7 @@ private slots:
 
     void manualPageSynopsis() {
         const QString synopsis = Plain(page_.value("ОБЗОР").join('\n'));
-        for (const OptionSpec &option : Options())
+        for (const Option &option : Options())
             if (option.role == Role::Command)
                 QVERIFY2(synopsis.contains(".B perpetual-calendar " + Text(option.name) + "\n"), option.name.data());
     }
@@ -144,7 +144,7 @@ private slots:
 
     void helpNamesTheTablesOptions() {
         const QString help = QString::fromStdString(HelpText());
-        for (const OptionSpec &option : Options()) {
+        for (const Option &option : Options()) {
             if (option.id == OptionId::Toolkit && option.helpEntry != HelpEntry::Named) continue;
             QVERIFY2(OptionsNamed(help).count(Text(option.name)), option.name.data());
         }
