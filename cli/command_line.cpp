@@ -27,8 +27,10 @@ std::string Quoted(std::string_view text) { return "«" + EscapeControls(text) +
 std::string CommandsWith(OptionId setting) {
     std::string names;
     for (const Option &option : Options())
-        if ((option.answeredBy & kTerminal) && option.role == Role::Command && GoesWith(option, setting))
-            names += (names.empty() ? "" : " и ") + std::string(option.name);
+        if ((option.answeredBy & kTerminal) && option.role == Role::Command && GoesWith(option, setting)) {
+            if (!names.empty()) names += " и ";
+            names += option.name;
+        }
     return names;
 }
 

@@ -69,8 +69,10 @@ std::optional<Kind> KindOf(OptionId id) {
 std::string CommandsWith(OptionId setting) {
     std::string names;
     for (const Option &option : Options())
-        if ((option.answeredBy & kFileCommands) && option.role == Role::Command && GoesWith(option, setting))
-            names += (names.empty() ? "" : ", ") + std::string(option.name);
+        if ((option.answeredBy & kFileCommands) && option.role == Role::Command && GoesWith(option, setting)) {
+            if (!names.empty()) names += ", ";
+            names += option.name;
+        }
     return names;
 }
 
@@ -131,7 +133,7 @@ std::optional<Command> ParseCommand(const std::vector<std::string> &args, std::s
     }
     // The settings in the table's order, then what the command needs.
     for (const Option &option : Options()) {
-        if (option.role != Role::Setting || option.id == OptionId::File) continue;
+        if (option.role != Role::Setting) continue;
         if (std::find(settings.begin(), settings.end(), option.id) != settings.end() && !GoesWith(*chosen, option.id)) {
             problem = std::string(option.name) + " бывает только у " + CommandsWith(option.id);
             return std::nullopt;
