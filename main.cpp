@@ -7,6 +7,7 @@
 #include "kit/desktop_notifier.h"
 #include "kit/program_style.h"
 #include "kit/user_notifier.h"
+#include "options/option_reader.h"
 
 #include <QApplication>
 
@@ -15,7 +16,6 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,7 +40,7 @@ void HoldToolkitMessage(QtMsgType type, const QMessageLogContext &context, const
                    "WAYLAND_DISPLAY графического сеанса)\n",
                    stderr);
         std::fflush(nullptr);
-        std::_Exit(2);
+        std::_Exit(pc::kExitRefused);
     }
     const std::lock_guard lock(heldMutex);
     heldMessages.push_back({type, context.category, text});
@@ -64,9 +64,9 @@ void PassHeldMessagesOn() {
 int main(int argc, char *argv[]) {
     // The commands without a window are answered before the toolkit starts:
     // they need no display.
-    if (argc > 1 && !(argc == 2 && std::string_view(argv[1]) == "--minimized")) {
+    if (!pc::IsPlainWindowStart(argc, argv)) {
         const pc::CommandsModule *module = pc::CommandsModule::Load();
-        if (!module) return 2;
+        if (!module) return pc::kExitRefused;
         if (const int code = module->runFileCommand(argc, argv); code != pc::kNoFileCommand) return code;
     }
     const pc::StartOptions options = pc::ReadStartOptions(argc, argv);

@@ -2,42 +2,15 @@
 
 #include "calendar/calendar.h"
 #include "events/control_characters.h"
+#include "options/option_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <system_error>
 
 namespace pc {
 
 namespace {
-
-// The window program's options that take the next argument as their value:
-// a value that reads like one of ours must not turn its start into ours.
-constexpr std::array<std::string_view, 5> kWindowValueOptions = {"--autostart", "--export-ics", "--import-ics",
-                                                                 "--print-year", "--pdf"};
-constexpr std::array<std::string_view, 2> kWindowFlags = {"--minimized", "--national"};
-constexpr std::array<std::string_view, 4> kTerminalValueOptions = {"--date", "--file", "--weeks", "--year"};
-
-template <std::size_t N> bool OneOf(std::string_view name, const std::array<std::string_view, N> &names) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-// "--name=value" split at its first '='; a bare option has no value.
-struct Option {
-    std::string_view name;
-    std::optional<std::string_view> inlineValue;
-};
-
-Option SplitOption(std::string_view arg) {
-    const std::size_t equals = arg.find('=');
-    if (!arg.starts_with("--") || equals == std::string_view::npos) return {arg, std::nullopt};
-    return {arg.substr(0, equals), arg.substr(equals + 1)};
-}
-
-bool IsTerminalCommand(std::string_view name) {
-    return name == "--help" || name == "-h" || name == "--version" || name == "--reminders" || name == "--year";
-}
 
 std::optional<int> Digits(std::string_view text) {
     int value = 0;
@@ -49,6 +22,17 @@ std::optional<int> Digits(std::string_view text) {
 }
 
 std::string Quoted(std::string_view text) { return "«" + EscapeControls(text) + "»"; }
+
+// The commands of this program that also list `setting`: "--year".
+std::string CommandsWith(OptionId setting) {
+    std::string names;
+    for (const Option &option : Options())
+        if ((option.answeredBy & kTerminal) && option.role == Role::Command && GoesWith(option, setting)) {
+            if (!names.empty()) names += " и ";
+            names += option.name;
+        }
+    return names;
+}
 
 } // namespace
 
@@ -65,70 +49,60 @@ std::optional<Date> ParseDate(std::string_view text) {
 
 CommandLine ParseCommandLine(const std::vector<std::string_view> &args) {
     // First only whether the command line is ours at all.
-    bool ours = false;
-    for (std::size_t i = 0; i < args.size() && !ours; ++i) {
-        const Option option = SplitOption(args[i]);
-        if (IsTerminalCommand(option.name))
-            ours = true;
-        else if (!option.inlineValue && (OneOf(option.name, kWindowValueOptions) || option.name == "--file"))
-            ++i;
-    }
-    if (!ours) return {};
+    if (!NamesCommandOf(args, kTerminal)) return {};
 
     CommandLine result;
     result.kind = CommandLine::Kind::Refused;
     TerminalRequest &request = result.request;
-    bool help = false, version = false, reminders = false, year = false;
+    bool help = false, version = false;
+    std::vector<const Option *> commands;
     std::optional<std::string_view> dateText, weeksText, yearText;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const Option option = SplitOption(args[i]);
-        const std::string_view name = option.name;
-        if (name == "--help" || name == "-h" || name == "--version" || name == "--reminders") {
-            if (option.inlineValue) {
-                result.error = "у параметра " + std::string(name) + " не бывает значения";
-                return result;
-            }
-            (name == "--version" ? version : name == "--reminders" ? reminders : help) = true;
-            continue;
-        }
-        if (OneOf(name, kTerminalValueOptions)) {
-            std::optional<std::string_view> value = option.inlineValue;
-            if (!value) {
-                if (i + 1 == args.size()) {
-                    result.error = "после " + std::string(name) + " нужно значение";
-                    return result;
-                }
-                value = args[++i];
-            }
-            if (name == "--file") {
-                if (request.file) {
-                    result.error = "параметр --file задан дважды";
-                    return result;
-                }
-                if (value->empty()) {
-                    result.error = "после --file нужен путь к файлу";
-                    return result;
-                }
-                request.file = std::string(*value);
-                continue;
-            }
-            auto &slot = name == "--date" ? dateText : name == "--weeks" ? weeksText : yearText;
-            if (slot) {
-                result.error = "параметр " + std::string(name) + " задан дважды";
-                return result;
-            }
-            slot = *value;
-            if (name == "--year") year = true;
-            continue;
-        }
-        if (OneOf(name, kWindowValueOptions) || OneOf(name, kWindowFlags)) {
-            result.error =
-                "параметр " + std::string(name) + " относится к окну и не сочетается с командами для терминала";
+    for (OptionReader reader(args); !reader.done();) {
+        const ReadWord read = reader.read();
+        if (!read.option) {
+            result.error = read.word.starts_with("-") ? "неизвестный параметр " + Quoted(read.word)
+                                                      : "лишний аргумент " + Quoted(read.word);
             return result;
         }
-        result.error =
-            name.starts_with("-") ? "неизвестный параметр " + Quoted(args[i]) : "лишний аргумент " + Quoted(args[i]);
-        return result;
+        const Option &option = *read.option;
+        const std::string name(read.name);
+        if (!(option.answeredBy & kTerminal)) {
+            result.error = "параметр " + name + " относится к окну и не сочетается с командами для терминала";
+            return result;
+        }
+        if (read.trouble == ReadWord::Trouble::ValueNotTaken) {
+            result.error = "у параметра " + name + " не бывает значения";
+            return result;
+        }
+        if (read.trouble == ReadWord::Trouble::ValueMissing) {
+            result.error = "после " + name + " нужно значение";
+            return result;
+        }
+        if (option.role == Role::Info) {
+            (option.id == OptionId::Version ? version : help) = true;
+            continue;
+        }
+        if (option.role == Role::Command && std::find(commands.begin(), commands.end(), &option) == commands.end())
+            commands.push_back(&option);
+        if (!read.value) continue;
+        if (option.id == OptionId::File) {
+            if (request.file) {
+                result.error = "параметр --file задан дважды";
+                return result;
+            }
+            if (read.value->empty()) {
+                result.error = "после --file нужен путь к файлу";
+                return result;
+            }
+            request.file = std::string(*read.value);
+            continue;
+        }
+        auto &slot = option.id == OptionId::Date ? dateText : option.id == OptionId::Weeks ? weeksText : yearText;
+        if (slot) {
+            result.error = "параметр " + name + " задан дважды";
+            return result;
+        }
+        slot = *read.value;
     }
 
     // --help and --version answer whichever command is asked with them.
@@ -137,10 +111,14 @@ CommandLine ParseCommandLine(const std::vector<std::string_view> &args) {
         result.kind = CommandLine::Kind::Terminal;
         return result;
     }
-    if (reminders && year) {
-        result.error = "--reminders и --year — разные команды, нужна одна из них";
+    std::sort(commands.begin(), commands.end()); // as the table lists them: rows of one array
+    if (commands.size() > 1) {
+        result.error = std::string(commands[0]->name) + " и " + std::string(commands[1]->name) +
+                       " — разные команды, нужна одна из них";
         return result;
     }
+    const bool reminders = !commands.empty() && commands[0]->id == OptionId::Reminders;
+    const bool year = !commands.empty() && commands[0]->id == OptionId::Year;
     if (!reminders && !year) {
         result.error = "нужна команда --reminders или --year";
         return result;
@@ -154,12 +132,14 @@ CommandLine ParseCommandLine(const std::vector<std::string_view> &args) {
         }
     }
     if (weeksText) {
-        if (reminders) {
-            result.error = "--weeks относится только к --year";
+        const Option &weeks = OptionOf(OptionId::Weeks);
+        if (!GoesWith(*commands[0], OptionId::Weeks)) {
+            result.error = std::string(weeks.name) + " относится только к " + CommandsWith(OptionId::Weeks);
             return result;
         }
-        if (*weeksText != "first" && *weeksText != "full") {
-            result.error = "после --weeks нужно first или full, а не " + Quoted(*weeksText);
+        if (!IsChoiceOf(weeks, *weeksText)) {
+            result.error =
+                "после " + std::string(weeks.name) + " нужно " + ChoiceList(weeks) + ", а не " + Quoted(*weeksText);
             return result;
         }
         request.weeks = *weeksText == "first" ? WeekOption::First : WeekOption::Full;

@@ -27,10 +27,11 @@ struct CommandLine {
     std::string error;       // for Refused: why, in Russian, without the program's name
 };
 
-// The arguments after the program's name. A command line that names none of
-// the terminal's commands (--help, --version, --reminders, --year) belongs to
-// the window program, whatever else it holds; one that does is answered here
-// in full, and any option of it that does not fit refuses it.
+// The arguments after the program's name, read against the table of options
+// (options/option_table.h). A command line that names none of the terminal's
+// commands (--help, --version, --reminders, --year) belongs to the window
+// program, whatever else it holds; one that does is answered here in full,
+// and any option of it that does not fit refuses it.
 CommandLine ParseCommandLine(const std::vector<std::string_view> &args);
 
 // A day of the calendar's years written YYYY-MM-DD; nothing for any other text.

@@ -8,6 +8,7 @@
 #include "events/store/file_error_text.h"
 #include "events/highlight_events.h"
 #include "events/section_walk.h"
+#include "options/option_texts.h"
 #include "reminders/reminder_scan.h"
 
 #include <cerrno>

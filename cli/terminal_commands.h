@@ -1,15 +1,16 @@
 #pragma once
 
 #include "cli/command_line.h"
+#include "options/option_table.h"
 
 #include <cstdio>
 
 namespace pc {
 
 // Exit codes of the terminal commands.
-inline constexpr int kExitListed = 0;
-inline constexpr int kExitNoneListed = 1; // --reminders found nothing due
-inline constexpr int kExitTrouble = 2;    // a bad command line, or the file not read
+inline constexpr int kExitListed = kExitDone;
+inline constexpr int kExitNoneListed = kExitNoneDue; // --reminders found nothing due
+inline constexpr int kExitTrouble = kExitRefused;    // a bad command line, or the file not read
 
 // The commands, writing to stdout and their complaints to stderr; each
 // returns its exit code. Neither writes the event file.

@@ -2,8 +2,7 @@
 
 namespace pc {
 
-// What --help and --version print, UTF-8.
-const char *HelpText();
+// What --version prints, UTF-8; --help is the table's (options/option_texts.h).
 const char *VersionText();
 
 } // namespace pc

@@ -42,11 +42,11 @@ int HandOffToWindow(char **argv) {
     const std::optional<std::string> window = WindowProgramPath();
     if (!window) {
         Complain(std::string("не найдена программа окна ") + kWindowProgramName + " рядом с этой программой");
-        return 127;
+        return kExitNoWindowProgram;
     }
     execv(window->c_str(), argv);
     Complain("не удалось запустить " + *window + ": " + std::strerror(errno));
-    return 126;
+    return kExitWindowNotStarted;
 }
 
 } // namespace pc

@@ -15,6 +15,7 @@
 #include "ics/ics_import.h"
 #include "ics/ics_record.h"
 #include "kit/clock.h"
+#include "options/option_reader.h"
 #include "print/year_print.h"
 
 #include <QGuiApplication>
@@ -52,71 +53,95 @@ std::ostream &Complaint(std::ostream &err) { return err << "perpetual-calendar: 
 // A path or a name from outside as the terminal may show it.
 std::string Shown(const fs::path &path) { return EscapeControls(path.string()); }
 
-std::optional<Kind> KindOf(std::string_view arg) {
-    if (arg == "--export-ics") return Kind::Export;
-    if (arg == "--import-ics") return Kind::Import;
-    if (arg == "--print-year") return Kind::Print;
-    return std::nullopt;
+std::optional<Kind> KindOf(OptionId id) {
+    switch (id) {
+    case OptionId::ExportIcs: return Kind::Export;
+    case OptionId::ImportIcs: return Kind::Import;
+    case OptionId::PrintYear: return Kind::Print;
+    default: return std::nullopt;
+    }
+}
+
+// The commands that list `setting`: "--import-ics".
+std::string CommandsWith(OptionId setting) {
+    std::string names;
+    for (const Option &option : Options())
+        if ((option.answeredBy & kFileCommands) && option.role == Role::Command && GoesWith(option, setting)) {
+            if (!names.empty()) names += ", ";
+            names += option.name;
+        }
+    return names;
 }
 
 // "--name value" or "--name=value"; nothing but the problem when the
 // arguments do not make one command.
 std::optional<Command> ParseCommand(const std::vector<std::string> &args, std::string &problem) {
     Command command;
-    bool haveKind = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        std::optional<std::string> value;
-        if (const std::size_t equals = name.find('='); name.starts_with("--") && equals != std::string::npos) {
-            value = name.substr(equals + 1);
-            name.resize(equals);
-        }
-        const auto takeValue = [&]() -> std::optional<std::string> {
-            if (value) return value;
-            if (i + 1 < args.size()) return args[++i];
-            problem = "после " + name + " нужно значение";
+    const Option *chosen = nullptr;
+    std::vector<OptionId> settings;
+    const std::vector<std::string_view> words(args.begin(), args.end());
+    for (OptionReader reader(words); !reader.done();) {
+        const ReadWord read = reader.read();
+        const Option *option = read.option;
+        if (!option || !(option->answeredBy & kFileCommands) || read.trouble == ReadWord::Trouble::ValueNotTaken) {
+            problem = "непонятный аргумент «" + EscapeControls(read.word) + "»";
             return std::nullopt;
-        };
-        if (const auto kind = KindOf(name)) {
-            if (haveKind) {
-                problem = "за один раз выполняется одна команда";
+        }
+        if (option->role == Role::Command && chosen) {
+            problem = "за один раз выполняется одна команда";
+            return std::nullopt;
+        }
+        if (read.trouble == ReadWord::Trouble::ValueMissing) {
+            problem = "после " + std::string(read.name) + " нужно значение";
+            return std::nullopt;
+        }
+        if (option->role == Role::Command) {
+            chosen = option;
+            command.target = std::string(*read.value);
+            continue;
+        }
+        // A setting given twice would leave one of them unheard.
+        if (std::find(settings.begin(), settings.end(), option->id) != settings.end() && read.value) {
+            problem = "параметр " + std::string(option->name) + " задан дважды";
+            return std::nullopt;
+        }
+        settings.push_back(option->id);
+        switch (option->id) {
+        case OptionId::File:
+            if (read.value->empty()) {
+                problem = "после --file нужен путь к файлу";
                 return std::nullopt;
             }
-            haveKind = true;
-            command.kind = *kind;
-            const auto target = takeValue();
-            if (!target) return std::nullopt;
-            command.target = *target;
-        } else if (name == "--file" || name == "--pdf") {
-            const auto given = takeValue();
-            if (!given) return std::nullopt;
-            (name == "--file" ? command.memo : command.pdf) = *given;
-        } else if (name == "--national" && !value) {
-            command.national = true;
-        } else {
-            problem = "непонятный аргумент «" + EscapeControls(args[i]) + "»";
-            return std::nullopt;
+            command.memo = std::string(*read.value);
+            break;
+        case OptionId::Pdf: command.pdf = std::string(*read.value); break;
+        case OptionId::National: command.national = true; break;
+        default: break;
         }
     }
-    if (!haveKind) {
+    if (!chosen) {
         problem = "не указана команда";
         return std::nullopt;
     }
+    command.kind = *KindOf(chosen->id);
     if (command.target.empty()) {
         problem = "не указан файл или год";
         return std::nullopt;
     }
-    if (command.national && command.kind != Kind::Import) {
-        problem = "--national бывает только у --import-ics";
-        return std::nullopt;
+    // The settings in the table's order, then what the command needs.
+    for (const Option &option : Options()) {
+        if (option.role != Role::Setting) continue;
+        if (std::find(settings.begin(), settings.end(), option.id) != settings.end() && !GoesWith(*chosen, option.id)) {
+            problem = std::string(option.name) + " бывает только у " + CommandsWith(option.id);
+            return std::nullopt;
+        }
     }
-    if (command.kind == Kind::Print && !command.pdf) {
-        problem = "--print-year печатает в файл PDF: нужен --pdf ФАЙЛ.pdf";
-        return std::nullopt;
-    }
-    if (command.pdf && command.kind != Kind::Print) {
-        problem = "--pdf бывает только у --print-year";
-        return std::nullopt;
+    for (const Companion &companion : chosen->companions) {
+        if (!companion.missing.empty() &&
+            std::find(settings.begin(), settings.end(), companion.option) == settings.end()) {
+            problem = std::string(chosen->name) + " " + std::string(companion.missing);
+            return std::nullopt;
+        }
     }
     return command;
 }
@@ -350,9 +375,8 @@ int PrintCommand(const Command &command, const fs::path &memo, std::ostream &out
 } // namespace
 
 bool IsFileCommand(const std::vector<std::string> &args) {
-    for (const std::string &arg : args)
-        if (KindOf(std::string_view(arg).substr(0, arg.find('=')))) return true;
-    return false;
+    const std::vector<std::string_view> words(args.begin(), args.end());
+    return NamesCommandOf(words, kFileCommands);
 }
 
 fs::path CommandMemoPath() {

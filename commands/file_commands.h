@@ -1,5 +1,7 @@
 #pragma once
 
+#include "options/option_table.h"
+
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
@@ -11,8 +13,8 @@ namespace pc {
 class Clock;
 
 // Exit codes of the commands.
-inline constexpr int kCommandDone = 0;
-inline constexpr int kCommandFailed = 2; // a file not read or written, or arguments not understood
+inline constexpr int kCommandDone = kExitDone;
+inline constexpr int kCommandFailed = kExitRefused; // a file not read or written, or arguments not understood
 
 // True when the arguments (without the program's name) name one of the
 // commands --export-ics, --import-ics or --print-year.

@@ -305,6 +305,8 @@ private slots:
         QTest::newRow("an argument too many") << QStringList{"--reminders", "2025-01-01"} << "2025-01-01";
         QTest::newRow("both commands") << QStringList{"--reminders", "--year", "2025"} << "--reminders";
         QTest::newRow("an option of the window") << QStringList{"--year", "2025", "--minimized"} << "--minimized";
+        QTest::newRow("an option of the toolkit")
+            << QStringList{"--year", "2025", "-style=fusion"} << "параметр -style относится к окну";
         QTest::newRow("an option given twice") << QStringList{"--year", "2025", "--year", "2024"} << "дважды";
         QTest::newRow("a value for a flag") << QStringList{"--reminders=yes"} << "--reminders";
     }
@@ -515,6 +517,8 @@ private slots:
         QTest::newRow("minimised") << QStringList{"--minimized", "--file", "my memo.ini"};
         QTest::newRow("a value that reads like a command") << QStringList{"--export-ics", "--year"};
         QTest::newRow("a file that reads like a command") << QStringList{"--file", "--reminders"};
+        QTest::newRow("a toolkit option's value that reads like a command")
+            << QStringList{"-qwindowtitle", "--year", "-style", "--help"};
         QTest::newRow("an option of neither") << QStringList{"--frobnicate"};
     }
     void handOff() {

@@ -89,6 +89,8 @@ private slots:
         QTest::newRow("export") << QStringList{"--export-ics", "a.ics"} << true;
         QTest::newRow("import with =") << QStringList{"--file", "m.ini", "--import-ics=a.ics"} << true;
         QTest::newRow("print") << QStringList{"--print-year", "2024"} << true;
+        QTest::newRow("the file's name") << QStringList{"--file", "--export-ics"} << false;
+        QTest::newRow("a toolkit option's value") << QStringList{"-qwindowtitle", "--print-year"} << false;
     }
     void isFileCommand() {
         QFETCH(QStringList, args);
@@ -131,6 +133,12 @@ private slots:
         QTest::newRow("two commands") << QStringList{"--export-ics", "a.ics", "--import-ics", "b.ics"}
                                       << "одна команда";
         QTest::newRow("value missing") << QStringList{"--export-ics"} << "после --export-ics нужно значение";
+        // One of two would go unheard: the import would write the other file.
+        QTest::newRow("--file twice") << QStringList{"--import-ics", "event.ics", "--file", "memo.ini", "--file=x.ini"}
+                                      << "параметр --file задан дважды";
+        QTest::newRow("--pdf twice") << QStringList{"--print-year", "2024", "--pdf", "a.pdf", "--pdf", "b.pdf"}
+                                     << "параметр --pdf задан дважды";
+        QTest::newRow("--file empty") << QStringList{"--export-ics", "out.ics", "--file="} << "после --file нужен путь";
         QTest::newRow("--national on export")
             << QStringList{"--export-ics", "a.ics", "--national"} << "--national бывает только у --import-ics";
     }
