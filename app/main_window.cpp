@@ -331,7 +331,7 @@ void MainWindow::ClockTick() {
     // The new day starts at one second past midnight; when that tick was
     // missed (a late timer, a machine asleep), the first later tick of the day.
     if (now.date() != startUpDay_ && now.time() >= QTime(0, 0, 1)) {
-        if (reminder_) reminder_->clearLineClicked();
+        if (reminder_) reminder_->ClearLineClicked();
         StartUp();
         if (reminder_) reminder_->setWindowState(reminder_->windowState() & ~Qt::WindowMinimized);
     }

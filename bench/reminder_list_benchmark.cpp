@@ -69,7 +69,7 @@ void BM_ReminderPopUp(benchmark::State &state) {
         std::vector<pc::ReminderLine> scan = lines; // as a scan hands them over
         state.ResumeTiming();
         window.SetLines(std::move(scan));
-        window.clearLineClicked();
+        window.ClearLineClicked();
         window.ReminderPopUp();
         QApplication::processEvents();
         state.PauseTiming();

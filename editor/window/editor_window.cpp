@@ -172,7 +172,7 @@ EditorWindow::~EditorWindow() { nameBox_->disconnect(this); }
 
 void EditorWindow::ShowNames(NameBuffer names) {
     // One reset of the model: a million names added one by one took seconds.
-    static_cast<NameListModel *>(nameBox_->model())->setNames(std::move(names));
+    static_cast<NameListModel *>(nameBox_->model())->SetNames(std::move(names));
     // Filling the list chooses nothing.
     nameBox_->setCurrentIndex(-1);
 }

@@ -6,7 +6,7 @@
 
 namespace pc {
 
-void NameListModel::setNames(NameBuffer names) {
+void NameListModel::SetNames(NameBuffer names) {
     beginResetModel();
     cachedRow_ = -1;
     cached_.clear();
@@ -17,10 +17,10 @@ void NameListModel::setNames(NameBuffer names) {
     endResetModel();
 }
 
-void NameListModel::setNames(const std::vector<std::string> &names) {
+void NameListModel::SetNames(const std::vector<std::string> &names) {
     NameBuffer buffer;
     for (const std::string &name : names) buffer.add(name);
-    setNames(std::move(buffer));
+    SetNames(std::move(buffer));
 }
 
 int NameListModel::rowCount(const QModelIndex &parent) const {

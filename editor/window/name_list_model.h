@@ -32,8 +32,8 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     // In one reset.
-    void setNames(NameBuffer names);
-    void setNames(const std::vector<std::string> &names);
+    void SetNames(NameBuffer names);
+    void SetNames(const std::vector<std::string> &names);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

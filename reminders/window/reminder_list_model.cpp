@@ -4,7 +4,7 @@
 
 namespace pc {
 
-void ReminderListModel::setLines(std::vector<ReminderLine> lines) {
+void ReminderListModel::SetLines(std::vector<ReminderLine> lines) {
     beginResetModel();
     // A new list, not the old one changed: a save made from the old one keeps it.
     lines_ = std::make_shared<std::vector<ReminderLine>>(std::move(lines));
@@ -21,7 +21,7 @@ int ReminderListModel::rowCount(const QModelIndex &parent) const {
 
 QVariant ReminderListModel::data(const QModelIndex &index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-    const ReminderLine &row = line(index.row());
+    const ReminderLine &row = Line(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: return ShownText(row.text);
@@ -45,7 +45,7 @@ Qt::ItemFlags ReminderListModel::flags(const QModelIndex &index) const {
 QSize LongestRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
     const auto *model = qobject_cast<const ReminderListModel *>(index.model());
     if (!model) return QStyledItemDelegate::sizeHint(option, index);
-    return QStyledItemDelegate::sizeHint(option, model->index(model->longestRow()));
+    return QStyledItemDelegate::sizeHint(option, model->index(model->LongestRow()));
 }
 
 } // namespace pc

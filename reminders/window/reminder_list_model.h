@@ -21,19 +21,19 @@ class ReminderListModel final : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    void setLines(std::vector<ReminderLine> lines);
+    void SetLines(std::vector<ReminderLine> lines);
     // The lines with their choices, shared so that a save copies nothing.
-    std::shared_ptr<const std::vector<ReminderLine>> lines() const { return lines_; }
-    const ReminderLine &line(int row) const { return (*lines_)[static_cast<std::size_t>(row)]; }
+    std::shared_ptr<const std::vector<ReminderLine>> Lines() const { return lines_; }
+    const ReminderLine &Line(int row) const { return (*lines_)[static_cast<std::size_t>(row)]; }
 
     // The row with the longest text, which sizes every row of the view.
-    int longestRow() const { return longestRow_; }
+    int LongestRow() const { return longestRow_; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     // Points the lines at the records as this program's write left them.
-    void followOwnWrite(const RecordFates &fates) { FollowOwnWrite(*lines_, fates); }
+    void FollowOwnWrite(const RecordFates &fates) { pc::FollowOwnWrite(*lines_, fates); }
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:

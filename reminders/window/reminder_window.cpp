@@ -95,15 +95,15 @@ void ReminderWindow::SetLines(const std::vector<ReminderLine> &lines) { SetLines
 void ReminderWindow::SetLines(std::vector<ReminderLine> &&lines) {
     // Filling the list is not a selection by the user.
     filling_ = true;
-    model_->setLines(std::move(lines));
+    model_->SetLines(std::move(lines));
     reminderList_->setCurrentIndex({});
     filling_ = false;
 }
 
-std::vector<ReminderLine> ReminderWindow::Lines() const { return *model_->lines(); }
+std::vector<ReminderLine> ReminderWindow::Lines() const { return *model_->Lines(); }
 
 void ReminderWindow::ReminderPopUp() {
-    if (model_->rowCount() == 0 || model_->line(0).text.empty() || clickedSinceCleared_) return;
+    if (model_->rowCount() == 0 || model_->Line(0).text.empty() || clickedSinceCleared_) return;
     SelectFirstLine();
     show();
     emit poppedUp();
@@ -114,11 +114,11 @@ void ReminderWindow::SelectFirstLine() {
         SelectReminderLine();
     else
         reminderList_->setCurrentIndex(model_->index(0));
-    if (model_->line(0).text.starts_with(kToday)) nextDayOption_->setEnabled(false);
+    if (model_->Line(0).text.starts_with(kToday)) nextDayOption_->setEnabled(false);
 }
 
 void ReminderWindow::BringForward() {
-    if (model_->rowCount() != 0 && !model_->line(0).text.empty() && !clickedSinceCleared_) SelectFirstLine();
+    if (model_->rowCount() != 0 && !model_->Line(0).text.empty() && !clickedSinceCleared_) SelectFirstLine();
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
@@ -129,7 +129,7 @@ void ReminderWindow::SelectReminderLine() {
     clickedSinceCleared_ = true;
     const QModelIndex current = reminderList_->currentIndex();
     if (!current.isValid()) return;
-    const ReminderLine &line = model_->line(current.row());
+    const ReminderLine &line = model_->Line(current.row());
     QRadioButton *option = line.choice == kNextDay      ? nextDayOption_
                            : line.choice == kNoReminder ? noReminderOption_
                                                         : everyBootOption_;
@@ -144,7 +144,7 @@ void ReminderWindow::SetReminderChoice(int choice) {
 
 void ReminderWindow::SaveReminderChoices() {
     RecordFates fates;
-    if (const auto error = store_.Rewrite(SharedReminderChoicesChange(model_->lines()), &fates)) {
+    if (const auto error = store_.Rewrite(SharedReminderChoicesChange(model_->Lines()), &fates)) {
         TellRewriteFailed(notifier_, this, QStringLiteral("записать выбор"), store_.path(), *error);
         return;
     }
@@ -152,6 +152,6 @@ void ReminderWindow::SaveReminderChoices() {
     emit recordsRewritten(fates);
 }
 
-void ReminderWindow::FollowOwnWrite(const RecordFates &fates) { model_->followOwnWrite(fates); }
+void ReminderWindow::FollowOwnWrite(const RecordFates &fates) { model_->FollowOwnWrite(fates); }
 
 } // namespace pc

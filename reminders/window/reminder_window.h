@@ -26,9 +26,9 @@ public:
 
     // Whether a line has been selected since the mark was last cleared; the
     // window pops up only while it is clear.
-    bool lineClickedSinceCleared() const { return clickedSinceCleared_; }
+    bool LineClickedSinceCleared() const { return clickedSinceCleared_; }
     // Clears the mark, as the midnight restart does, so the window pops up again.
-    void clearLineClicked() { clickedSinceCleared_ = false; }
+    void ClearLineClicked() { clickedSinceCleared_ = false; }
 
     // Empties the list and fills it with the lines of a scan, each with its choice.
     void SetLines(const std::vector<ReminderLine> &lines);

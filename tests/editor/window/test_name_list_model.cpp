@@ -40,10 +40,10 @@ private slots:
         QFETCH(bool, removed);
         QFETCH(QStringList, expected);
         NameListModel model;
-        model.setNames(std::vector<std::string>{"Рождество", "", "Бабушка", "End"});
+        model.SetNames(std::vector<std::string>{"Рождество", "", "Бабушка", "End"});
         QCOMPARE(model.removeRows(row, count), removed);
         QCOMPARE(Rows(model), expected);
-        model.setNames(std::vector<std::string>{"Новое"});
+        model.SetNames(std::vector<std::string>{"Новое"});
         QCOMPARE(Rows(model), QStringList{"Новое"});
     }
 
@@ -63,7 +63,7 @@ private slots:
         const QString expected = QString::fromUtf8(utf8);
         QCOMPARE(Utf8AtSize(utf8.toStdString()), expected);
         NameListModel model;
-        model.setNames(std::vector<std::string>{"", utf8.toStdString()});
+        model.SetNames(std::vector<std::string>{"", utf8.toStdString()});
         QCOMPARE(Rows(model), (QStringList{QString(), expected}));
     }
 };

@@ -87,7 +87,7 @@ private slots:
 
         window.ClockTick();
         QVERIFY(reminder->isVisible());
-        QVERIFY(reminder->lineClickedSinceCleared());
+        QVERIFY(reminder->LineClickedSinceCleared());
         auto *list = reminder->findChild<QListView *>("List1");
         const QAbstractItemModel *rows = list->model();
         QCOMPARE(rows->rowCount(), 2);
@@ -201,7 +201,7 @@ private slots:
         clock_.set(QDateTime(QDate(2025, 1, 2), QTime(0, 0, 1)));
         window.ClockTick(); // the restart's scan makes it anew, unselected
         QVERIFY(window.reminderWindow());
-        QVERIFY(!window.reminderWindow()->lineClickedSinceCleared());
+        QVERIFY(!window.reminderWindow()->LineClickedSinceCleared());
     }
 
     // Another program changed or removed a listed event after the scan: the
