@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -112,7 +113,13 @@ template <typename WriteSome> bool WriteEvery(std::string_view bytes, WriteSome 
 
 bool WriteAll(int fd, std::string_view bytes) {
     return WriteEvery(bytes, [fd](std::string_view rest, std::size_t) {
-        return CurrentFileOps().Write(fd, rest.data(), rest.size());
+        const ssize_t n = CurrentFileOps().Write(fd, rest.data(), rest.size());
+        // A full non-blocking pipe or terminal is waited for, then written again.
+        if (n < 0 && errno == EAGAIN) {
+            pollfd ready{fd, POLLOUT, 0};
+            if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) errno = EINTR;
+        }
+        return n;
     });
 }
 

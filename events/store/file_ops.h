@@ -73,7 +73,8 @@ namespace file_io {
 int CreateUniqueFile(const std::filesystem::path &folder, const std::string &base, unsigned mode,
                      std::filesystem::path &created);
 
-// Writes every byte, going on after short writes and interrupted calls.
+// Writes every byte, going on after short writes and interrupted calls and
+// waiting while a non-blocking descriptor is full.
 bool WriteAll(int fd, std::string_view bytes);
 // The same from that offset on, leaving the descriptor's position as it is.
 bool WriteAllAt(int fd, std::string_view bytes, std::size_t offset);

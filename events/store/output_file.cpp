@@ -10,7 +10,6 @@
 #include <string>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -70,30 +69,11 @@ private:
     bool wasPending_ = false;
 };
 
-// Every byte into the descriptor, whatever it is: on after short writes and
-// interruptions, waiting when a non-blocking one is full.
+// Every byte into the descriptor, whatever it is, with SIGPIPE held so that
+// a reader gone away is told as EPIPE.
 bool WriteInto(int fd, std::string_view bytes) {
     const PipeSignalHeld held;
-    FileOps &ops = CurrentFileOps();
-    std::size_t done = 0;
-    while (done != bytes.size()) {
-        const ssize_t n = ops.Write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
-                pollfd ready{fd, POLLOUT, 0};
-                if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return false;
-                continue;
-            }
-            return false;
-        }
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return file_io::WriteAll(fd, bytes);
 }
 
 std::optional<FileError> Renamed(int fd, const fs::path &sibling, const fs::path &file, std::string_view bytes) {
