@@ -12,8 +12,10 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -36,10 +38,19 @@ struct Outcome {
     int code() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 };
 
-// Runs the program in the folder, as "nobody" when asked; gives up (and
-// kills it) after 60 s.
+// Drops root's power to pass over file permissions, for this process and
+// what it runs; the program stays where it was built, which "nobody" may be
+// unable to reach (a build under a folder of mode 700). False when that
+// cannot be done.
+bool DropPermissionOverride() {
+    return ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) == 0 &&
+           ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) == 0;
+}
+
+// Runs the program in the folder, when asked without the rights that let
+// root write anywhere (else as "nobody"); gives up (and kills it) after 60 s.
 Outcome RunProgram(const std::vector<std::string> &args, const fs::path &folder, int in, int out,
-                   bool asNobody = false) {
+                   bool withoutOverride = false) {
     Outcome outcome;
     int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
     if (out == kCaptured && ::pipe2(outPipe, O_CLOEXEC) != 0) return outcome;
@@ -54,7 +65,8 @@ Outcome RunProgram(const std::vector<std::string> &args, const fs::path &folder,
         if (!put(in == kCaptured ? devNull : in, STDIN_FILENO, -1) || !put(out, STDOUT_FILENO, outPipe[1]) ||
             !put(kCaptured, STDERR_FILENO, errPipe[1]))
             ::_exit(126);
-        if (asNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(125);
+        if (withoutOverride && !DropPermissionOverride() && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(125);
         if (::chdir(folder.c_str()) != 0) ::_exit(124);
         std::vector<char *> argv{const_cast<char *>(PC_TERMINAL_PROGRAM)};
         for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
@@ -186,7 +198,7 @@ private slots:
         fs::path written = f / "out"; // where a whole output must be
         QStringList after{"out"};     // the folder afterwards
         int in = kCaptured, out = kCaptured, given = -1;
-        bool asNobody = false;
+        bool withoutOverride = false;
         std::string *fromPipe = nullptr;
         std::string pipeText;
         std::unique_ptr<std::thread> reader;
@@ -225,7 +237,7 @@ private slots:
             after = QStringList{"closed"};
             written.clear();
             // Root may write anywhere: the folder must stop another user.
-            asNobody = root;
+            withoutOverride = root;
         } else {
             // "-": standard output as the shell gives it.
             path = "-";
@@ -261,7 +273,7 @@ private slots:
                 ::close(readEnd);
             });
 
-        const Outcome run = RunProgram(Command(pdf, path, memo_), f, in, out, asNobody);
+        const Outcome run = RunProgram(Command(pdf, path, memo_), f, in, out, withoutOverride);
         if (given >= 0) ::close(given);
         if (reader) reader->join();
         if (fromPipe) pipeText = run.out;
