@@ -28,9 +28,10 @@ BUILD_PACKAGES         := cmake make g++ qt6-base-dev libgl-dev fonts-liberation
 # start them with GLib's reader (gio) and dex, the icon test renders the SVG,
 # the file identity test sets and reads ACLs and extended attributes, the
 # notification tests run a bus daemon of their own, the iCalendar tests read
-# the export with another reader, the print test reads the PDF back.
+# the export with another reader, the print test reads the PDF back, the
+# rule test computes Easter with dateutil.
 TEST_PACKAGES          := desktop-file-utils libglib2.0-bin dex qt6-svg-dev acl attr dbus-daemon python3-icalendar \
-                          poppler-utils
+                          poppler-utils python3-dateutil
 # The fuzz targets (make test runs them too): clang with libFuzzer's runtime.
 FUZZ_PACKAGES          := clang libclang-rt-14-dev
 # make run, make test, make build and every target built on them.

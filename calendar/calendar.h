@@ -23,6 +23,29 @@ constexpr int DaysInMonth(long long year, int month) {
     return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
+// Days since 1 January 1970 of a Gregorian date, and back: plain date
+// arithmetic for the dates that happen once and the holidays that move.
+constexpr long long DayNumber(long long year, int month, int day) {
+    const long long y = month <= 2 ? year - 1 : year;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const long long yearOfEra = y - era * 400;
+    const long long dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+Date DateOfDayNumber(long long number);
+
+// 1 for Monday to 7 for Sunday.
+constexpr int WeekdayOf(long long dayNumber) {
+    const long long fromMonday = (dayNumber + 3) % 7; // 1 January 1970 was a Thursday
+    return static_cast<int>(fromMonday < 0 ? fromMonday + 7 : fromMonday) + 1;
+}
+
+// Whether the day exists in the Gregorian calendar.
+constexpr bool IsRealDate(long long year, int month, int day) {
+    return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
+}
+
 // The years the calendar shows.
 inline constexpr int kFirstYear = 1900;
 inline constexpr int kLastYear = 2099;

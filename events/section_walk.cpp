@@ -1,5 +1,6 @@
 #include "events/section_walk.h"
 
+#include "events/dated_sections.h"
 #include "events/line_cursor.h"
 
 #include <string_view>
@@ -36,13 +37,20 @@ WalkEnd SectionLineWalk(const std::vector<std::string_view> &lines, const LineSt
 }
 
 std::optional<WeekOption> ReadWeekOption(const std::vector<std::string_view> &lines) {
-    LineCursor reader(lines);
-    while (reader.current() != "[week]")
-        if (!reader.next()) return std::nullopt;
-    while (!reader.current().starts_with('F'))
-        if (!reader.next()) return std::nullopt;
-    if (reader.current() == "First") return WeekOption::First;
-    if (reader.current() == "Full") return WeekOption::Full;
+    // [week] is looked for up to the sections that follow it, and its option
+    // line up to its end.
+    DatedSectionTracker tracker;
+    std::size_t at = 0;
+    while (at < lines.size() && lines[at] != "[week]") {
+        tracker.Next(lines[at++]);
+        if (tracker.InRegion()) return std::nullopt;
+    }
+    for (++at; at < lines.size() && !lines[at].starts_with("End"); ++at) {
+        if (!lines[at].starts_with('F')) continue;
+        if (lines[at] == "First") return WeekOption::First;
+        if (lines[at] == "Full") return WeekOption::Full;
+        return std::nullopt;
+    }
     return std::nullopt;
 }
 

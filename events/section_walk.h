@@ -77,7 +77,8 @@ using LineStep = std::function<bool(const SectionEntry &record)>;
 WalkEnd SectionLineWalk(const std::vector<std::string_view> &lines, const LineStep &step);
 
 // The option line of [week]: the first line after "[week]" that begins with
-// "F". Nothing when there is none or it is neither "First" nor "Full".
+// "F", before the end of [week]. Nothing when there is none or it is neither
+// "First" nor "Full".
 std::optional<WeekOption> ReadWeekOption(const std::vector<std::string_view> &lines);
 
 } // namespace pc

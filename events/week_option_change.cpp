@@ -1,5 +1,7 @@
 #include "events/week_option_change.h"
 
+#include "events/dated_sections.h"
+
 #include <memory>
 
 namespace pc {
@@ -11,6 +13,7 @@ namespace {
 struct WeekBlock {
     enum class Place { BeforeWeek, InWeek, Done } place = Place::BeforeWeek;
     std::vector<std::string> held; // "[week]" and the lines after it so far
+    DatedSectionTracker tracker;
 
     void flush(std::vector<std::string> &out, const std::string *option) {
         out.push_back(held.front());
@@ -29,14 +32,21 @@ LineChange WeekOptionChange(WeekOption option) {
     LineChange change;
     change.each = [block, text](std::string_view line, std::vector<std::string> &out) {
         switch (block->place) {
-        case WeekBlock::Place::BeforeWeek:
-            if (line == "[week]") {
+        case WeekBlock::Place::BeforeWeek: {
+            // A file without [week] gets it before the sections that follow it.
+            const DatedLine kind = block->tracker.Next(line);
+            if (kind == DatedLine::OnceHeader || kind == DatedLine::MovingHeader) {
+                for (const char *added : {"[week]", text.c_str(), "End [week]", " "}) out.emplace_back(added);
+                out.emplace_back(line);
+                block->place = WeekBlock::Place::Done;
+            } else if (line == "[week]") {
                 block->held.emplace_back(line);
                 block->place = WeekBlock::Place::InWeek;
             } else {
                 out.emplace_back(line);
             }
             return;
+        }
         case WeekBlock::Place::InWeek:
             if (line.starts_with('F')) {
                 block->flush(out, nullptr);

@@ -42,6 +42,14 @@ private slots:
         QTest::newRow("no [week]: a block at the end")
             << QStringList{"[national]", "End [national]"} << WeekOption::Full
             << QStringList{"[national]", "End [national]", " ", "[week]", "Full", "End [week]"};
+        QTest::newRow("no [week]: a block before the sections after it")
+            << QStringList{"[national]", "End [national]", "[personal]", "End [personal]", " ", "[once]", "End [once]"}
+            << WeekOption::Full
+            << QStringList{"[national]", "End [national]", "[personal]", "End [personal]", " ",
+                           "[week]", "Full", "End [week]", " ", "[once]", "End [once]"};
+        QTest::newRow("an F record after [week] is not its option")
+            << QStringList{"[week]", "End [week]", "[once]", "Fred,1,1,2026,", "End [once]"} << WeekOption::Full
+            << QStringList{"[week]", "Full", "End [week]", "[once]", "Fred,1,1,2026,", "End [once]"};
         QTest::newRow("empty file") << QStringList{} << WeekOption::First
                                     << QStringList{" ", "[week]", "First", "End [week]"};
         QTest::newRow("header differing in case is not the block")

@@ -425,6 +425,12 @@ private slots:
                                                    << std::optional<WeekOption>();
         QTest::newRow("missing [week]") << head << std::optional<WeekOption>();
         QTest::newRow("no option line") << head + QStringList{"[week]", "End [week]"} << std::optional<WeekOption>();
+        QTest::newRow("not past the end of [week]")
+            << head + QStringList{"[week]", "End [week]", "[once]", "Full,1,1,2026,", "End [once]"}
+            << std::optional<WeekOption>();
+        QTest::newRow("not from the sections after it")
+            << head + QStringList{"[once]", "End [once]", "[week]", "Full", "End [week]"}
+            << std::optional<WeekOption>();
         QTest::newRow("empty file") << QStringList{} << std::optional<WeekOption>();
     }
     // clang-format on
