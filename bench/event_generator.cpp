@@ -59,6 +59,39 @@ GeneratedFile GenerateEvents(std::size_t count) {
     return file;
 }
 
+std::vector<std::string> GenerateFourSections(std::size_t count) {
+    std::vector<std::string> lines = GenerateEvents(count / 2).lines;
+    Sequence random;
+    const auto lead = [&random] { return random.below(8) != 0 ? std::to_string(random.below(30) + 1) : std::string(); };
+    const std::size_t once = count / 4;
+    lines.insert(lines.end(), {" ", "[once]"});
+    for (std::size_t i = 0; i < once; ++i) {
+        const int month = random.below(12) + 1;
+        const int day = random.below(kLength[month - 1]) + 1;
+        lines.push_back("Встреча " + std::to_string(i) + "," + std::to_string(day) + "," + std::to_string(month) +
+                        "," + std::to_string(2020 + random.below(11)) + "," + lead());
+    }
+    lines.insert(lines.end(), {"End [once]", " ", "[moving]"});
+    static const char *const weekdays[] = {"понедельник", "вторник", "среда",      "четверг",
+                                           "пятница",     "суббота", "воскресенье"};
+    static const char *const months[] = {"января", "февраля", "марта",    "апреля",  "мая",    "июня",
+                                         "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
+    static const char *const ordinals[] = {"первое", "второе", "третье", "последнее"};
+    for (std::size_t i = once; i < count - count / 2; ++i) {
+        std::string rule;
+        switch (random.below(3)) {
+        case 0: rule = "Пасха" + std::string(i % 2 ? "+" : "-") + std::to_string(random.below(60)); break;
+        case 1: rule = "Западная Пасха+" + std::to_string(random.below(60)); break;
+        default:
+            rule = std::string(ordinals[random.below(4)]) + " " + weekdays[random.below(7)] + " " +
+                   months[random.below(12)];
+        }
+        lines.push_back("Праздник-правило " + std::to_string(i) + "," + rule + "," + lead());
+    }
+    lines.emplace_back("End [moving]");
+    return lines;
+}
+
 std::vector<std::string> WorstFileLines(WorstFile kind) {
     const std::vector<std::string> head{"[national]"};
     const std::vector<std::string> tail{"End [national]", " ",     "[personal]", "End [personal]", " ",

@@ -31,6 +31,12 @@ struct GeneratedFile {
 // by hand. The same N always gives the same file, on every machine.
 GeneratedFile GenerateEvents(std::size_t count);
 
+// N events spread evenly over the four sections: GenerateEvents' file of
+// half of them, then a quarter in [once] (dates of 2020–2030) and the rest in
+// [moving] (days from Easter of either church and weekdays of a month), leads
+// as there. The same N always gives the same lines.
+std::vector<std::string> GenerateFourSections(std::size_t count);
+
 // The worst files the program still reads (events/event_file.h: 16 MiB,
 // 1,000,000 lines), all of them events of 16 June with a lead of 9, so that
 // every one is listed by a scan on 15 June and coloured on one day:

@@ -1,6 +1,7 @@
 #include "bench/event_generator.h"
 
 #include "events/store/event_file.h"
+#include "events/dated_sections.h"
 #include "events/section_walk.h"
 
 #include <QtTest>
@@ -54,6 +55,23 @@ private slots:
         QCOMPARE(again.lines, file.lines);
         const EventFile decoded = DecodeEventFile(EncodeMemo(file.lines));
         QCOMPARE(std::vector<std::string>(decoded.lines().begin(), decoded.lines().end()), file.lines);
+    }
+
+    // Every record of the four sections is one the program reads.
+    void fourSectionsReadBack() {
+        const std::vector<std::string> lines = GenerateFourSections(10000);
+        const DatedRecords dated = ReadDatedRecords(LineViews(lines));
+        QVERIFY(dated.unread.empty());
+        QCOMPARE(dated.records.size(), std::size_t(5000));
+        QCOMPARE(std::count_if(dated.records.begin(), dated.records.end(),
+                               [](const DatedRecord &r) { return r.section == kOnceSection; }),
+                 2500);
+        std::size_t walked = 0;
+        QCOMPARE(SectionWalk(LineViews(lines), [&walked](const EventRecord &, bool) { return ++walked; }),
+                 WalkEnd::Complete);
+        QCOMPARE(walked, std::size_t(5000));
+        QCOMPARE(ReadWeekOption(LineViews(lines)), std::optional<WeekOption>(WeekOption::First));
+        QCOMPARE(GenerateFourSections(10000), lines);
     }
 };
 
