@@ -182,6 +182,25 @@ int main(int argc, char **argv) {
         }
         ++n;
     }
+    // fuzz_dated_records: the [moving] flag, then the line.
+    const std::pair<char, const char *> dated[] = {
+        {'\0', "Приём,3,2,2027,5"},
+        {'\0', "Приём,29,2,2028,"},
+        {'\0', "Встреча,31,12,2099"},
+        {'\1', "Троица,Пасха+49,7"},
+        {'\1', "Прощёное воскресенье,Пасха-49,"},
+        {'\1', "Пасха,Западная Пасха,0"},
+        {'\1', "День матери,последнее воскресенье ноября,3"},
+        {'\1', "День знаний,первый понедельник сентября,"},
+        {'\1', "Пятый,пятая пятница марта,1"},
+        {'\1', "Четверг,четвертый четверг ноября,365"},
+    };
+    n = 0;
+    for (const auto &[flag, line] : dated) {
+        char name[32];
+        std::snprintf(name, sizeof name, "record-%02d-%s", n++, flag ? "moving" : "once");
+        Write(root / "fuzz_dated_records" / name, std::string(1, flag) + line);
+    }
     // fuzz_ics_import: the national flag, then the calendar file.
     std::vector<std::string_view> defaultLines;
     for (const std::string &line : pc::DefaultEventLines()) defaultLines.push_back(line);

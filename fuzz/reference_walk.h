@@ -52,14 +52,28 @@ inline ModelWalk WalkModel(const std::vector<std::string> &lines) {
     return walk;
 }
 
-// The first "[week]" line, then the first line from there that begins with "F".
+// The first "[week]" line, unless the sections after the two event sections
+// ("[once]", "[moving]") begin before it; then the first line from there that
+// begins with "F", before the first that begins with "End".
 inline std::optional<WeekOption> WeekOptionModel(const std::vector<std::string> &lines) {
+    std::size_t week = 0;
+    while (week < lines.size() && lines[week] != "[week]") ++week;
+    // The end line of the second event section before [week], as the walk finds it.
     std::size_t i = 0;
-    while (i < lines.size() && lines[i] != "[week]") ++i;
-    while (i < lines.size() && !lines[i].starts_with('F')) ++i;
-    if (i == lines.size()) return std::nullopt;
-    if (lines[i] == "First") return WeekOption::First;
-    if (lines[i] == "Full") return WeekOption::Full;
+    for (int section = 0; section < 2 && i < week; ++section) {
+        while (i < week && !lines[i].starts_with('[')) ++i;
+        ++i;
+        while (i < week && !lines[i].starts_with("End")) ++i;
+        if (i < week && section == 0) ++i;
+    }
+    for (std::size_t k = i + 1; k < week; ++k)
+        if (lines[k] == "[once]" || lines[k] == "[moving]") return std::nullopt;
+    for (std::size_t k = week + 1; k < lines.size() && !lines[k].starts_with("End"); ++k) {
+        if (!lines[k].starts_with('F')) continue;
+        if (lines[k] == "First") return WeekOption::First;
+        if (lines[k] == "Full") return WeekOption::Full;
+        return std::nullopt;
+    }
     return std::nullopt;
 }
 
