@@ -2,10 +2,10 @@
 
 #include "calendar/calendar.h"
 #include "calendar/year_page.h"
-#include "events/store/event_store.h"
 #include "events/highlight_events.h"
-#include "kit/ui_font.h"
+#include "events/store/event_store.h"
 #include "kit/toolkit_translations.h"
+#include "kit/ui_font.h"
 #include "kit/user_notifier.h"
 
 #include <QBuffer>
@@ -16,8 +16,10 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTransform>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace pc {
@@ -59,6 +61,27 @@ QRectF BoxOf(PageCell kind, int index) {
     return QRectF(box.left, box.top, box.width, box.height);
 }
 
+// A day number as the grid shows it, in its colour, a holiday framed and a
+// personal date underlined: in grey, the colours of holidays, personal dates
+// and Sundays come out alike, the marks do not.
+void PaintDayNumber(QPainter &painter, const QRectF &cell, const QString &text, const QColor &color,
+                    std::uint8_t events) {
+    painter.setPen(color);
+    CellText(painter, cell, text);
+    if (events & kNationalEvent) {
+        // A grid step square around the left-aligned number: the frames of
+        // neighbouring days share their sides.
+        painter.setPen(QPen(color, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(cell.left() - 2, cell.top() + 0.5, 16, 16));
+    }
+    if (events & kPersonalEvent) {
+        const double width = QFontMetricsF(painter.font()).horizontalAdvance(text);
+        painter.setPen(QPen(color, 1.2));
+        painter.drawLine(QPointF(cell.left(), cell.top() + 14.3), QPointF(cell.left() + width, cell.top() + 14.3));
+    }
+}
+
 void PaintMonth(QPainter &painter, const PrintedYear &year, int month0) {
     const YearGrid &grid = year.grid;
     const QRectF frame = BoxOf(PageCell::Month, month0);
@@ -87,35 +110,48 @@ void PaintMonth(QPainter &painter, const PrintedYear &year, int month0) {
         const DayCell &cell = grid.days[YearGrid::kCellsPerMonth * month0 + p];
         if (!cell.visible) continue;
         painter.setFont(UiFont(cell.bold));
-        painter.setPen(RoleColor(cell.color));
-        CellText(painter, BoxOf(PageCell::Day, YearGrid::kCellsPerMonth * month0 + p),
-                 QString::fromStdString(cell.text));
+        PaintDayNumber(painter, BoxOf(PageCell::Day, YearGrid::kCellsPerMonth * month0 + p),
+                       QString::fromStdString(cell.text), RoleColor(cell.color), cell.events);
     }
 }
 
 void PaintKey(QPainter &painter, double top) {
     struct Entry {
         ColorRole role;
+        std::uint8_t events;
         QString text;
     };
     const Entry entries[] = {
-        {ColorRole::National, QStringLiteral("праздник")},
-        {ColorRole::Personal, QStringLiteral("памятная дата")},
-        {ColorRole::Saturday, QStringLiteral("суббота")},
-        {ColorRole::Sunday, QStringLiteral("воскресенье")},
+        {ColorRole::National, kNationalEvent, QStringLiteral("праздник")},
+        {ColorRole::Personal, kPersonalEvent, QStringLiteral("памятная дата")},
+        {ColorRole::Saturday, 0, QStringLiteral("суббота")},
+        {ColorRole::Sunday, 0, QStringLiteral("воскресенье")},
     };
+    // Each entry shows a day as the grid marks it, then what it means.
+    const QString sample = QStringLiteral("12");
+    constexpr double kSampleWidth = 22, kGap = 24;
     painter.setFont(UiFont(false));
     const QFontMetricsF metrics(painter.font());
     double width = 0;
-    for (const Entry &entry : entries) width += 14 + metrics.horizontalAdvance(entry.text) + 24;
+    for (const Entry &entry : entries) width += kSampleWidth + metrics.horizontalAdvance(entry.text) + kGap;
     double x = (kCanvasWidth - width) / 2;
     for (const Entry &entry : entries) {
-        painter.fillRect(QRectF(x, top + 9, 10, 10), RoleColor(entry.role));
+        PaintDayNumber(painter, QRectF(x + 2, top + 5, 17, 17), sample, RoleColor(entry.role), entry.events);
         painter.setPen(Qt::black);
         const double textWidth = metrics.horizontalAdvance(entry.text);
-        painter.drawText(QRectF(x + 14, top, textWidth + 2, 28), Qt::AlignLeft | Qt::AlignVCenter, entry.text);
-        x += 14 + textWidth + 24;
+        painter.drawText(QRectF(x + kSampleWidth, top + 5, textWidth + 2, 17), Qt::AlignLeft | Qt::AlignVCenter,
+                         entry.text);
+        x += kSampleWidth + textWidth + kGap;
     }
+}
+
+QTransform CanvasTransform(const QRectF &area) {
+    const double scale = std::min(area.width() / kCanvasWidth, area.height() / kCanvasHeight);
+    QTransform transform;
+    transform.translate(area.center().x(), area.center().y());
+    transform.scale(scale, scale);
+    transform.translate(-kCanvasWidth / 2, -kCanvasHeight / 2);
+    return transform;
 }
 
 } // namespace
@@ -144,12 +180,15 @@ QString PrintedSubtitle(const PrintedYear &year) {
                                             : QStringLiteral("Недели считаются с первой целой ");
 }
 
+QTransform PrintedGridTransform(const QRectF &area) {
+    QTransform transform = CanvasTransform(area);
+    transform.translate(0, kTitleHeight - kGridTop);
+    return transform;
+}
+
 void PaintYear(QPainter &painter, const QRectF &area, const PrintedYear &year) {
     painter.save();
-    const double scale = std::min(area.width() / kCanvasWidth, area.height() / kCanvasHeight);
-    painter.translate(area.center());
-    painter.scale(scale, scale);
-    painter.translate(-kCanvasWidth / 2, -kCanvasHeight / 2);
+    painter.setWorldTransform(CanvasTransform(area), true);
     painter.setRenderHint(QPainter::Antialiasing);
 
     QFont titleFont = UiFont(true);

@@ -12,6 +12,7 @@
 class QPagedPaintDevice;
 class QPainter;
 class QRectF;
+class QTransform;
 class QWidget;
 
 namespace pc {
@@ -38,8 +39,13 @@ QString PrintedTitle(const PrintedYear &year);
 QString PrintedSubtitle(const PrintedYear &year);
 
 // Paints the page within the area: title, the three bands of months with
-// their week numbers and the weekday names at both sides, the colour key.
+// their week numbers and the weekday names at both sides, the key of
+// colours and marks.
 void PaintYear(QPainter &painter, const QRectF &area, const PrintedYear &year);
+
+// Where the window's pixels (PageCellBox) stand when the page is painted in
+// the area.
+QTransform PrintedGridTransform(const QRectF &area);
 
 // One page on the device, as its page layout stands; false when painting
 // could not start or finish (a file that cannot be written).

@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "calendar/calendar.h"
+#include "calendar/year_page.h"
 #include "commands/file_commands.h"
 #include "support/fake_clock.h"
 #include "support/file_helpers.h"
@@ -54,6 +55,71 @@ bool Shows(const QImage &image, const QRect &area, const QColor &color) {
                 return true;
         }
     return false;
+}
+
+QRect OnPage(const QTransform &toPage, const PageBox &box) {
+    return toPage.mapRect(QRectF(box.left, box.top, box.width, box.height)).toAlignedRect();
+}
+
+// The share of the area's pixel columns that hold a dark pixel.
+double DarkShare(const QImage &image, const QRect &area) {
+    int dark = 0;
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (qGray(image.pixel(x, y)) < 128) {
+                ++dark;
+                break;
+            }
+    return double(dark) / area.width();
+}
+
+// The longest run of dark pixels along a row of the area.
+int LongestDarkRun(const QImage &image, const QRect &area) {
+    int longest = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(), run = 0; x <= area.right(); ++x) {
+            run = qGray(image.pixel(x, y)) < 128 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    return longest;
+}
+
+// The file's year exported as the terminal's command does.
+bool ExportPdf(int year, const QString &memo, const QString &pdf) {
+    std::ostringstream out, err;
+    FakeClock clock(QDateTime(QDate(2031, 5, 5), QTime(12, 0)));
+    return RunFileCommand(
+               {"--print-year", std::to_string(year), "--pdf", pdf.toStdString(), "--file", memo.toStdString()}, out,
+               err, clock) == kCommandDone &&
+           err.str().empty();
+}
+
+constexpr int kGreyResolution = 150;
+
+// The first page of a year with holidays, personal dates and a day of both,
+// as a greyscale printer gets it.
+struct GreyPage {
+    QTemporaryDir dir;
+    QString pdf = dir.filePath("year.pdf");
+    QImage image;
+};
+
+const GreyPage &MarkedPage() {
+    static const GreyPage *page = [] {
+        auto *made = new GreyPage;
+        const QString memo = made->dir.filePath("memo.ini"), grey = made->dir.filePath("page");
+        if (pc::test::WriteBytes(memo.toStdString(),
+                                 "Заголовок\r\n \r\n[national]\r\nНовый Год,1,1,7\r\n"
+                                 "День защитника Отечества,23,2,\r\nДень Победы,9,5,\r\nEnd [national]\r\n"
+                                 " \r\n[personal]\r\nДень рождения,14,6,1980,15\r\nВстреча,9,5,2000,\r\n"
+                                 "End [personal]\r\n \r\n[week]\r\nFirst\r\nEnd [week]\r\n") &&
+            ExportPdf(2025, memo, made->pdf) &&
+            QProcess::execute("pdftoppm", {"-gray", "-r", QString::number(kGreyResolution), "-f", "1", "-l", "1",
+                                           "-singlefile", made->pdf, grey}) == 0)
+            made->image = QImage(grey + ".pgm");
+        return made;
+    }();
+    return *page;
 }
 
 } // namespace
@@ -167,28 +233,109 @@ private slots:
         QFETCH(int, day);
         QFETCH(QColor, color);
 
-        const QByteArray memo = Memo("First");
         const std::vector<std::string> lines = {
             "[national]",    "Новый Год,1,1,7", "End [national]", "[personal]", "День рождения,14,6,1980,15",
             "End [personal]"};
         const std::vector<std::string_view> views(lines.begin(), lines.end());
         const PrintedYear printed = LayOutPrintedYear(2025, WeekOption::First, views);
-        // The page in the window's own pixels, four times over for clean strokes.
-        QImage image(688 * 4, 596 * 4, QImage::Format_RGB32);
+        // Large enough for clean strokes.
+        QImage image(3600, 2400, QImage::Format_RGB32);
         image.fill(Qt::white);
+        const QRectF area(0, 0, image.width(), image.height());
         {
             QPainter painter(&image);
-            PaintYear(painter, QRectF(0, 0, image.width(), image.height()), printed);
+            PaintYear(painter, area, printed);
         }
+        const QTransform toPage = PrintedGridTransform(area);
         const int k = CellOf(printed.grid, month, day);
         QVERIFY(k >= 0);
-        const int m = k / YearGrid::kCellsPerMonth, p = k % YearGrid::kCellsPerMonth;
-        const QRect cell(4 * (104 + 120 * (m % 4) + 8 + 16 * (p / 7)), 4 * (64 + 168 * (m / 4) + 40 + 16 * (p % 7)),
-                         4 * 16, 4 * 16);
-        QVERIFY(Shows(image, cell, color));
+        QVERIFY(Shows(image, OnPage(toPage, PageCellBox(PageCell::Day, k)), color));
         // The week numbers above in green.
-        const QRect weeks(4 * (104 + 120 * (m % 4) + 8), 4 * (64 + 168 * (m / 4) + 16), 4 * 96, 4 * 16);
+        const int m = k / YearGrid::kCellsPerMonth;
+        QRect weeks = OnPage(toPage, PageCellBox(PageCell::Week, 6 * m));
+        weeks.setRight(OnPage(toPage, PageCellBox(PageCell::Week, 6 * m + 5)).right());
         QVERIFY(Shows(image, weeks, QColor(0, 128, 0)));
+    }
+
+    // In grey, a holiday is framed and a personal date underlined, so that
+    // neither reads as a Sunday.
+    void marksInGrey_data() {
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("day");
+        QTest::addColumn<bool>("framed");
+        QTest::addColumn<bool>("underlined");
+        QTest::newRow("holiday on a weekday") << 1 << 1 << true << false;
+        QTest::newRow("holiday on a Sunday") << 2 << 23 << true << false;
+        QTest::newRow("personal date") << 6 << 14 << false << true;
+        QTest::newRow("holiday and personal date") << 5 << 9 << true << true;
+        QTest::newRow("Sunday") << 1 << 5 << false << false;
+        QTest::newRow("Saturday") << 1 << 4 << false << false;
+        QTest::newRow("weekday") << 1 << 8 << false << false;
+    }
+    void marksInGrey() {
+        QFETCH(int, month);
+        QFETCH(int, day);
+        QFETCH(bool, framed);
+        QFETCH(bool, underlined);
+
+        const QImage &page = MarkedPage().image;
+        QVERIFY(!page.isNull());
+        // The area inside the 10 mm margins.
+        const double margin = 10 / 25.4 * kGreyResolution;
+        const QTransform toPage =
+            PrintedGridTransform(QRectF(margin, margin, page.width() - 2 * margin, page.height() - 2 * margin));
+        const PrintedYear printed = LayOutPrintedYear(2025, WeekOption::First, std::vector<std::string_view>{});
+        const int k = CellOf(printed.grid, month, day);
+        QVERIFY(k >= 0);
+        const PageBox cell = PageCellBox(PageCell::Day, k);
+        // Above the number and below it, in the cell's own width, where a
+        // frame runs and the number does not reach; between the number's foot
+        // and the frame, as wide as one digit, where the line under it runs.
+        const auto band = [&](double top, double bottom, double width) {
+            return toPage.mapRect(QRectF(cell.left + 1, cell.top + top, width, bottom - top)).toAlignedRect();
+        };
+        const double above = DarkShare(page, band(-0.5, 1.5, 10)), below = DarkShare(page, band(15.8, 17.2, 10));
+        const double under = DarkShare(page, band(13.4, 15.2, 4));
+        QVERIFY2(framed ? above > 0.9 && below > 0.9 : above < 0.1 && below < 0.1,
+                 qPrintable(QStringLiteral("%1 %2").arg(above).arg(below)));
+        QVERIFY2(underlined ? under > 0.6 : under < 0.1, qPrintable(QString::number(under)));
+    }
+
+    // The key's sample day before each word: a frame's or an underline's
+    // long dark stroke for the two marked kinds, only the digits' short ones
+    // for the weekends.
+    void keyShowsTheMarks_data() {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("holiday") << "праздник" << true;
+        QTest::newRow("personal date") << "памятная" << true;
+        QTest::newRow("Saturday") << "суббота" << false;
+        QTest::newRow("Sunday") << "воскресенье" << false;
+    }
+    void keyShowsTheMarks() {
+        QFETCH(QString, word);
+        QFETCH(bool, marked);
+
+        const QImage &page = MarkedPage().image;
+        QVERIFY(!page.isNull());
+        // The word's box in points, its last match on the page: the key stands below the grid.
+        const QString boxes = Run("pdftotext", {"-bbox", "-f", "1", "-l", "1", MarkedPage().pdf, "-"});
+        QRegularExpressionMatch last;
+        for (const QRegularExpressionMatch &m :
+             QRegularExpression("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"([\\d.]+)\">" +
+                                word + "</word>")
+                 .globalMatch(boxes))
+            last = m;
+        QVERIFY2(last.hasMatch(), qPrintable(boxes));
+        const double toPixels = kGreyResolution / 72.0;
+        const double left = last.captured(1).toDouble() * toPixels, top = last.captured(2).toDouble() * toPixels,
+                     bottom = last.captured(3).toDouble() * toPixels;
+        // The sample takes about two word heights before the word.
+        const double height = bottom - top;
+        const QRect sample = QRectF(left - 2.2 * height, top - 0.3 * height, 2 * height, 1.6 * height).toAlignedRect();
+        const int run = LongestDarkRun(page, sample);
+        QVERIFY2(marked ? run > 0.8 * height : run < 0.55 * height,
+                 qPrintable(QStringLiteral("%1 of %2").arg(run).arg(height)));
     }
 
     // Ctrl+P opens the print dialog for the year shown.
