@@ -331,7 +331,8 @@ int ImportCommand(const Command &command, const fs::path &memo, std::ostream &ou
 }
 
 int PrintOnPage(const Command &command, int year, const fs::path &memo, std::ostream &out, std::ostream &err) {
-    const EventFile content = EventStore(memo).ReadFields();
+    // Decoded: the page lists the names.
+    const EventFile content = EventStore(memo).ReadTexts();
     if (content.status() != ReadStatus::Ok) {
         Complaint(err) << "Не удалось прочитать " << Shown(memo) << ": " << ReadStatusReason(content) << ".\n";
         return kCommandFailed;
@@ -340,7 +341,7 @@ int PrintOnPage(const Command &command, int year, const fs::path &memo, std::ost
     const WeekOption option = ReadWeekOption(content.lines()).value_or(WeekOption::First);
     const QByteArray pdf = YearPdf(LayOutPrintedYear(year, option, content.lines()));
     if (pdf.isEmpty()) {
-        Complaint(err) << "Не удалось построить страницу PDF.\n";
+        Complaint(err) << "Не удалось построить страницы PDF.\n";
         return kCommandFailed;
     }
     bool toStandardOutput = false;

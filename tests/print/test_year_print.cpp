@@ -73,6 +73,33 @@ double DarkShare(const QImage &image, const QRect &area) {
     return double(dark) / area.width();
 }
 
+// The lines of the list on each page, read back in the order they were
+// drawn: on the first page those right of the grid, on the others all.
+QList<QStringList> PageTexts(const QString &pdf) {
+    const QRegularExpression pages("Pages:\\s+(\\d+)");
+    const int count = pages.match(Run("pdfinfo", {pdf})).captured(1).toInt();
+    // In points, the page's 10 mm margins inside.
+    const double margin = 10 / 25.4 * 72;
+    const QRectF area(margin, margin, 841.89 - 2 * margin, 595.276 - 2 * margin);
+    const int listLeft = int(PrintedGridTransform(area).map(QPointF(kPageBounds.left + kPageBounds.width + 4, 0)).x());
+    QList<QStringList> texts;
+    for (int page = 1; page <= count; ++page) {
+        QStringList args{"-raw", "-f", QString::number(page), "-l", QString::number(page)};
+        if (page == 1)
+            args << "-x" << QString::number(listLeft) << "-y"
+                 << "0"
+                 << "-W"
+                 << "900"
+                 << "-H"
+                 << "700";
+        QStringList lines;
+        for (const QString &line : Run("pdftotext", args << pdf << "-").split('\n'))
+            if (!line.simplified().isEmpty()) lines << line.simplified();
+        texts << lines;
+    }
+    return texts;
+}
+
 // The longest run of dark pixels along a row of the area.
 int LongestDarkRun(const QImage &image, const QRect &area) {
     int longest = 0;
@@ -244,7 +271,7 @@ private slots:
         const QRectF area(0, 0, image.width(), image.height());
         {
             QPainter painter(&image);
-            PaintYear(painter, area, printed);
+            PaintYearPage(painter, area, printed, 0);
         }
         const QTransform toPage = PrintedGridTransform(area);
         const int k = CellOf(printed.grid, month, day);
@@ -255,6 +282,102 @@ private slots:
         QRect weeks = OnPage(toPage, PageCellBox(PageCell::Week, 6 * m));
         weeks.setRight(OnPage(toPage, PageCellBox(PageCell::Week, 6 * m + 5)).right());
         QVERIFY(Shows(image, weeks, QColor(0, 128, 0)));
+    }
+
+    // The list beside the grid: the year's named dates of every section by
+    // month, a personal date with its anniversary, a [once] date in its year
+    // only, an Easter rule's date of the year, a name too long cut short.
+    void listOfNamedDates_data() {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QStringList>("list");
+        QTest::newRow("2025") << 2025
+                              << QStringList{"Январь",
+                                             "1 Новый Год",
+                                             "7 Рождество",
+                                             "Апрель",
+                                             "3 Приём у стоматолога",
+                                             "20 Пасха",
+                                             "Июнь",
+                                             "8 Троица",
+                                             "14 День рождения (45-я годовщина)",
+                                             "Ноябрь",
+                                             "4 День народного единства…"};
+        QTest::newRow("2026, the appointment gone, Easter moved") << 2026
+                                                                  << QStringList{"Январь",
+                                                                                 "1 Новый Год",
+                                                                                 "7 Рождество",
+                                                                                 "Апрель",
+                                                                                 "12 Пасха",
+                                                                                 "Май",
+                                                                                 "31 Троица",
+                                                                                 "Июнь",
+                                                                                 "14 День рождения (46-я годовщина)",
+                                                                                 "Ноябрь",
+                                                                                 "4 День народного единства…"};
+    }
+    void listOfNamedDates() {
+        QFETCH(int, year);
+        QFETCH(QStringList, list);
+
+        QTemporaryDir dir;
+        const QString memo = dir.filePath("memo.ini"), pdf = dir.filePath("year.pdf");
+        QVERIFY(pc::test::WriteBytes(
+            memo.toStdString(),
+            "Заголовок\r\n \r\n[national]\r\nНовый Год,1,1,7\r\nРождество,7,1,\r\n"
+            "День народного единства который в этом файле назван длиннее любой строки списка,4,11,\r\n"
+            "End [national]\r\n \r\n[personal]\r\nДень рождения,14,6,1980,15\r\nEnd [personal]\r\n \r\n"
+            "[week]\r\nFirst\r\nEnd [week]\r\n[once]\r\nПриём у стоматолога,3,4,2025,\r\nEnd [once]\r\n"
+            "[moving]\r\nПасха,Пасха,\r\nТроица,Пасха+49,3\r\nEnd [moving]\r\n"));
+        QVERIFY(ExportPdf(year, memo, pdf));
+        QStringList shown = PageTexts(pdf).value(0);
+        // A cut name: the start the table gives, then the ellipsis.
+        for (int i = 0; i < shown.size() && i < list.size(); ++i)
+            if (list[i].endsWith(u'…') && shown[i].endsWith(u'…') && shown[i].startsWith(list[i].chopped(1)))
+                shown[i] = list[i];
+        QCOMPARE(shown, list);
+    }
+
+    // Hundreds of dates: the list goes on over further pages, which hold no
+    // grid, and loses, repeats or reorders none of them.
+    void manyDatesTakeMorePages() {
+        QTemporaryDir dir;
+        const QString memo = dir.filePath("memo.ini"), pdf = dir.filePath("year.pdf");
+        std::string file = "Заголовок\r\n \r\n[national]\r\n";
+        QStringList names;
+        for (int month = 1; month <= 12; ++month)
+            for (int day = 1; day <= DaysInMonth(2024, month); ++day) {
+                const QString name = QStringLiteral("Дата %1.%2").arg(day).arg(month);
+                names << name;
+                file += name.toStdString() + "," + std::to_string(day) + "," + std::to_string(month) + ",\r\n";
+            }
+        file += "End [national]\r\n \r\n[personal]\r\nEnd [personal]\r\n \r\n[week]\r\nFirst\r\nEnd [week]\r\n";
+        QVERIFY(pc::test::WriteBytes(memo.toStdString(), file));
+        QVERIFY(ExportPdf(2024, memo, pdf));
+
+        const QList<QStringList> pages = PageTexts(pdf);
+        QVERIFY2(pages.size() >= 3, qPrintable(QString::number(pages.size())));
+        for (int page = 0; page < pages.size(); ++page) {
+            const QString all =
+                Run("pdftotext", {"-f", QString::number(page + 1), "-l", QString::number(page + 1), pdf, "-"});
+            QCOMPARE(all.contains(QString::fromUtf8(kWeekCaption)), page == 0);
+        }
+        YearGrid grid;
+        FillNameTables(grid);
+        // Every name once, in date order, under its own month's heading.
+        QStringList listed;
+        QString heading;
+        for (const QStringList &page : pages)
+            for (const QString &line : page) {
+                const QRegularExpressionMatch entry = QRegularExpression("^(\\d+) (Дата (\\d+)\\.(\\d+))$").match(line);
+                if (!entry.hasMatch()) {
+                    heading = line;
+                    continue;
+                }
+                QCOMPARE(entry.captured(1), entry.captured(3));
+                QCOMPARE(heading, QString::fromStdString(grid.monthNames[entry.captured(4).toInt()]));
+                listed << entry.captured(2);
+            }
+        QCOMPARE(listed, names);
     }
 
     // In grey, a holiday is framed and a personal date underlined, so that
