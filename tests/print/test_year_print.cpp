@@ -85,13 +85,7 @@ QList<QStringList> PageTexts(const QString &pdf) {
     QList<QStringList> texts;
     for (int page = 1; page <= count; ++page) {
         QStringList args{"-raw", "-f", QString::number(page), "-l", QString::number(page)};
-        if (page == 1)
-            args << "-x" << QString::number(listLeft) << "-y"
-                 << "0"
-                 << "-W"
-                 << "900"
-                 << "-H"
-                 << "700";
+        if (page == 1) args += {"-x", QString::number(listLeft), "-y", "0", "-W", "900", "-H", "700"};
         QStringList lines;
         for (const QString &line : Run("pdftotext", args << pdf << "-").split('\n'))
             if (!line.simplified().isEmpty()) lines << line.simplified();
@@ -124,29 +118,29 @@ bool ExportPdf(int year, const QString &memo, const QString &pdf) {
 constexpr int kGreyResolution = 150;
 
 // The first page of a year with holidays, personal dates and a day of both,
-// as a greyscale printer gets it.
+// as a greyscale printer gets it; made once.
 struct GreyPage {
     QTemporaryDir dir;
     QString pdf = dir.filePath("year.pdf");
     QImage image;
-};
 
-const GreyPage &MarkedPage() {
-    static const GreyPage *page = [] {
-        auto *made = new GreyPage;
-        const QString memo = made->dir.filePath("memo.ini"), grey = made->dir.filePath("page");
+    GreyPage() {
+        const QString memo = dir.filePath("memo.ini"), grey = dir.filePath("page");
         if (pc::test::WriteBytes(memo.toStdString(),
                                  "Заголовок\r\n \r\n[national]\r\nНовый Год,1,1,7\r\n"
                                  "День защитника Отечества,23,2,\r\nДень Победы,9,5,\r\nEnd [national]\r\n"
                                  " \r\n[personal]\r\nДень рождения,14,6,1980,15\r\nВстреча,9,5,2000,\r\n"
                                  "End [personal]\r\n \r\n[week]\r\nFirst\r\nEnd [week]\r\n") &&
-            ExportPdf(2025, memo, made->pdf) &&
+            ExportPdf(2025, memo, pdf) &&
             QProcess::execute("pdftoppm", {"-gray", "-r", QString::number(kGreyResolution), "-f", "1", "-l", "1",
-                                           "-singlefile", made->pdf, grey}) == 0)
-            made->image = QImage(grey + ".pgm");
-        return made;
-    }();
-    return *page;
+                                           "-singlefile", pdf, grey}) == 0)
+            image = QImage(grey + ".pgm");
+    }
+};
+
+const GreyPage &MarkedPage() {
+    static const GreyPage page;
+    return page;
 }
 
 } // namespace
