@@ -24,6 +24,9 @@ ReadWord OptionReader::read() {
                 read.trouble = ReadWord::Trouble::ValueMissing;
             else
                 read.value = args_[next_++];
+        } else if (option->argument == Argument::Optional && !done() && !args_[next_].starts_with("-")) {
+            // A word beginning with "-" is the next option, never this one's value.
+            read.value = args_[next_++];
         }
         return read;
     }

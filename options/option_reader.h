@@ -26,7 +26,8 @@ struct ReadWord {
 
 // Reads a command line word by word against the table: each program's own
 // reading decides what to do with what it is given, and refuses what is not
-// its own. A word that is an option's argument is never read as an option.
+// its own. A word that is an option's argument is never read as an option,
+// and an optional argument is never a word beginning with "-".
 class OptionReader {
 public:
     // The arguments after the program's name.

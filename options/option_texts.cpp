@@ -71,7 +71,7 @@ std::string Usage(const Option &option) {
     case Argument::Either:
     case Argument::Separate: return Cat(option.name, " ", option.valueName);
     case Argument::Joined: return Cat(option.name, "=", option.valueName);
-    case Argument::Optional: return Cat(option.name, "[=", option.valueName, "]");
+    case Argument::Optional: return Cat(option.name, " [", option.valueName, "]");
     }
     return std::string(option.name);
 }
@@ -142,7 +142,7 @@ std::string RoffUsage(const Option &option) {
     case Argument::Either:
     case Argument::Separate: return Cat(name, " ", value);
     case Argument::Joined: return Cat(name, "=", value);
-    case Argument::Optional: return Cat(name, "\\fR[\\fP=", value, "\\fR]\\fP");
+    case Argument::Optional: return Cat(name, " \\fR[\\fP", value, "\\fR]\\fP");
     }
     return name;
 }
@@ -197,6 +197,8 @@ std::string SynopsisLine(const Option *command, std::span<const Companion> compa
         line += Cat(" ", Roff(command->name), "\n");
         if (command->argument == Argument::Either || command->argument == Argument::Separate)
             line += SynopsisValue(*command, "");
+        else if (command->argument == Argument::Optional)
+            line += Cat(".RI [ ", command->valueName, " ]\n");
     } else {
         line += "\n";
     }

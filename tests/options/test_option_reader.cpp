@@ -14,7 +14,7 @@ using namespace pc;
 
 namespace {
 
-// One option of each way of taking an argument; the table has no optional one.
+// One option of each way of taking an argument.
 constexpr Option kForms[] = {
     {OptionId::Minimized, "--flag", "-f", kWindowStart, Role::Setting, Argument::None, {}, false, {}, {}, {}, {}},
     {OptionId::File, "--either", {}, kWindowStart, Role::Setting, Argument::Either, "X", false, {}, {}, {}, {}},
@@ -82,8 +82,13 @@ private slots:
         QTest::newRow("separate is never written with =") << QStringList{"-separate=x"} << "?-separate=x";
         QTest::newRow("joined") << QStringList{"-joined=x"} << "-joined=x";
         QTest::newRow("joined alone is no option") << QStringList{"-joined", "x"} << "?-joined | ?x";
-        QTest::newRow("optional, none") << QStringList{"--optional", "x"} << "--optional | ?x";
+        QTest::newRow("optional, the next word") << QStringList{"--optional", "x"} << "--optional=x";
         QTest::newRow("optional, given") << QStringList{"--optional=x"} << "--optional=x";
+        QTest::newRow("optional, none") << QStringList{"--optional"} << "--optional";
+        QTest::newRow("optional, never an option")
+            << QStringList{"--optional", "--flag", "--optional", "-x"} << "--optional | --flag | --optional | ?-x";
+        QTest::newRow("optional, never a word beginning with -")
+            << QStringList{"--optional", "-", "--optional", "-1"} << "--optional | ?- | --optional | ?-1";
         QTest::newRow("unknown, and a word") << QStringList{"--other", "word"} << "?--other | ?word";
         QTest::newRow("the prefix of a name") << QStringList{"--eith", "x"} << "?--eith | ?x";
         QTest::newRow("an empty word") << QStringList{""} << "?";
