@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <charconv>
 #include <system_error>
+#include <tuple>
+#include <utility>
 
 namespace pc {
 
@@ -23,15 +25,28 @@ std::optional<int> Digits(std::string_view text) {
 
 std::string Quoted(std::string_view text) { return "«" + EscapeControls(text) + "»"; }
 
-// The commands of this program that also list `setting`: "--year".
-std::string CommandsWith(OptionId setting) {
-    std::string names;
+// The commands of this program that list `setting` ("--year и --month"),
+// or all of them ("--reminders, --agenda, --year или --month").
+std::string TerminalCommands(std::optional<OptionId> setting, std::string_view last) {
+    std::vector<std::string_view> names;
     for (const Option &option : Options())
-        if ((option.answeredBy & kTerminal) && option.role == Role::Command && GoesWith(option, setting)) {
-            if (!names.empty()) names += " и ";
-            names += option.name;
-        }
-    return names;
+        if ((option.answeredBy & kTerminal) && option.role == Role::Command && (!setting || GoesWith(option, *setting)))
+            names.push_back(option.name);
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? last : std::string_view(", ");
+        text += names[i];
+    }
+    return text;
+}
+
+// A month of the calendar's years written YYYY-MM.
+std::optional<std::pair<int, int>> ParseMonth(std::string_view text) {
+    if (text.size() != 7 || text[4] != '-') return std::nullopt;
+    const auto year = Digits(text.substr(0, 4));
+    const auto month = Digits(text.substr(5, 2));
+    if (!year || !month || *year < kFirstYear || *year > kLastYear || *month < 1 || *month > 12) return std::nullopt;
+    return std::pair{*year, *month};
 }
 
 } // namespace
@@ -56,7 +71,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view> &args) {
     TerminalRequest &request = result.request;
     bool help = false, version = false;
     std::vector<const Option *> commands;
-    std::optional<std::string_view> dateText, weeksText, yearText;
+    std::optional<std::string_view> dateText, weeksText, daysText, yearText, monthText;
     for (OptionReader reader(args); !reader.done();) {
         const ReadWord read = reader.read();
         if (!read.option) {
@@ -97,7 +112,11 @@ CommandLine ParseCommandLine(const std::vector<std::string_view> &args) {
             request.file = std::string(*read.value);
             continue;
         }
-        auto &slot = option.id == OptionId::Date ? dateText : option.id == OptionId::Weeks ? weeksText : yearText;
+        auto &slot = option.id == OptionId::Date    ? dateText
+                     : option.id == OptionId::Weeks ? weeksText
+                     : option.id == OptionId::Days  ? daysText
+                     : option.id == OptionId::Month ? monthText
+                                                    : yearText;
         if (slot) {
             result.error = "параметр " + name + " задан дважды";
             return result;
@@ -117,13 +136,26 @@ CommandLine ParseCommandLine(const std::vector<std::string_view> &args) {
                        " — разные команды, нужна одна из них";
         return result;
     }
-    const bool reminders = !commands.empty() && commands[0]->id == OptionId::Reminders;
-    const bool year = !commands.empty() && commands[0]->id == OptionId::Year;
-    if (!reminders && !year) {
-        result.error = "нужна команда --reminders или --year";
+    if (commands.empty()) {
+        result.error = "нужна одна из команд " + TerminalCommands(std::nullopt, " или ");
         return result;
     }
-    request.action = reminders ? TerminalAction::Reminders : TerminalAction::Year;
+    const Option &command = *commands[0];
+    switch (command.id) {
+    case OptionId::Reminders: request.action = TerminalAction::Reminders; break;
+    case OptionId::Agenda: request.action = TerminalAction::Agenda; break;
+    case OptionId::Year: request.action = TerminalAction::Year; break;
+    case OptionId::Month: request.action = TerminalAction::Month; break;
+    default: result.error = "команда " + std::string(command.name) + " не для терминала"; return result;
+    }
+    // A setting given to a command that does not take it.
+    for (const auto &[setting, text] : {std::pair{OptionId::Weeks, weeksText}, std::pair{OptionId::Days, daysText}}) {
+        if (text && !GoesWith(command, setting)) {
+            result.error =
+                std::string(OptionOf(setting).name) + " относится только к " + TerminalCommands(setting, " и ");
+            return result;
+        }
+    }
     if (dateText) {
         request.date = ParseDate(*dateText);
         if (!request.date) {
@@ -133,10 +165,6 @@ CommandLine ParseCommandLine(const std::vector<std::string_view> &args) {
     }
     if (weeksText) {
         const Option &weeks = OptionOf(OptionId::Weeks);
-        if (!GoesWith(*commands[0], OptionId::Weeks)) {
-            result.error = std::string(weeks.name) + " относится только к " + CommandsWith(OptionId::Weeks);
-            return result;
-        }
         if (!IsChoiceOf(weeks, *weeksText)) {
             result.error =
                 "после " + std::string(weeks.name) + " нужно " + ChoiceList(weeks) + ", а не " + Quoted(*weeksText);
@@ -144,13 +172,30 @@ CommandLine ParseCommandLine(const std::vector<std::string_view> &args) {
         }
         request.weeks = *weeksText == "first" ? WeekOption::First : WeekOption::Full;
     }
-    if (year) {
+    if (daysText) {
+        const std::optional<int> number = Digits(*daysText);
+        if (!number || *number < 1 || *number > kMaxAgendaDays) {
+            result.error = "после --days нужно число дней от 1 до " + std::to_string(kMaxAgendaDays) + ", а не " +
+                           Quoted(*daysText);
+            return result;
+        }
+        request.days = *number;
+    }
+    if (yearText) {
         const std::optional<int> number = Digits(*yearText);
         if (!number || *number < kFirstYear || *number > kLastYear) {
             result.error = "год " + Quoted(*yearText) + " не число от 1900 до 2099";
             return result;
         }
         request.year = *number;
+    }
+    if (monthText) {
+        const std::optional<std::pair<int, int>> month = ParseMonth(*monthText);
+        if (!month) {
+            result.error = "месяц " + Quoted(*monthText) + " не месяц 1900–2099 годов в виде ГГГГ-ММ";
+            return result;
+        }
+        std::tie(request.year, request.month) = *month;
     }
     result.kind = CommandLine::Kind::Terminal;
     return result;

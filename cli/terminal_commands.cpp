@@ -1,13 +1,16 @@
 #include "cli/terminal_commands.h"
 
 #include "calendar/calendar.h"
+#include "cli/agenda_printout.h"
 #include "cli/terminal_texts.h"
 #include "cli/year_printout.h"
 #include "events/control_characters.h"
+#include "events/dated_sections.h"
+#include "events/highlight_events.h"
+#include "events/named_dates.h"
+#include "events/section_walk.h"
 #include "events/store/event_store.h"
 #include "events/store/file_error_text.h"
-#include "events/highlight_events.h"
-#include "events/section_walk.h"
 #include "options/option_texts.h"
 #include "reminders/reminder_scan.h"
 
@@ -39,6 +42,15 @@ std::string ReadProblemText(const std::filesystem::path &path, const EventFile &
     return "не удалось прочитать файл событий " + EscapeControls(path.string()) + ": " + ReadErrorReason(content);
 }
 
+// The record lines of [once] and [moving] that cannot be read: each is
+// skipped alone, and the user should know which.
+void ComplainOfUnreadRecords(const EventLines &lines) {
+    for (const UnreadDatedLine &unread : ReadDatedRecords(lines).unread)
+        Complain("строка " + std::to_string(unread.lineIndex + 1) + " в разделе " +
+                 std::string(unread.section == kOnceSection ? kOnceHeader : kMovingHeader) +
+                 " не прочитана и пропущена: «" + EscapeControls(unread.line) + "»");
+}
+
 // The one read of a command: the event file as the window's start-up reads
 // it, handed to the command; a file that cannot be read ends the command.
 int WithEventLines(const TerminalRequest &request, const std::function<int(const EventLines &)> &command) {
@@ -54,6 +66,7 @@ int WithEventLines(const TerminalRequest &request, const std::function<int(const
         return kExitTrouble;
     }
     if (content.journal() == JournalFinding::Left) Complain(LeftJournalText(path));
+    ComplainOfUnreadRecords(content.lines());
     return command(content.lines());
 }
 
@@ -92,14 +105,26 @@ bool WantColours() {
     return !term || std::string_view(term) != "dumb";
 }
 
-int PrintYear(const TerminalRequest &request, const EventLines &lines) {
+// The year or the month of --year and --month: the grid as the window
+// shows the year, today's (or --date's) when none is asked.
+int PrintYearOrMonth(const TerminalRequest &request, const Date &today, const EventLines &lines) {
     YearGrid grid;
     FillNameTables(grid);
     const WeekOption option = request.weeks ? *request.weeks : ReadWeekOption(lines).value_or(WeekOption::First);
     const auto highlight = [&lines](YearGrid &g) { return HighlightEvents(g, lines); };
-    const Date today = request.date.value_or(SystemToday());
-    const std::string shown = *RedrawYear(grid, std::to_string(request.year), option, today, highlight);
-    return Print(YearPrintout(grid, shown, WantColours())) ? kExitListed : kExitTrouble;
+    const int year = request.year ? request.year : today.year;
+    const std::string shown = *RedrawYear(grid, std::to_string(year), option, today, highlight);
+    const std::string out = request.action == TerminalAction::Month
+                                ? MonthPrintout(grid, request.month ? request.month : today.month, shown, WantColours())
+                                : YearPrintout(grid, shown, WantColours());
+    return Print(out) ? kExitListed : kExitTrouble;
+}
+
+int PrintAgenda(const Date &first, int days, const EventLines &lines) {
+    days = AgendaDays(first, days);
+    const std::vector<NamedDate> named = NamedDatesBetween(lines, first, days);
+    if (!Print(AgendaPrintout(named, first, days, WantColours()))) return kExitTrouble;
+    return named.empty() ? kExitNoneListed : kExitListed;
 }
 
 } // namespace
@@ -117,8 +142,17 @@ int RunTerminalCommand(const TerminalRequest &request) {
         const Date today = request.date.value_or(SystemToday());
         return WithEventLines(request, [&today](const EventLines &lines) { return PrintReminders(today, lines); });
     }
+    case TerminalAction::Agenda: {
+        const Date first = request.date.value_or(SystemToday());
+        return WithEventLines(request,
+                              [&](const EventLines &lines) { return PrintAgenda(first, request.days, lines); });
+    }
     case TerminalAction::Year:
-        return WithEventLines(request, [&request](const EventLines &lines) { return PrintYear(request, lines); });
+    case TerminalAction::Month: {
+        const Date today = request.date.value_or(SystemToday());
+        return WithEventLines(request,
+                              [&](const EventLines &lines) { return PrintYearOrMonth(request, today, lines); });
+    }
     }
     return kExitTrouble;
 }

@@ -9,7 +9,7 @@ namespace pc {
 
 // Exit codes of the terminal commands.
 inline constexpr int kExitListed = kExitDone;
-inline constexpr int kExitNoneListed = kExitNoneDue; // --reminders found nothing due
+inline constexpr int kExitNoneListed = kExitNoneDue; // --reminders, --agenda: nothing to list
 inline constexpr int kExitTrouble = kExitRefused;    // a bad command line, or the file not read
 
 // The commands, writing to stdout and their complaints to stderr; each

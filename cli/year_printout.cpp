@@ -3,7 +3,9 @@
 #include "calendar/year_page.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <span>
 
 namespace pc {
 
@@ -14,18 +16,23 @@ constexpr const char *kWeekColour = "32";     // (0, 128, 0)
 constexpr const char *kSaturdayColour = "34"; // (0, 0, 192)
 constexpr const char *kSundayColour = "31";   // (192, 0, 0)
 
-const char *CellColour(const DayCell &cell) {
-    if (cell.bold) return "1;93"; // today: bold, (255, 255, 0)
-    switch (cell.color) {
+} // namespace
+
+const char *RoleColour(ColorRole role) {
+    switch (role) {
     case ColorRole::NormalDay: return nullptr;
     case ColorRole::Saturday: return kSaturdayColour;
     case ColorRole::Sunday: return kSundayColour;
     case ColorRole::National: return "91"; // (255, 0, 0)
     case ColorRole::Personal: return "35"; // (192, 0, 192)
-    case ColorRole::Today: return "1;93";
+    case ColorRole::Today: return "1;93";  // bold, (255, 255, 0)
     }
     return nullptr;
 }
+
+namespace {
+
+const char *CellColour(const DayCell &cell) { return RoleColour(cell.bold ? ColorRole::Today : cell.color); }
 
 // Characters, not bytes: the names are Cyrillic.
 int Width(std::string_view text) {
@@ -67,6 +74,46 @@ constexpr int kRightHeadingColumn = kPrintoutWidth - kHeadingWidth;
 
 const char *HeadingColour(int row) { return row == 5 ? kSaturdayColour : row == 6 ? kSundayColour : nullptr; }
 
+// A month of a band: its index (0-based) and the caption over its block.
+struct BandMonth {
+    int month;
+    std::string_view caption;
+};
+
+// The months side by side from block 0: captions, week numbers, the seven
+// weekday rows; the headings on the left, and on the right when `right`.
+void PutBand(std::string &out, const YearGrid &grid, std::span<const BandMonth> months, bool right, bool colours) {
+    {
+        Line line(out, colours);
+        for (std::size_t j = 0; j < months.size(); ++j)
+            line.putCentred(MonthBlockColumn(int(j)), kMonthBlockWidth, months[j].caption);
+    }
+    {
+        Line line(out, colours);
+        if (grid.weekHeadingVisible[0]) line.put(0, kWeekCaption, kWeekColour);
+        for (std::size_t j = 0; j < months.size(); ++j) {
+            for (int c = 0; c < 6; ++c) {
+                const WeekCell &week = grid.weeks[6 * months[j].month + c];
+                if (week.visible) line.putRight(MonthBlockColumn(int(j)) + 3 * c + 2, week.text, kWeekColour);
+            }
+        }
+        if (right && grid.weekHeadingVisible[1]) line.put(kRightHeadingColumn, kWeekCaption, kWeekColour);
+    }
+    for (int row = 0; row < 7; ++row) {
+        Line line(out, colours);
+        const HeaderCell &left = grid.headers[row];
+        if (left.visible) line.put(0, left.text, HeadingColour(row));
+        for (std::size_t j = 0; j < months.size(); ++j) {
+            for (int c = 0; c < 6; ++c) {
+                const DayCell &cell = grid.days[YearGrid::kCellsPerMonth * months[j].month + 7 * c + row];
+                if (cell.visible) line.putRight(MonthBlockColumn(int(j)) + 3 * c + 2, cell.text, CellColour(cell));
+            }
+        }
+        const HeaderCell &rightHeading = grid.headers[21 + row];
+        if (right && rightHeading.visible) line.put(kRightHeadingColumn, rightHeading.text, HeadingColour(row));
+    }
+}
+
 } // namespace
 
 std::string YearPrintout(const YearGrid &grid, std::string_view yearText, bool colours) {
@@ -74,40 +121,23 @@ std::string YearPrintout(const YearGrid &grid, std::string_view yearText, bool c
     out.reserve(colours ? 12000 : 4000);
     Line(out, colours).putCentred(0, kPrintoutWidth, yearText);
     for (int band = 0; band < YearGrid::kMonths / kMonthsPerBand; ++band) {
-        const int firstMonth = band * kMonthsPerBand; // 0-based
         out += '\n';
-        {
-            Line line(out, colours);
-            for (int j = 0; j < kMonthsPerBand; ++j) {
-                const MonthFrame &frame = grid.months[firstMonth + j];
-                if (frame.visible) line.putCentred(MonthBlockColumn(j), kMonthBlockWidth, frame.caption);
-            }
+        std::array<BandMonth, kMonthsPerBand> months;
+        for (int j = 0; j < kMonthsPerBand; ++j) {
+            const MonthFrame &frame = grid.months[band * kMonthsPerBand + j];
+            months[j] = {band * kMonthsPerBand + j, frame.visible ? std::string_view(frame.caption) : ""};
         }
-        {
-            Line line(out, colours);
-            if (grid.weekHeadingVisible[0]) line.put(0, kWeekCaption, kWeekColour);
-            for (int j = 0; j < kMonthsPerBand; ++j) {
-                for (int c = 0; c < 6; ++c) {
-                    const WeekCell &week = grid.weeks[6 * (firstMonth + j) + c];
-                    if (week.visible) line.putRight(MonthBlockColumn(j) + 3 * c + 2, week.text, kWeekColour);
-                }
-            }
-            if (grid.weekHeadingVisible[1]) line.put(kRightHeadingColumn, kWeekCaption, kWeekColour);
-        }
-        for (int row = 0; row < 7; ++row) {
-            Line line(out, colours);
-            const HeaderCell &left = grid.headers[row];
-            if (left.visible) line.put(0, left.text, HeadingColour(row));
-            for (int j = 0; j < kMonthsPerBand; ++j) {
-                for (int c = 0; c < 6; ++c) {
-                    const DayCell &cell = grid.days[YearGrid::kCellsPerMonth * (firstMonth + j) + 7 * c + row];
-                    if (cell.visible) line.putRight(MonthBlockColumn(j) + 3 * c + 2, cell.text, CellColour(cell));
-                }
-            }
-            const HeaderCell &right = grid.headers[21 + row];
-            if (right.visible) line.put(kRightHeadingColumn, right.text, HeadingColour(row));
-        }
+        PutBand(out, grid, months, true, colours);
     }
+    return out;
+}
+
+std::string MonthPrintout(const YearGrid &grid, int month, std::string_view yearText, bool colours) {
+    std::string out;
+    const MonthFrame &frame = grid.months[month - 1];
+    const std::string caption = frame.visible ? frame.caption + " " + std::string(yearText) : std::string(yearText);
+    const BandMonth one[] = {{month - 1, caption}};
+    PutBand(out, grid, one, false, colours);
     return out;
 }
 

@@ -29,4 +29,13 @@ static_assert(kPrintoutWidth <= 80);
 // headings theirs as in the window.
 std::string YearPrintout(const YearGrid &grid, std::string_view yearText, bool colours);
 
+// One month (1..12) of the laid-out grid as the year's printout shows it,
+// its caption followed by the year, with the weekday headings on the left
+// only: kHeadingWidth + 1 + kMonthBlockWidth columns.
+std::string MonthPrintout(const YearGrid &grid, int month, std::string_view yearText, bool colours);
+
+// The SGR parameters of a colour role on a 16-colour terminal (today's bold
+// among them), nearest to the window's; nothing for a plain day.
+const char *RoleColour(ColorRole role);
+
 } // namespace pc

@@ -11,6 +11,7 @@ namespace {
 using enum OptionId;
 
 constexpr Companion kRemindersWith[] = {{Date}, {File}};
+constexpr Companion kAgendaWith[] = {{Date}, {Days}, {File}};
 constexpr Companion kYearWith[] = {{Weeks}, {Date}, {File}};
 constexpr Companion kExportWith[] = {{File}};
 constexpr Companion kImportWith[] = {{National}, {File}};
@@ -38,13 +39,38 @@ constexpr Option kOptions[] = {
 для памятной даты и
 .RI \(FoСегодня: " Имя" .\(Fc
 для события, которое приходится на сегодня.)roff"},
-    {Year, "--year", {}, kTerminal, Role::Command, Argument::Either, "ГОД", false, kYearWith,
+    {Agenda, "--agenda", {}, kTerminal, Role::Command, Argument::None, {}, false, kAgendaWith,
      HelpEntry::Below,
-     "вывести год (1900–2099) так, как его показывает окно, с событиями\n"
-     "из файла; недели считаются с первой (first) или с первой целой (full),\n"
-     "без --weeks — как выбрано в файле; --date — день, отмеченный\n"
-     "как сегодняшний; цвета — только в терминале и без NO_COLOR",
-     R"roff(Выводит год от 1900 до 2099 так, как его показывает окно, в пределах
+     "вывести праздники и памятные даты N дней (1–366, без --days — 7)\n"
+     "с этого дня (без --date — с сегодняшнего), но не дальше 2099 года:\n"
+     "по событию в строке, дата, день недели, через сколько дней\n"
+     "(«сегодня» — в сам день) и название",
+     R"roff(Выводит праздники и памятные даты всех разделов файла событий за
+.I N
+дней подряд, считая первый, с дня
+.B \-\-date
+(без него \(em с сегодняшнего), но не дальше 31.12.2099: по событию в строке,
+по порядку дней, а в один день \(em в порядке файла, например
+.nf
+.in +4n
+07.01.2026 ср  через 7 дн.  Рождество
+07.01.2026 ср  через 7 дн.  Иван (46\-я годовщина)
+.in
+.fi
+Дата, день недели, через сколько дней (в сам день \(em \(Foсегодня\(Fc) и
+название, у памятной даты \(em с годовщиной, как в окне; столбцы выровнены.
+29 февраля \(em только в високосные годы. Цвета \(em как у
+.BR \-\-year .)roff"},
+    {Year, "--year", {}, kTerminal, Role::Command, Argument::Optional, "ГОД", false, kYearWith,
+     HelpEntry::Below,
+     "вывести год (1900–2099, без него — текущий) так, как его показывает\n"
+     "окно, с событиями из файла; недели считаются с первой (first) или\n"
+     "с первой целой (full), без --weeks — как выбрано в файле; --date —\n"
+     "день, отмеченный как сегодняшний; цвета — только в терминале\n"
+     "и без NO_COLOR",
+     R"roff(Выводит год от 1900 до 2099 (без него \(em текущий, а с
+.B \-\-date
+\(em год этого дня) так, как его показывает окно, в пределах
 80 столбцов: четыре ряда по три месяца, в каждом месяце номера недель над
 шестью столбцами недель и дни в семи строках дней недели, понедельник вверху,
 названия дней недели и \(FoНеделя\(Fc по обе стороны ряда.
@@ -55,17 +81,39 @@ constexpr Option kOptions[] = {
 и при
 .BR TERM=dumb
 цветов нет.)roff"},
+    {Month, "--month", {}, kTerminal, Role::Command, Argument::Optional, "ГГГГ-ММ", false, kYearWith,
+     HelpEntry::Below,
+     "вывести месяц (без него — текущий) так, как --year выводит месяцы\n"
+     "года: с номерами недель, событиями из файла и теми же цветами",
+     R"roff(Выводит месяц
+.I ГГГГ\-ММ
+(без него \(em текущий, а с
+.B \-\-date
+\(em месяц этого дня) так, как
+.B \-\-year
+выводит каждый месяц года: название и год, номера недель над столбцами
+недель и дни в семи строках дней недели, понедельник вверху, с названиями
+дней недели слева и теми же цветами.)roff"},
     {Weeks, "--weeks", {}, kTerminal, Role::Setting, Argument::Either, "first|full", true, {},
      HelpEntry::None, {},
      R"roff(Только с
-.BR \-\-year :
+.B \-\-year
+и
+.BR \-\-month :
 недели считаются с первой недели года (first) или с первой целой (full).
 Без этого параметра \(em как выбрано в файле событий, а если там ничего не
 выбрано, с первой.)roff"},
+    {Days, "--days", {}, kTerminal, Role::Setting, Argument::Either, "N", false, {},
+     HelpEntry::None, {},
+     R"roff(Только с
+.BR \-\-agenda :
+сколько дней выводить, от 1 до 366, считая первый; без этого параметра \(em 7.)roff"},
     {Date, "--date", {}, kTerminal, Role::Setting, Argument::Either, "ГГГГ-ММ-ДД", false, {},
      HelpEntry::None, {},
      R"roff(День, который считается сегодняшним, от 1900-01-01 до 2099-12-31; без него \(em
-сегодняшний день по системным часам.)roff"},
+сегодняшний день по системным часам. У
+.B \-\-agenda
+это первый из выводимых дней.)roff"},
     {Help, "--help", "-h", kTerminal, Role::Info, Argument::None, {}, false, {},
      HelpEntry::Beside, "показать эту справку и выйти",
      "Показывает справку по всем параметрам и завершается."},
@@ -160,10 +208,11 @@ constexpr ToolkitTexts kToolkitTexts = {
 Если дисплея нет, программа говорит об этом и завершается с кодом 2.)roff",
 };
 
-constexpr std::string_view kTerminalStarts[] = {"--reminders", "--year"};
+constexpr std::string_view kTerminalStarts[] = {"--reminders", "--agenda", "--year", "--month"};
 constexpr ExitCode kTerminalCodes[] = {
-    {kExitDone, "выполнено; у\n.B \\-\\-reminders\n\\(em выведена хотя бы одна строка;"},
-    {kExitNoneDue, "у\n.B \\-\\-reminders\n\\(em напоминаний на этот день нет;"},
+    {kExitDone, "выполнено; у\n.B \\-\\-reminders\nи\n.B \\-\\-agenda\n\\(em выведена хотя бы одна строка;"},
+    {kExitNoneDue, "у\n.B \\-\\-reminders\n\\(em напоминаний на этот день нет, у\n.B \\-\\-agenda\n"
+                   "\\(em в эти дни нет ни одного события;"},
     {kExitRefused, "неверные параметры (сообщение в stderr) или файл событий не удалось прочитать."},
 };
 constexpr ExitCase kTerminalCases[] = {{"Команды для терминала", kTerminalStarts, kTerminalCodes}};
@@ -199,8 +248,9 @@ constexpr ExitCode kWindowCodes[] = {
 constexpr ExitCase kWindowCases[] = {{"Окно", {}, kWindowCodes}};
 
 constexpr ExitCodeGroup kExitCodeGroups[] = {
-    {"--reminders, --year: 0 — выполнено (--reminders: есть напоминания),\n"
-     "1 — напоминаний нет, 2 — неверные параметры или файл событий не прочитан",
+    {"--reminders, --agenda, --year, --month: 0 — выполнено (--reminders,\n"
+     "--agenda: выведена хотя бы одна строка), 1 — напоминаний или событий нет,\n"
+     "2 — неверные параметры или файл событий не прочитан",
      kTerminalCases},
     {"--export-ics, --import-ics, --print-year: 0 — выполнено, 2 — неверные\n"
      "параметры или файл не прочитан или не записан",

@@ -24,8 +24,11 @@ inline constexpr Answerers kToolkit = 1u << 3;
 // of the toolkit is Toolkit.
 enum class OptionId : unsigned char {
     Reminders,
+    Agenda,
     Year,
+    Month,
     Weeks,
+    Days,
     Date,
     Help,
     Version,
@@ -46,7 +49,9 @@ enum class Argument : unsigned char {
     Either,   // required: the next word, or after "=" (--file PATH, --file=PATH)
     Separate, // required, the next word only: -platform xcb
     Joined,   // required, after "=" only: -qmljsdebugger=port:1234; the bare name is no option
-    Optional, // after "=" or not at all: --name, --name=VALUE
+    // The next word unless it begins with "-", after "=", or not at all:
+    // --year, --year 2025, --year=2025; "--year --date …" gives --year none.
+    Optional,
 };
 
 enum class Role : unsigned char {
@@ -94,7 +99,7 @@ struct Option {
 // Exit codes, told by the table to --help and the manual page and used by
 // the programs.
 inline constexpr int kExitDone = 0;
-inline constexpr int kExitNoneDue = 1;              // --reminders: nothing due that day
+inline constexpr int kExitNoneDue = 1;              // --reminders: nothing due that day; --agenda: nothing named
 inline constexpr int kExitAutostartOff = 1;         // --autostart status
 inline constexpr int kExitAutostartFailed = 1;      // --autostart on, off
 inline constexpr int kExitRefused = 2;              // the command line, a file, no display

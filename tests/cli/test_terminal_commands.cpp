@@ -142,6 +142,61 @@ QStringList ExpectedPrintout(const YearGrid &grid, const QString &year) {
     return lines;
 }
 
+// What --month must print for the grid: the month's block of the year's
+// printout with its caption and year, the headings on the left only.
+QStringList ExpectedMonth(const YearGrid &grid, int month, const QString &year) {
+    const int m = month - 1;
+    QStringList lines;
+    QString caption, weeks;
+    const QString title = QString::fromStdString(grid.months[m].caption) + " " + year;
+    Place(caption, kBlock[0] + (17 - static_cast<int>(title.size())) / 2, title);
+    Place(weeks, 0, "Неделя");
+    for (int c = 0; c < 6; ++c)
+        if (grid.weeks[6 * m + c].visible) Place(weeks, kBlock[0] + 3 * c, Cell(grid.weeks[6 * m + c].text));
+    lines << caption << weeks;
+    for (int row = 0; row < 7; ++row) {
+        QString line;
+        Place(line, 0, QString::fromStdString(grid.weekdayNames[row + 1]));
+        for (int c = 0; c < 6; ++c) {
+            const DayCell &cell = grid.days[42 * m + 7 * c + row];
+            if (cell.visible) Place(line, kBlock[0] + 3 * c, Cell(cell.text));
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+// Named dates of every section on the days of a year end and of
+// 29 February, with a record of [once] that cannot be read.
+const QStringList kAgendaEvents = {
+    "[national]",
+    "Новый год,1,1,10",
+    "Рождество,7,1,7",
+    "Високосный день,29,2,",
+    "Канун,31,12,",
+    "End [national]",
+    "[personal]",
+    "Иван,7,1,1980,15",
+    "Рождение в високосный,29,2,2000,5",
+    "End [personal]",
+    "[week]",
+    "First",
+    "End [week]",
+    "[once]",
+    "Приём,3,1,2026,",
+    "Разовый високосный,29,2,2028,",
+    "Сбой\x1b[2J,3,1,2026,x",
+    "End [once]",
+    "[moving]",
+    "Пасха,Пасха,",
+    "День матери,последнее воскресенье ноября,",
+    "Прощёное воскресенье,Пасха-49,",
+    "End [moving]",
+};
+// Its unread line, as every command that reads the file names it.
+const QByteArray kUnreadTold =
+    "perpetual-calendar: строка 17 в разделе [once] не прочитана и пропущена: «Сбой\\x1B[2J,3,1,2026,x»\n";
+
 // The program on a pseudo-terminal: everything it wrote there.
 QByteArray RunOnTerminal(const std::vector<std::string> &args, bool noColour) {
     int master = -1;
@@ -295,7 +350,6 @@ private slots:
         QTest::newRow("a missing file") << QStringList{"--reminders", "--file", missing} << "файл не найден";
         QTest::newRow("a folder as the file")
             << QStringList{"--reminders", "--file", QDir::tempPath()} << "это не обычный файл";
-        QTest::newRow("the year missing") << QStringList{"--year"} << "--year";
         QTest::newRow("a year after 2099") << QStringList{"--year", "2100"} << "2100";
         QTest::newRow("a year before 1900") << QStringList{"--year", "1899"} << "1899";
         QTest::newRow("a year that is no number") << QStringList{"--year", "2025a"} << "2025a";
@@ -309,6 +363,24 @@ private slots:
             << QStringList{"--year", "2025", "-style=fusion"} << "параметр -style относится к окну";
         QTest::newRow("an option given twice") << QStringList{"--year", "2025", "--year", "2024"} << "дважды";
         QTest::newRow("a value for a flag") << QStringList{"--reminders=yes"} << "--reminders";
+        QTest::newRow("no days") << QStringList{"--agenda", "--days", "0"} << "«0»";
+        QTest::newRow("more days than a leap year") << QStringList{"--agenda", "--days", "367"} << "«367»";
+        QTest::newRow("days that are no number") << QStringList{"--agenda", "--days", "7д"} << "«7д»";
+        QTest::newRow("days missing") << QStringList{"--agenda", "--days"} << "--days";
+        QTest::newRow("days given twice") << QStringList{"--agenda", "--days", "3", "--days=4"} << "дважды";
+        QTest::newRow("days with the year")
+            << QStringList{"--year", "--days", "3"} << "--days относится только к --agenda";
+        QTest::newRow("weeks with the agenda") << QStringList{"--agenda", "--weeks", "full"} << "--year и --month";
+        QTest::newRow("a bad first day") << QStringList{"--agenda", "--date", "2025-12-32"} << "2025-12-32";
+        QTest::newRow("a first day in the other order")
+            << QStringList{"--agenda", "--date", "31.12.2025"} << "31.12.2025";
+        QTest::newRow("an argument after the agenda") << QStringList{"--agenda", "7"} << "лишний аргумент «7»";
+        QTest::newRow("a month after 2099") << QStringList{"--month", "2100-01"} << "2100-01";
+        QTest::newRow("month 13") << QStringList{"--month", "2025-13"} << "2025-13";
+        QTest::newRow("a month without its zero") << QStringList{"--month", "2025-1"} << "2025-1";
+        QTest::newRow("a day for the month") << QStringList{"--month", "2025-01-01"} << "2025-01-01";
+        QTest::newRow("a year's value beginning with -") << QStringList{"--year", "-2025"} << "«-2025»";
+        QTest::newRow("the agenda and the month") << QStringList{"--month", "--agenda"} << "--agenda и --month";
     }
     void refusals() {
         QFETCH(QStringList, args);
@@ -393,6 +465,142 @@ private slots:
         QVERIFY2(!plain.contains('\x1b'), "colours despite NO_COLOR");
     }
 
+    // Worked by hand from the calendar: the weekdays, the days ahead, the
+    // anniversaries, Easter of 2026 on 12 April.
+    void agendaIsTheNamedDates_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("across the year end")
+            << QStringList{"--date", "2025-12-31", "--days", "8"}
+            << QStringList{"31.12.2025 ср  сегодня      Канун", "01.01.2026 чт  через 1 дн.  Новый год",
+                           "03.01.2026 сб  через 3 дн.  Приём", "07.01.2026 ср  через 7 дн.  Рождество",
+                           "07.01.2026 ср  через 7 дн.  Иван (46-я годовщина)"};
+        QTest::newRow("seven days by default, the first included")
+            << QStringList{"--date=2025-12-25"} << QStringList{"31.12.2025 ср  через 6 дн.  Канун"};
+        QTest::newRow("the year end one day short")
+            << QStringList{"--date", "2025-12-25", "--days", "6"} << QStringList{};
+        QTest::newRow("29 February of a leap year")
+            << QStringList{"--date", "2028-02-28", "--days", "2"}
+            << QStringList{"29.02.2028 вт  через 1 дн.  Високосный день",
+                           "29.02.2028 вт  через 1 дн.  Рождение в високосный (28-я годовщина)",
+                           "29.02.2028 вт  через 1 дн.  Разовый високосный"};
+        QTest::newRow("no 29 February in a common year")
+            << QStringList{"--date", "2027-02-28", "--days", "2"} << QStringList{};
+        QTest::newRow("a one-off date in its year only")
+            << QStringList{"--date", "2027-01-03", "--days", "1"} << QStringList{};
+        QTest::newRow("Easter and a day counted from it, columns as wide as the widest")
+            << QStringList{"--date", "2026-02-22", "--days", "50"}
+            << QStringList{"22.02.2026 вс  сегодня       Прощёное воскресенье", "12.04.2026 вс  через 49 дн.  Пасха"};
+        QTest::newRow("the last Sunday of November") << QStringList{"--date", "2026-11-24", "--days", "7"}
+                                                     << QStringList{"29.11.2026 вс  через 5 дн.  День матери"};
+        QTest::newRow("cut at the end of 2099")
+            << QStringList{"--date", "2099-12-31", "--days", "366"} << QStringList{"31.12.2099 чт  сегодня  Канун"};
+        QTest::newRow("before a personal date's year")
+            << QStringList{"--date", "1979-01-07", "--days", "1"}
+            << QStringList{"07.01.1979 вс  сегодня  Рождество",
+                           "07.01.1979 вс  сегодня  Иван (за 1 лет до наступления)"};
+    }
+    void agendaIsTheNamedDates() {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, listed);
+        QVERIFY(WriteMemo(memo().toStdString(), kAgendaEvents));
+        const Run run = RunProgram(QStringList{"--agenda", "--file", memo()} + args);
+        QCOMPARE(OutputLines(run.out), listed);
+        QCOMPARE(run.code, listed.isEmpty() ? 1 : 0);
+        QCOMPARE(run.err, kUnreadTold);
+    }
+
+    // --month is --year's block of that month; either without its value is
+    // today's, or that of --date.
+    void monthIsTheYearsBlock_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<bool>("full");
+        QTest::newRow("February of a leap year") << QStringList{"--month", "2024-02"} << 2024 << 2 << false;
+        QTest::newRow("January, full weeks") << QStringList{"--month=2021-01", "--weeks", "full"} << 2021 << 1 << true;
+        QTest::newRow("December of 2099") << QStringList{"--month", "2099-12"} << 2099 << 12 << false;
+        QTest::newRow("the month of --date") << QStringList{"--month", "--date", "1900-03-15"} << 1900 << 3 << false;
+        const QDate today = QDate::currentDate();
+        QTest::newRow("this month") << QStringList{"--month"} << today.year() << today.month() << false;
+    }
+    void monthIsTheYearsBlock() {
+        QFETCH(QStringList, args);
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(bool, full);
+        QVERIFY(WriteMemo(memo().toStdString(), kEdgeEvents.mid(0, kEdgeEvents.indexOf("[week]"))));
+        const Run run = RunProgram(args + QStringList{"--file", memo()});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.err, QByteArray());
+        YearGrid grid;
+        FillNameTables(grid);
+        QVERIFY(RedrawYear(grid, std::to_string(year), full ? WeekOption::Full : WeekOption::First, {2000, 1, 1}));
+        QCOMPARE(OutputLines(run.out), ExpectedMonth(grid, month, QString::number(year)));
+    }
+
+    void yearWithoutAYear_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("year");
+        QTest::newRow("this year") << QStringList{"--year"} << QDate::currentDate().year();
+        QTest::newRow("the year of --date") << QStringList{"--year", "--date", "2031-05-01"} << 2031;
+        QTest::newRow("--date first") << QStringList{"--date", "2031-05-01", "--year"} << 2031;
+    }
+    void yearWithoutAYear() {
+        QFETCH(QStringList, args);
+        QFETCH(int, year);
+        QVERIFY(WriteMemo(memo().toStdString(), kEdgeEvents));
+        const Run run = RunProgram(args + QStringList{"--file", memo()});
+        QCOMPARE(run.code, 0);
+        QStringList dated{"--year", QString::number(year), "--file", memo()};
+        if (args.contains("--date"))
+            dated << "--date"
+                  << "2031-05-01";
+        QCOMPARE(run.out, RunProgram(dated).out);
+        QVERIFY(OutputLines(run.out).value(0).trimmed() == QString::number(year));
+    }
+
+    // The agenda's colours are the grid's of each kind, only on a terminal;
+    // the month's those of the year.
+    void agendaAndMonthColours() {
+        QVERIFY(WriteMemo(memo().toStdString(), kAgendaEvents));
+        const std::string file = memo().toStdString();
+        const std::vector<std::string> agenda{"--agenda", "--date", "2026-01-03", "--days", "5", "--file", file};
+        QByteArray coloured = RunOnTerminal(agenda, false);
+        coloured.replace("\r\n", "\n");
+        QVERIFY2(coloured.contains("\x1b[35mПриём\x1b[0m\n"), "a one-off date");
+        QVERIFY2(coloured.contains("\x1b[91mРождество\x1b[0m\n"), "a holiday");
+        QVERIFY2(coloured.contains("\x1b[35mИван (46-я годовщина)\x1b[0m\n"), "a personal date");
+        QVERIFY2(!RunOnTerminal(agenda, true).contains("\x1b["), "colours despite NO_COLOR");
+        QVERIFY2(!RunProgram({"--agenda", "--date", "2026-01-03", "--file", memo()}).out.contains('\x1b'),
+                 "colours on a pipe");
+
+        const QByteArray month = RunOnTerminal({"--month", "2026-01", "--date", "2026-01-07", "--file", file}, false);
+        QVERIFY2(month.contains("\x1b[91m1\x1b[0m"), "the holiday");
+        QVERIFY2(month.contains("\x1b[1;93m7\x1b[0m"), "today");
+        QVERIFY2(month.contains("\x1b[31m4\x1b[0m"), "a Sunday");
+        QVERIFY2(month.contains("\x1b[32m1\x1b[0m"), "a week number");
+    }
+
+    // Every command that reads the file names the records it skips.
+    void unreadRecordsAreNamed_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("--reminders") << QStringList{"--reminders", "--date", "2026-01-01"};
+        QTest::newRow("--year") << QStringList{"--year", "2026"};
+        QTest::newRow("--month") << QStringList{"--month"};
+        QTest::newRow("--agenda") << QStringList{"--agenda"};
+    }
+    void unreadRecordsAreNamed() {
+        QFETCH(QStringList, args);
+        QStringList lines = kAgendaEvents;
+        lines.insert(lines.indexOf("End [moving]"), "Без правила,Пасха+400,");
+        QVERIFY(WriteMemo(memo().toStdString(), lines));
+        const Run run = RunProgram(args + QStringList{"--file", memo()});
+        QVERIFY2(run.code == 0 || run.code == 1, run.err.constData());
+        QCOMPARE(run.err, kUnreadTold + "perpetual-calendar: строка 23 в разделе [moving] не прочитана и пропущена: "
+                                        "«Без правила,Пасха+400,»\n");
+    }
+
     void helpAndVersion_data() {
         QTest::addColumn<QString>("option");
         QTest::newRow("--help") << "--help";
@@ -415,7 +623,9 @@ private slots:
         }
         QVERIFY(out.startsWith("Использование: perpetual-calendar"));
         for (const char *name : {"--reminders",
-                                 "--year",
+                                 "--agenda [--date ГГГГ-ММ-ДД] [--days N]",
+                                 "--year [ГОД]",
+                                 "--month [ГГГГ-ММ]",
                                  "--weeks first|full",
                                  "--date",
                                  "--file",
@@ -437,10 +647,10 @@ private slots:
             QVERIFY2(out.contains(name), name);
         // Every exit code of every command.
         for (const char *code :
-             {"--reminders, --year: 0 — выполнено", "1 — напоминаний нет", "2 — неверные параметры",
-              "--print-year: 0 — выполнено, 2 — неверные", "--autostart status: 0 — включён, 1 — выключен, 3 — включён",
-              "on, off: 0 — выполнено, 1 — не удалось", "2 — после --autostart", "окно: 0 — закрыто, 2 — неверные",
-              "нет дисплея", "126 — ", "127 — "})
+             {"--reminders, --agenda, --year, --month: 0 — выполнено", "1 — напоминаний или событий нет",
+              "2 — неверные параметры", "--print-year: 0 — выполнено, 2 — неверные",
+              "--autostart status: 0 — включён, 1 — выключен, 3 — включён", "on, off: 0 — выполнено, 1 — не удалось",
+              "2 — после --autostart", "окно: 0 — закрыто, 2 — неверные", "нет дисплея", "126 — ", "127 — "})
             QVERIFY2(out.contains(code), code);
     }
 
@@ -495,7 +705,8 @@ private slots:
         QProcessEnvironment env = NoDisplay();
         env.insert("HOME", scratch.path() + "/home");
         env.remove("XDG_DATA_HOME");
-        for (const QStringList &args : {QStringList{"--reminders"}, QStringList{"--year", "2025"}}) {
+        for (const QStringList &args : {QStringList{"--reminders"}, QStringList{"--year", "2025"},
+                                        QStringList{"--agenda"}, QStringList{"--month"}}) {
             const Run run = RunProgram(args, scratch.path() + "/cwd", env);
             QCOMPARE(run.code, 2);
             QVERIFY2(run.err.contains("home/.local/share/perpetual-calendar/memo.ini"), run.err.constData());

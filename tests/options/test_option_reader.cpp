@@ -113,6 +113,10 @@ private slots:
             << QStringList{"-qmljsdebugger=port:1", "-qmljsdebugger"} << "-qmljsdebugger=port:1 | ?-qmljsdebugger";
         QTest::newRow("a toolkit flag with a value") << QStringList{"-reverse=x"} << "?-reverse=x";
         QTest::newRow("--national is a flag") << QStringList{"--national", "x"} << "--national | ?x";
+        QTest::newRow("--year without a year")
+            << QStringList{"--year", "--date", "2025-01-01"} << "--year | --date=2025-01-01";
+        QTest::newRow("--month with and without")
+            << QStringList{"--month", "2025-02", "--month", "--file", "m"} << "--month=2025-02 | --month | --file=m";
     }
     void theTable() {
         QFETCH(QStringList, args);
