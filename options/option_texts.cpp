@@ -230,7 +230,7 @@ std::string ManualItems(bool terminal) {
     return out;
 }
 
-// "Команды для терминала (--reminders, --year):" as roff lines.
+// "Команды для терминала (--reminders, --agenda, --year, --month):" as roff lines.
 std::string CaseTitle(const ExitCase &exitCase) {
     if (exitCase.starts.empty()) return Cat(exitCase.manualTitle, ":\n");
     const bool titled = !exitCase.manualTitle.empty();
