@@ -87,7 +87,7 @@ int main(int argc, char *argv[]) {
 
     pc::MessageBoxNotifier notifier;
     pc::DBusDesktopNotifier desktop;
-    pc::MainWindow window(clock, notifier, store.path());
+    pc::MainWindow window(clock, notifier, store.Path());
     window.setDesktopNotifier(&desktop);
     QObject::connect(&window, &pc::MainWindow::endRequested, &app, &QApplication::quit);
     window.StartUp(firstRead.get());

@@ -181,7 +181,7 @@ void MainWindow::BuildControls() {
     // Ctrl+P: the year the grid shows, on paper.
     connect(Named(new QShortcut(QKeySequence::Print, this), "PrintYear"), &QShortcut::activated, this, [this] {
         if (const CommandsModule *module = CommandsModule::Load())
-            module->printYearWithDialog(this, notifier_, shownYear_, weekOption(), store_.path());
+            module->printYearWithDialog(this, notifier_, shownYear_, weekOption(), store_.Path());
     });
 
     connect(showYearButton_, &QPushButton::clicked, this, &MainWindow::ShowYear);
@@ -223,29 +223,29 @@ WeekOption MainWindow::weekOption() const {
 
 void MainWindow::StartUp(std::optional<StartUpRead> firstRead) {
     store_.EnsureDefault();
-    if (firstRead && firstRead->file.status() == ReadStatus::Missing) firstRead.reset();
+    if (firstRead && firstRead->file.Status() == ReadStatus::Missing) firstRead.reset();
     // One read serves the whole start-up: the week option, the scan and both
     // redraws, all within this one handler, see the same lines. Undecoded:
     // all but the names is ASCII, and the scan decodes the lines it lists.
     const EventFile content = firstRead ? std::move(firstRead->file) : store_.ReadFields();
     readOption_.reset();
-    if (content.status() == ReadStatus::Ok) {
-        readOption_ = ReadWeekOption(content.lines());
+    if (content.Status() == ReadStatus::Ok) {
+        readOption_ = ReadWeekOption(content.Lines());
         if (readOption_)
             (*readOption_ == WeekOption::First ? countFromFirstWeek_ : countFromFirstFullWeek_)->setChecked(true);
     } else {
         // Nothing is ever written over a file that could not be read.
         notifier_.tell(
-            QString::fromStdString(ReadFailureText(content.status(), store_.path().filename().string(), content.error())),
+            QString::fromStdString(ReadFailureText(content.Status(), store_.Path().filename().string(), content.Error())),
             QStringLiteral("Ошибка!"), this);
     }
     // A journal that is not the file's own stays as it is; said once.
-    if (content.journal() == JournalFinding::Left && !std::exchange(leftJournalTold_, true))
-        notifier_.tell(QString::fromStdString(LeftJournalText(store_.path())), QStringLiteral("Внимание!"), this);
+    if (content.Journal() == JournalFinding::Left && !std::exchange(leftJournalTold_, true))
+        notifier_.tell(QString::fromStdString(LeftJournalText(store_.Path())), QStringLiteral("Внимание!"), this);
     // Gathered by the scan's walk over the records, laid on in the last redraw.
     EventColours colours;
     const auto highlight = [&content, &colours](YearGrid &grid) {
-        return content.status() == ReadStatus::Ok && colours.apply(grid);
+        return content.Status() == ReadStatus::Ok && colours.Apply(grid);
     };
 
     clockTimer_->start(1000);
@@ -276,7 +276,7 @@ void MainWindow::StartUp(std::optional<StartUpRead> firstRead) {
         lines = std::move(ahead->lines);
         colours = std::move(ahead->colours);
     } else {
-        lines = ScanUndecodedReminders(grid_, content.lines(), content.format(), shownYear_, ToDate(today), colours);
+        lines = ScanUndecodedReminders(grid_, content.Lines(), content.Format(), shownYear_, ToDate(today), colours);
     }
     if (lines.empty()) {
         // Yesterday's notification would call back lines that are gone.
@@ -350,7 +350,7 @@ void MainWindow::CloseMainWindow() {
     if (!readOption_ || weekOption() != *readOption_) {
         RecordFates fates;
         if (const auto error = store_.Rewrite(WeekOptionChange(weekOption()), &fates))
-            TellRewriteFailed(notifier_, this, QStringLiteral("сохранить выбор недель"), store_.path(), *error);
+            TellRewriteFailed(notifier_, this, QStringLiteral("сохранить выбор недель"), store_.Path(), *error);
         else
             FollowOwnWrite(fates);
     }
@@ -362,7 +362,7 @@ void MainWindow::ShowDayInfo(int index) {
     // Each box is shown as its message is found; the walk's arguments are
     // copies, taken before the first box, so nothing a box lets happen moves them.
     const std::string caption = grid_.days[index].text;
-    ForEachDayInfoMessage(content.lines(), index, caption, yearBox_->text().toStdString(), ToDate(Today()),
+    ForEachDayInfoMessage(content.Lines(), index, caption, yearBox_->text().toStdString(), ToDate(Today()),
                           [this](const DayMessage &message) {
                               notifier_.tell(QString::fromStdString(message.text),
                                              QString::fromStdString(message.title), this);
@@ -373,7 +373,7 @@ void MainWindow::ShowDayInfo(int index) {
 // one keeps its state and is only brought to the front.
 void MainWindow::ShowEditor() {
     if (!editor_) {
-        editor_ = new EditorWindow(notifier_, store_.path(), this);
+        editor_ = new EditorWindow(notifier_, store_.Path(), this);
         connect(editor_, &EditorWindow::editAttempted, this, &MainWindow::ShowYear);
         connect(editor_, &EditorWindow::recordsRewritten, this, &MainWindow::FollowOwnWrite);
     }
@@ -457,7 +457,7 @@ void MainWindow::closeEvent(QCloseEvent *event) {
 }
 
 ReminderWindow *MainWindow::MakeReminderWindow() {
-    auto *window = new ReminderWindow(notifier_, store_.path(), this);
+    auto *window = new ReminderWindow(notifier_, store_.Path(), this);
     connect(window, &ReminderWindow::poppedUp, this, &MainWindow::AnnounceReminders);
     // The window follows its own saves; the lines it popped up with follow here.
     connect(window, &ReminderWindow::recordsRewritten, this,
@@ -501,7 +501,7 @@ void MainWindow::BuildContextMenu() {
     autostartAction_->setObjectName("Autostart");
     autostartAction_->setCheckable(true);
     connect(contextMenu_, &QMenu::aboutToShow, this,
-            [this] { autostartAction_->setChecked(AutostartEntry::ForThisProcess().isOn()); });
+            [this] { autostartAction_->setChecked(AutostartEntry::ForThisProcess().IsOn()); });
     connect(autostartAction_, &QAction::triggered, this, &MainWindow::SetAutostart);
     for (QLabel *label : {static_cast<QLabel *>(todayLine_), clockLabel_}) {
         label->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -519,9 +519,9 @@ void MainWindow::ShowContextMenu(QWidget *over, const QPoint &at) { contextMenu_
 
 void MainWindow::SetAutostart(bool on) {
     const AutostartEntry entry = AutostartEntry::ForThisProcess();
-    if (const auto error = on ? entry.turnOn() : entry.turnOff())
+    if (const auto error = on ? entry.TurnOn() : entry.TurnOff())
         notifier_.tell(QString::fromStdString(AutostartFailureText(on, *error)), QStringLiteral("Ошибка!"), this);
-    autostartAction_->setChecked(entry.isOn());
+    autostartAction_->setChecked(entry.IsOn());
 }
 
 } // namespace pc

@@ -74,7 +74,7 @@ public:
     WeekOption weekOption() const;
     const YearGrid &grid() const { return grid_; }
     YearView *yearView() const { return yearView_; }
-    const std::filesystem::path &memoPath() const { return store_.path(); }
+    const std::filesystem::path &memoPath() const { return store_.Path(); }
     ReminderWindow *reminderWindow() const;
     EditorWindow *editorWindow() const;
 

@@ -43,7 +43,7 @@ public:
     Line &operator=(const Line &) = delete;
     ~Line() { out_ += '\n'; }
 
-    void put(int column, std::string_view text, const char *colour = nullptr) {
+    void Put(int column, std::string_view text, const char *colour = nullptr) {
         if (text.empty()) return;
         if (column > column_) out_.append(static_cast<std::size_t>(column - column_), ' ');
         const bool coloured = colours_ && colour;
@@ -52,10 +52,10 @@ public:
         if (coloured) out_ += "\x1b[0m";
         column_ = std::max(column, column_) + Width(text);
     }
-    void putRight(int endColumn, std::string_view text, const char *colour = nullptr) {
-        put(endColumn - Width(text), text, colour);
+    void PutRight(int endColumn, std::string_view text, const char *colour = nullptr) {
+        Put(endColumn - Width(text), text, colour);
     }
-    void putCentred(int column, int width, std::string_view text) { put(column + (width - Width(text)) / 2, text); }
+    void PutCentred(int column, int width, std::string_view text) { Put(column + (width - Width(text)) / 2, text); }
 
 private:
     std::string &out_;
@@ -72,7 +72,7 @@ const char *HeadingColour(int row) { return row == 5 ? kSaturdayColour : row == 
 std::string YearPrintout(const YearGrid &grid, std::string_view yearText, bool colours) {
     std::string out;
     out.reserve(colours ? 12000 : 4000);
-    Line(out, colours).putCentred(0, kPrintoutWidth, yearText);
+    Line(out, colours).PutCentred(0, kPrintoutWidth, yearText);
     for (int band = 0; band < YearGrid::kMonths / kMonthsPerBand; ++band) {
         const int firstMonth = band * kMonthsPerBand; // 0-based
         out += '\n';
@@ -80,32 +80,32 @@ std::string YearPrintout(const YearGrid &grid, std::string_view yearText, bool c
             Line line(out, colours);
             for (int j = 0; j < kMonthsPerBand; ++j) {
                 const MonthFrame &frame = grid.months[firstMonth + j];
-                if (frame.visible) line.putCentred(MonthBlockColumn(j), kMonthBlockWidth, frame.caption);
+                if (frame.visible) line.PutCentred(MonthBlockColumn(j), kMonthBlockWidth, frame.caption);
             }
         }
         {
             Line line(out, colours);
-            if (grid.weekHeadingVisible[0]) line.put(0, kWeekCaption, kWeekColour);
+            if (grid.weekHeadingVisible[0]) line.Put(0, kWeekCaption, kWeekColour);
             for (int j = 0; j < kMonthsPerBand; ++j) {
                 for (int c = 0; c < 6; ++c) {
                     const WeekCell &week = grid.weeks[6 * (firstMonth + j) + c];
-                    if (week.visible) line.putRight(MonthBlockColumn(j) + 3 * c + 2, week.text, kWeekColour);
+                    if (week.visible) line.PutRight(MonthBlockColumn(j) + 3 * c + 2, week.text, kWeekColour);
                 }
             }
-            if (grid.weekHeadingVisible[1]) line.put(kRightHeadingColumn, kWeekCaption, kWeekColour);
+            if (grid.weekHeadingVisible[1]) line.Put(kRightHeadingColumn, kWeekCaption, kWeekColour);
         }
         for (int row = 0; row < 7; ++row) {
             Line line(out, colours);
             const HeaderCell &left = grid.headers[row];
-            if (left.visible) line.put(0, left.text, HeadingColour(row));
+            if (left.visible) line.Put(0, left.text, HeadingColour(row));
             for (int j = 0; j < kMonthsPerBand; ++j) {
                 for (int c = 0; c < 6; ++c) {
                     const DayCell &cell = grid.days[YearGrid::kCellsPerMonth * (firstMonth + j) + 7 * c + row];
-                    if (cell.visible) line.putRight(MonthBlockColumn(j) + 3 * c + 2, cell.text, CellColour(cell));
+                    if (cell.visible) line.PutRight(MonthBlockColumn(j) + 3 * c + 2, cell.text, CellColour(cell));
                 }
             }
             const HeaderCell &right = grid.headers[21 + row];
-            if (right.visible) line.put(kRightHeadingColumn, right.text, HeadingColour(row));
+            if (right.visible) line.Put(kRightHeadingColumn, right.text, HeadingColour(row));
         }
     }
     return out;

@@ -37,12 +37,12 @@ WalkEnd SectionLineWalk(const std::vector<std::string_view> &lines, const LineSt
 
 std::optional<WeekOption> ReadWeekOption(const std::vector<std::string_view> &lines) {
     LineCursor reader(lines);
-    while (reader.current() != "[week]")
-        if (!reader.next()) return std::nullopt;
-    while (!reader.current().starts_with('F'))
-        if (!reader.next()) return std::nullopt;
-    if (reader.current() == "First") return WeekOption::First;
-    if (reader.current() == "Full") return WeekOption::Full;
+    while (reader.Current() != "[week]")
+        if (!reader.Next()) return std::nullopt;
+    while (!reader.Current().starts_with('F'))
+        if (!reader.Next()) return std::nullopt;
+    if (reader.Current() == "First") return WeekOption::First;
+    if (reader.Current() == "Full") return WeekOption::Full;
     return std::nullopt;
 }
 

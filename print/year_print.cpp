@@ -133,7 +133,7 @@ PrintedYear LayOutPrintedYear(int year, WeekOption option, const std::vector<std
 
 PrintedYear LayOutPrintedYear(int year, WeekOption option, const std::filesystem::path &memoPath) {
     const EventFile content = EventStore(memoPath).ReadFields();
-    return LayOutPrintedYear(year, option, content.lines());
+    return LayOutPrintedYear(year, option, content.Lines());
 }
 
 QString PrintedTitle(const PrintedYear &year) { return QString::number(year.year); }
