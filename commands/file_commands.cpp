@@ -224,7 +224,7 @@ std::string DateText(const EventRecord &record, bool isPersonal) {
 }
 
 IcsStamp StampOf(const Clock &clock) {
-    const QDateTime now = clock.now().toUTC();
+    const QDateTime now = clock.Now().toUTC();
     return {now.date().year(), now.date().month(),  now.date().day(),
             now.time().hour(), now.time().minute(), now.time().second()};
 }

@@ -216,7 +216,7 @@ void PrintYearWithDialog(QWidget *parent, UserNotifier &notifier, int year, Week
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     if (dialog.exec() != QDialog::Accepted) return;
     if (!PrintYear(printer, LayOutPrintedYear(year, option, memoPath)))
-        notifier.tell(QStringLiteral("Не удалось напечатать календарь на %1 год.").arg(year), QStringLiteral("Ошибка!"),
+        notifier.Tell(QStringLiteral("Не удалось напечатать календарь на %1 год.").arg(year), QStringLiteral("Ошибка!"),
                       parent);
 }
 

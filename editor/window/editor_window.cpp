@@ -283,7 +283,7 @@ std::optional<std::string> EditorWindow::CheckedEntryLine() {
     return CheckedEventLine(entry, IsPersonal(), format_);
 }
 
-void EditorWindow::Refuse() { notifier_.tell(QStringLiteral("Неверно введена дата"), QStringLiteral("Ошибка!"), this); }
+void EditorWindow::Refuse() { notifier_.Tell(QStringLiteral("Неверно введена дата"), QStringLiteral("Ошибка!"), this); }
 
 void EditorWindow::SaveEvent() {
     if (chosenName_.isEmpty()) {
