@@ -76,7 +76,7 @@ int main(int argc, char *argv[]) {
     // A large memo.ini is read and scanned while the toolkit starts: that is
     // then the longest step of the start-up.
     pc::SystemClock clock;
-    const QDate today = clock.now().date();
+    const QDate today = clock.Now().date();
     std::future<pc::StartUpRead> firstRead =
         store.ReadAndScanAhead({today.year(), today.month(), today.day()}, pc::MainWindow::kStartOption);
     passOn = qInstallMessageHandler(HoldToolkitMessage);
@@ -87,8 +87,8 @@ int main(int argc, char *argv[]) {
 
     pc::MessageBoxNotifier notifier;
     pc::DBusDesktopNotifier desktop;
-    pc::MainWindow window(clock, notifier, store.path());
-    window.setDesktopNotifier(&desktop);
+    pc::MainWindow window(clock, notifier, store.Path());
+    window.SetDesktopNotifier(&desktop);
     QObject::connect(&window, &pc::MainWindow::endRequested, &app, &QApplication::quit);
     window.StartUp(firstRead.get());
     if (options.minimized)

@@ -174,26 +174,26 @@ void MainWindow::BuildControls() {
     (kStartOption == WeekOption::First ? countFromFirstWeek_ : countFromFirstFullWeek_)->setChecked(true);
 
     yearView_ = new YearView(this);
-    yearView_->setDayDescriber([this](int i) { return DescribeDay(i); });
+    yearView_->SetDayDescriber([this](int i) { return DescribeDay(i); });
 
     clockTimer_ = Named(new QTimer(this), "Timer1");
     todayLineTimer_ = Named(new QTimer(this), "Timer2");
     // Ctrl+P: the year the grid shows, on paper.
     connect(Named(new QShortcut(QKeySequence::Print, this), "PrintYear"), &QShortcut::activated, this, [this] {
         if (const CommandsModule *module = CommandsModule::Load())
-            module->printYearWithDialog(this, notifier_, shownYear_, weekOption(), store_.path());
+            module->printYearWithDialog(this, notifier_, shownYear_, CheckedWeekOption(), store_.Path());
     });
 
     connect(showYearButton_, &QPushButton::clicked, this, &MainWindow::ShowYear);
     connect(backButton_, &QPushButton::clicked, this, [this] { StepYear(-1); });
     connect(forwardButton_, &QPushButton::clicked, this, [this] { StepYear(+1); });
-    todayLine_->setClickHandler([this] { ShowCurrentYear(); });
+    todayLine_->SetClickHandler([this] { ShowCurrentYear(); });
     connect(minimiseButton_, &QPushButton::clicked, this, &QWidget::showMinimized);
     connect(editorButton_, &QPushButton::clicked, this, &MainWindow::ShowEditor);
     connect(closeButton_, &QPushButton::clicked, this, &MainWindow::CloseMainWindow);
     connect(clockTimer_, &QTimer::timeout, this, &MainWindow::ClockTick);
     connect(todayLineTimer_, &QTimer::timeout, this, &MainWindow::TodayLineTick);
-    yearView_->setDayClickHandler([this](int i) { ShowDayInfo(i); });
+    yearView_->SetDayClickHandler([this](int i) { ShowDayInfo(i); });
     yearBox_->installEventFilter(this);
 
     setTabOrder(yearBox_, showYearButton_);
@@ -208,44 +208,44 @@ void MainWindow::BuildControls() {
     yearBox_->setFocus();
 }
 
-QDate MainWindow::Today() const { return clock_.now().date(); }
+QDate MainWindow::Today() const { return clock_.Now().date(); }
 
 // The short date form of the Russian interface, whatever the system locale.
 QString MainWindow::TodayText() const { return Today().toString(QStringLiteral("dd.MM.yyyy")); }
 
-ReminderWindow *MainWindow::reminderWindow() const { return reminder_; }
+ReminderWindow *MainWindow::CurrentReminderWindow() const { return reminder_; }
 
-EditorWindow *MainWindow::editorWindow() const { return editor_; }
+EditorWindow *MainWindow::CurrentEditorWindow() const { return editor_; }
 
-WeekOption MainWindow::weekOption() const {
+WeekOption MainWindow::CheckedWeekOption() const {
     return countFromFirstWeek_->isChecked() ? WeekOption::First : WeekOption::Full;
 }
 
 void MainWindow::StartUp(std::optional<StartUpRead> firstRead) {
     store_.EnsureDefault();
-    if (firstRead && firstRead->file.status() == ReadStatus::Missing) firstRead.reset();
+    if (firstRead && firstRead->file.Status() == ReadStatus::Missing) firstRead.reset();
     // One read serves the whole start-up: the week option, the scan and both
     // redraws, all within this one handler, see the same lines. Undecoded:
     // all but the names is ASCII, and the scan decodes the lines it lists.
     const EventFile content = firstRead ? std::move(firstRead->file) : store_.ReadFields();
     readOption_.reset();
-    if (content.status() == ReadStatus::Ok) {
-        readOption_ = ReadWeekOption(content.lines());
+    if (content.Status() == ReadStatus::Ok) {
+        readOption_ = ReadWeekOption(content.Lines());
         if (readOption_)
             (*readOption_ == WeekOption::First ? countFromFirstWeek_ : countFromFirstFullWeek_)->setChecked(true);
     } else {
         // Nothing is ever written over a file that could not be read.
-        notifier_.tell(
-            QString::fromStdString(ReadFailureText(content.status(), store_.path().filename().string(), content.error())),
+        notifier_.Tell(
+            QString::fromStdString(ReadFailureText(content.Status(), store_.Path().filename().string(), content.Error())),
             QStringLiteral("Ошибка!"), this);
     }
     // A journal that is not the file's own stays as it is; said once.
-    if (content.journal() == JournalFinding::Left && !std::exchange(leftJournalTold_, true))
-        notifier_.tell(QString::fromStdString(LeftJournalText(store_.path())), QStringLiteral("Внимание!"), this);
+    if (content.Journal() == JournalFinding::Left && !std::exchange(leftJournalTold_, true))
+        notifier_.Tell(QString::fromStdString(LeftJournalText(store_.Path())), QStringLiteral("Внимание!"), this);
     // Gathered by the scan's walk over the records, laid on in the last redraw.
     EventColours colours;
     const auto highlight = [&content, &colours](YearGrid &grid) {
-        return content.status() == ReadStatus::Ok && colours.apply(grid);
+        return content.Status() == ReadStatus::Ok && colours.Apply(grid);
     };
 
     clockTimer_->start(1000);
@@ -276,12 +276,12 @@ void MainWindow::StartUp(std::optional<StartUpRead> firstRead) {
         lines = std::move(ahead->lines);
         colours = std::move(ahead->colours);
     } else {
-        lines = ScanUndecodedReminders(grid_, content.lines(), content.format(), shownYear_, ToDate(today), colours);
+        lines = ScanUndecodedReminders(grid_, content.Lines(), content.Format(), shownYear_, ToDate(today), colours);
     }
     if (lines.empty()) {
         // Yesterday's notification would call back lines that are gone.
         announced_.clear();
-        if (desktop_) desktop_->withdraw();
+        if (desktop_) desktop_->Withdraw();
     }
     if (!reminder_ && !lines.empty()) reminder_ = MakeReminderWindow();
     if (reminder_) reminder_->SetLines(std::move(lines));
@@ -296,7 +296,8 @@ void MainWindow::ShowYear() {
 }
 
 bool MainWindow::RedrawGrid(const Highlighter &highlight) {
-    const auto text = pc::RedrawYear(grid_, yearBox_->text().toStdString(), weekOption(), ToDate(Today()), highlight);
+    const auto text =
+        pc::RedrawYear(grid_, yearBox_->text().toStdString(), CheckedWeekOption(), ToDate(Today()), highlight);
     if (!text) return false;
     const QString shown = QString::fromStdString(*text);
     if (shown != yearBox_->text()) yearBox_->setText(shown);
@@ -325,7 +326,7 @@ void MainWindow::ShowCurrentYear() {
 void MainWindow::ClockTick() {
     if (reminder_) reminder_->ReminderPopUp();
 
-    const QDateTime now = clock_.now();
+    const QDateTime now = clock_.Now();
     clockLabel_->setText(now.time().toString(QStringLiteral("H:mm:ss")));
 
     // The new day starts at one second past midnight; when that tick was
@@ -347,10 +348,10 @@ void MainWindow::TodayLineTick() {
 // Only a choice made here is stored: a window left as it was read would put
 // its old option back over one that another program stored meanwhile.
 void MainWindow::CloseMainWindow() {
-    if (!readOption_ || weekOption() != *readOption_) {
+    if (!readOption_ || CheckedWeekOption() != *readOption_) {
         RecordFates fates;
-        if (const auto error = store_.Rewrite(WeekOptionChange(weekOption()), &fates))
-            TellRewriteFailed(notifier_, this, QStringLiteral("сохранить выбор недель"), store_.path(), *error);
+        if (const auto error = store_.Rewrite(WeekOptionChange(CheckedWeekOption()), &fates))
+            TellRewriteFailed(notifier_, this, QStringLiteral("сохранить выбор недель"), store_.Path(), *error);
         else
             FollowOwnWrite(fates);
     }
@@ -362,9 +363,9 @@ void MainWindow::ShowDayInfo(int index) {
     // Each box is shown as its message is found; the walk's arguments are
     // copies, taken before the first box, so nothing a box lets happen moves them.
     const std::string caption = grid_.days[index].text;
-    ForEachDayInfoMessage(content.lines(), index, caption, yearBox_->text().toStdString(), ToDate(Today()),
+    ForEachDayInfoMessage(content.Lines(), index, caption, yearBox_->text().toStdString(), ToDate(Today()),
                           [this](const DayMessage &message) {
-                              notifier_.tell(QString::fromStdString(message.text),
+                              notifier_.Tell(QString::fromStdString(message.text),
                                              QString::fromStdString(message.title), this);
                           });
 }
@@ -373,7 +374,7 @@ void MainWindow::ShowDayInfo(int index) {
 // one keeps its state and is only brought to the front.
 void MainWindow::ShowEditor() {
     if (!editor_) {
-        editor_ = new EditorWindow(notifier_, store_.path(), this);
+        editor_ = new EditorWindow(notifier_, store_.Path(), this);
         connect(editor_, &EditorWindow::editAttempted, this, &MainWindow::ShowYear);
         connect(editor_, &EditorWindow::recordsRewritten, this, &MainWindow::FollowOwnWrite);
     }
@@ -386,8 +387,8 @@ QColor MainWindow::RoleColor(ColorRole role) const {
     const QLabel *holder = nullptr;
     switch (role) {
     case ColorRole::NormalDay: holder = normalColorHolder_; break;
-    case ColorRole::Saturday: return yearView_->cellColor(YearView::Kind::WeekdayHeading, 5);
-    case ColorRole::Sunday: return yearView_->cellColor(YearView::Kind::WeekdayHeading, 6);
+    case ColorRole::Saturday: return yearView_->CellColor(YearView::Kind::WeekdayHeading, 5);
+    case ColorRole::Sunday: return yearView_->CellColor(YearView::Kind::WeekdayHeading, 6);
     case ColorRole::National: holder = nationalColorHolder_; break;
     case ColorRole::Personal: holder = personalColorHolder_; break;
     case ColorRole::Today: holder = todayLine_; break;
@@ -416,17 +417,17 @@ void MainWindow::Render() {
     using Kind = YearView::Kind;
     for (int m = 0; m < YearGrid::kMonths; ++m) {
         for (int w = 6 * m; w < 6 * m + 6; ++w)
-            yearView_->setCell(Kind::Week, w, CellText(grid_.weeks[w].text), grid_.weeks[w].visible);
+            yearView_->SetCell(Kind::Week, w, CellText(grid_.weeks[w].text), grid_.weeks[w].visible);
         for (int k = YearGrid::kCellsPerMonth * m; k < YearGrid::kCellsPerMonth * (m + 1); ++k) {
             const DayCell &cell = grid_.days[k];
-            yearView_->setDay(k, CellText(cell.text), cell.bold, RoleColor(cell.color), cell.visible);
+            yearView_->SetDay(k, CellText(cell.text), cell.bold, RoleColor(cell.color), cell.visible);
         }
-        yearView_->setMonth(m, CellText(grid_.months[m].caption), grid_.months[m].visible);
+        yearView_->SetMonth(m, CellText(grid_.months[m].caption), grid_.months[m].visible);
     }
     for (int i = 0; i < YearGrid::kHeaderCells; ++i)
-        yearView_->setCell(Kind::WeekdayHeading, i, CellText(grid_.headers[i].text), grid_.headers[i].visible);
+        yearView_->SetCell(Kind::WeekdayHeading, i, CellText(grid_.headers[i].text), grid_.headers[i].visible);
     for (int i = 0; i < YearGrid::kWeekHeadings; ++i)
-        yearView_->setCell(Kind::WeekHeading, i, {}, grid_.weekHeadingVisible[i]);
+        yearView_->SetCell(Kind::WeekHeading, i, {}, grid_.weekHeadingVisible[i]);
 }
 
 // Asked for by screen readers only, so the year step pays nothing for it.
@@ -457,7 +458,7 @@ void MainWindow::closeEvent(QCloseEvent *event) {
 }
 
 ReminderWindow *MainWindow::MakeReminderWindow() {
-    auto *window = new ReminderWindow(notifier_, store_.path(), this);
+    auto *window = new ReminderWindow(notifier_, store_.Path(), this);
     connect(window, &ReminderWindow::poppedUp, this, &MainWindow::AnnounceReminders);
     // The window follows its own saves; the lines it popped up with follow here.
     connect(window, &ReminderWindow::recordsRewritten, this,
@@ -475,10 +476,10 @@ void MainWindow::AnnounceReminders() {
     if (!desktop_) return;
     QStringList texts;
     for (const ReminderLine &line : announced_) texts << QString::fromStdString(line.text);
-    desktop_->notify(QStringLiteral("Напоминание!"), texts);
+    desktop_->Notify(QStringLiteral("Напоминание!"), texts);
 }
 
-void MainWindow::setDesktopNotifier(DesktopNotifier *desktop) {
+void MainWindow::SetDesktopNotifier(DesktopNotifier *desktop) {
     if (desktop_) disconnect(desktop_, nullptr, this, nullptr);
     desktop_ = desktop;
     if (desktop_) connect(desktop_, &DesktopNotifier::activated, this, &MainWindow::RecallReminders);
@@ -501,7 +502,7 @@ void MainWindow::BuildContextMenu() {
     autostartAction_->setObjectName("Autostart");
     autostartAction_->setCheckable(true);
     connect(contextMenu_, &QMenu::aboutToShow, this,
-            [this] { autostartAction_->setChecked(AutostartEntry::ForThisProcess().isOn()); });
+            [this] { autostartAction_->setChecked(AutostartEntry::ForThisProcess().IsOn()); });
     connect(autostartAction_, &QAction::triggered, this, &MainWindow::SetAutostart);
     for (QLabel *label : {static_cast<QLabel *>(todayLine_), clockLabel_}) {
         label->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -519,9 +520,9 @@ void MainWindow::ShowContextMenu(QWidget *over, const QPoint &at) { contextMenu_
 
 void MainWindow::SetAutostart(bool on) {
     const AutostartEntry entry = AutostartEntry::ForThisProcess();
-    if (const auto error = on ? entry.turnOn() : entry.turnOff())
-        notifier_.tell(QString::fromStdString(AutostartFailureText(on, *error)), QStringLiteral("Ошибка!"), this);
-    autostartAction_->setChecked(entry.isOn());
+    if (const auto error = on ? entry.TurnOn() : entry.TurnOff())
+        notifier_.Tell(QString::fromStdString(AutostartFailureText(on, *error)), QStringLiteral("Ошибка!"), this);
+    autostartAction_->setChecked(entry.IsOn());
 }
 
 } // namespace pc

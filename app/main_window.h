@@ -64,19 +64,19 @@ public:
 
     // Where the reminders are told beside their window, and from where the
     // user may call them back; none unless set.
-    void setDesktopNotifier(DesktopNotifier *desktop);
+    void SetDesktopNotifier(DesktopNotifier *desktop);
     // Brings the reminder window forward, or makes it again with the lines
     // it last popped up with when it was closed.
     void RecallReminders();
     // The context menu of the clock and the today line.
-    QMenu *contextMenu() const { return contextMenu_; }
+    QMenu *ContextMenu() const { return contextMenu_; }
 
-    WeekOption weekOption() const;
-    const YearGrid &grid() const { return grid_; }
-    YearView *yearView() const { return yearView_; }
-    const std::filesystem::path &memoPath() const { return store_.path(); }
-    ReminderWindow *reminderWindow() const;
-    EditorWindow *editorWindow() const;
+    WeekOption CheckedWeekOption() const;
+    const YearGrid &Grid() const { return grid_; }
+    YearView *View() const { return yearView_; }
+    const std::filesystem::path &MemoPath() const { return store_.Path(); }
+    ReminderWindow *CurrentReminderWindow() const;
+    EditorWindow *CurrentEditorWindow() const;
 
 signals:
     // The whole program is to end now.

@@ -34,7 +34,7 @@ const QColor kWeekColor(0, 128, 0);
 
 } // namespace
 
-int YearView::count(Kind kind) { return PageCellCount(static_cast<PageCell>(kind)); }
+int YearView::Count(Kind kind) { return PageCellCount(static_cast<PageCell>(kind)); }
 
 YearView::YearView(QWidget *parent)
     : QWidget(parent), regular_(UiFont(false)), bold_(UiFont(true)), accessibleIds_(IdSlot(Kind::WeekHeading, 6), 0) {
@@ -62,9 +62,9 @@ YearView::YearView(QWidget *parent)
         h.color = kWeekColor;
     }
     for (Kind kind : {Kind::Week, Kind::Day, Kind::WeekdayHeading, Kind::WeekHeading})
-        for (int i = 0; i < count(kind); ++i) {
-            Item &it = item(kind, i);
-            it.shaped = shape(it.text, false);
+        for (int i = 0; i < Count(kind); ++i) {
+            Item &it = ItemAt(kind, i);
+            it.shaped = Shape(it.text, false);
         }
 }
 
@@ -73,11 +73,11 @@ YearView::~YearView() {
         if (id) QAccessible::deleteAccessibleInterface(id);
 }
 
-YearView::Item &YearView::item(Kind kind, int index) {
-    return const_cast<Item &>(static_cast<const YearView *>(this)->item(kind, index));
+YearView::Item &YearView::ItemAt(Kind kind, int index) {
+    return const_cast<Item &>(static_cast<const YearView *>(this)->ItemAt(kind, index));
 }
 
-const YearView::Item &YearView::item(Kind kind, int index) const {
+const YearView::Item &YearView::ItemAt(Kind kind, int index) const {
     switch (kind) {
     case Kind::Month: return months_[index];
     case Kind::Week: return weeks_[index];
@@ -90,7 +90,7 @@ const YearView::Item &YearView::item(Kind kind, int index) const {
 
 // Each text is shaped once per weight: the grid's 636 cells show about a
 // hundred texts in all.
-const QStaticText *YearView::shape(const QString &text, bool bold) {
+const QStaticText *YearView::Shape(const QString &text, bool bold) {
     auto &made = bold ? shapedBold_ : shapedRegular_;
     auto found = made.find(text);
     if (found == made.end()) {
@@ -102,64 +102,64 @@ const QStaticText *YearView::shape(const QString &text, bool bold) {
     return &found->second;
 }
 
-QRect YearView::cellRect(Kind kind, int index) const { return PlanRect(kind, index).translated(-kPlace.topLeft()); }
+QRect YearView::CellRect(Kind kind, int index) const { return PlanRect(kind, index).translated(-kPlace.topLeft()); }
 
-QString YearView::cellText(Kind kind, int index) const { return item(kind, index).text; }
+QString YearView::CellText(Kind kind, int index) const { return ItemAt(kind, index).text; }
 
-bool YearView::isCellShown(Kind kind, int index) const { return item(kind, index).shown; }
+bool YearView::IsCellShown(Kind kind, int index) const { return ItemAt(kind, index).shown; }
 
-QColor YearView::cellColor(Kind kind, int index) const {
-    const QColor &color = item(kind, index).color;
+QColor YearView::CellColor(Kind kind, int index) const {
+    const QColor &color = ItemAt(kind, index).color;
     return color.isValid() ? color : palette().color(QPalette::WindowText);
 }
 
-bool YearView::isCellBold(Kind kind, int index) const { return kind == Kind::Month || item(kind, index).bold; }
+bool YearView::IsCellBold(Kind kind, int index) const { return kind == Kind::Month || ItemAt(kind, index).bold; }
 
-void YearView::setMonth(int index, const QString &caption, bool shown) {
+void YearView::SetMonth(int index, const QString &caption, bool shown) {
     Item &month = months_[index];
     const bool textChanged = month.text != caption, shownChanged = month.shown != shown;
     if (!textChanged && !shownChanged) return;
     month.text = caption;
     month.shown = shown;
-    changed(Kind::Month, index, textChanged, shownChanged);
+    Changed(Kind::Month, index, textChanged, shownChanged);
 }
 
-void YearView::setCell(Kind kind, int index, const QString &text, bool shown) {
-    Item &cell = item(kind, index);
+void YearView::SetCell(Kind kind, int index, const QString &text, bool shown) {
+    Item &cell = ItemAt(kind, index);
     const bool textChanged = kind != Kind::WeekHeading && cell.text != text, shownChanged = cell.shown != shown;
     if (!textChanged && !shownChanged) return;
     if (textChanged) {
         cell.text = text;
-        cell.shaped = shape(text, false);
+        cell.shaped = Shape(text, false);
     }
     cell.shown = shown;
-    changed(kind, index, textChanged, shownChanged);
+    Changed(kind, index, textChanged, shownChanged);
 }
 
-void YearView::setDay(int index, const QString &text, bool bold, const QColor &color, bool shown) {
+void YearView::SetDay(int index, const QString &text, bool bold, const QColor &color, bool shown) {
     Item &day = days_[index];
     const bool textChanged = day.text != text, shownChanged = day.shown != shown;
     if (!textChanged && !shownChanged && day.bold == bold && day.color == color) return;
-    if (textChanged || day.bold != bold) day.shaped = shape(text, bold);
+    if (textChanged || day.bold != bold) day.shaped = Shape(text, bold);
     day.text = text;
     day.bold = bold;
     day.color = color;
     day.shown = shown;
-    changed(Kind::Day, index, textChanged, shownChanged);
+    Changed(Kind::Day, index, textChanged, shownChanged);
 }
 
-void YearView::changed(Kind kind, int index, bool textChanged, bool shownChanged) {
-    update(cellRect(kind, index));
+void YearView::Changed(Kind kind, int index, bool textChanged, bool shownChanged) {
+    update(CellRect(kind, index));
     if (kind == Kind::Day && hasFocus()) { // the marked day may now stand in another cell
-        update(focusMarkRect(paintedMark_));
-        update(focusMarkRect(focusedDay()));
+        update(FocusMarkRect(paintedMark_));
+        update(FocusMarkRect(FocusedDay()));
     }
     if (!ReadersListen()) return;
     const QAccessible::Id id = accessibleIds_[IdSlot(kind, index)];
     if (!id) return; // never read, so nothing to tell
     if (shownChanged) {
         QAccessibleEvent event(QAccessible::accessibleInterface(id),
-                               item(kind, index).shown ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+                               ItemAt(kind, index).shown ? QAccessible::ObjectShow : QAccessible::ObjectHide);
         QAccessible::updateAccessibility(&event);
     } else if (textChanged) {
         QAccessibleEvent event(QAccessible::accessibleInterface(id), QAccessible::NameChanged);
@@ -167,7 +167,7 @@ void YearView::changed(Kind kind, int index, bool textChanged, bool shownChanged
     }
 }
 
-QAccessibleInterface *YearView::accessibleCell(Kind kind, int index) {
+QAccessibleInterface *YearView::AccessibleCell(Kind kind, int index) {
     QAccessible::Id &id = accessibleIds_[IdSlot(kind, index)];
     if (!id) id = QAccessible::registerAccessibleInterface(MakeYearCellAccessible(this, kind, index));
     return QAccessible::accessibleInterface(id);
@@ -175,8 +175,8 @@ QAccessibleInterface *YearView::accessibleCell(Kind kind, int index) {
 
 // As a group box paints itself: the frame and caption of the style, in the
 // frame's own coordinates, with the window's bold face.
-void YearView::paintFrame(QPainter &painter, int month) {
-    const QRect place = cellRect(Kind::Month, month);
+void YearView::PaintFrame(QPainter &painter, int month) {
+    const QRect place = CellRect(Kind::Month, month);
     QStyleOptionGroupBox option;
     option.initFrom(this);
     option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
@@ -197,9 +197,9 @@ void YearView::paintFrame(QPainter &painter, int month) {
     painter.restore();
 }
 
-void YearView::paintItem(QPainter &painter, Kind kind, int index) {
-    const Item &it = item(kind, index);
-    const QRect place = cellRect(kind, index);
+void YearView::PaintItem(QPainter &painter, Kind kind, int index) {
+    const Item &it = ItemAt(kind, index);
+    const QRect place = CellRect(kind, index);
     painter.setFont(it.bold ? bold_ : regular_);
     painter.setPen(it.color.isValid() ? it.color : palette().color(QPalette::WindowText));
     painter.drawStaticText(QPointF(place.left(), place.top() + (it.bold ? boldTextTop_ : textTop_)), *it.shaped);
@@ -211,51 +211,51 @@ void YearView::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     const auto needs = [&](const QRect &r) { return bounds.intersects(r) && dirty.intersects(r); };
     for (int m = 0; m < 12; ++m) {
-        if (!months_[m].shown || !needs(cellRect(Kind::Month, m))) continue;
-        paintFrame(painter, m);
+        if (!months_[m].shown || !needs(CellRect(Kind::Month, m))) continue;
+        PaintFrame(painter, m);
         for (int w = 6 * m; w < 6 * m + 6; ++w)
-            if (weeks_[w].shown && needs(cellRect(Kind::Week, w))) paintItem(painter, Kind::Week, w);
+            if (weeks_[w].shown && needs(CellRect(Kind::Week, w))) PaintItem(painter, Kind::Week, w);
         for (int d = 42 * m; d < 42 * m + 42; ++d)
-            if (days_[d].shown && needs(cellRect(Kind::Day, d))) paintItem(painter, Kind::Day, d);
+            if (days_[d].shown && needs(CellRect(Kind::Day, d))) PaintItem(painter, Kind::Day, d);
     }
     for (int i = 0; i < 42; ++i)
-        if (headings_[i].shown && needs(cellRect(Kind::WeekdayHeading, i))) paintItem(painter, Kind::WeekdayHeading, i);
+        if (headings_[i].shown && needs(CellRect(Kind::WeekdayHeading, i))) PaintItem(painter, Kind::WeekdayHeading, i);
     for (int i = 0; i < 6; ++i)
-        if (weekHeadings_[i].shown && needs(cellRect(Kind::WeekHeading, i))) paintItem(painter, Kind::WeekHeading, i);
+        if (weekHeadings_[i].shown && needs(CellRect(Kind::WeekHeading, i))) PaintItem(painter, Kind::WeekHeading, i);
 
-    const int focused = hasFocus() ? focusedDay() : -1;
+    const int focused = hasFocus() ? FocusedDay() : -1;
     paintedMark_ = focused;
-    if (focused >= 0 && needs(focusMarkRect(focused))) {
+    if (focused >= 0 && needs(FocusMarkRect(focused))) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
-        option.rect = cellRect(Kind::Day, focused);
+        option.rect = CellRect(Kind::Day, focused);
         option.backgroundColor = palette().color(QPalette::Window);
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
     }
 }
 
-QRect YearView::focusMarkRect(int cell) const {
-    return cell < 0 ? QRect() : cellRect(Kind::Day, cell).adjusted(-1, -1, 1, 1);
+QRect YearView::FocusMarkRect(int cell) const {
+    return cell < 0 ? QRect() : CellRect(Kind::Day, cell).adjusted(-1, -1, 1, 1);
 }
 
 // Cells overlap by a pixel, and there the later one lies on top, as the
 // labels did.
-int YearView::dayAt(const QPoint &point) const {
+int YearView::DayAt(const QPoint &point) const {
     for (int m = 0; m < 12; ++m) {
-        if (!months_[m].shown || !cellRect(Kind::Month, m).contains(point)) continue;
+        if (!months_[m].shown || !CellRect(Kind::Month, m).contains(point)) continue;
         for (int d = 42 * m + 41; d >= 42 * m; --d)
-            if (days_[d].shown && cellRect(Kind::Day, d).contains(point)) return d;
+            if (days_[d].shown && CellRect(Kind::Day, d).contains(point)) return d;
     }
     return -1;
 }
 
-void YearView::activateDay(int index) {
+void YearView::ActivateDay(int index) {
     if (index >= 0 && days_[index].shown && months_[index / 42].shown && onDayClick_) onDayClick_(index);
 }
 
 // A click is a press and a release of the left button on the same day.
 void YearView::mousePressEvent(QMouseEvent *event) {
-    pressedDay_ = event->button() == Qt::LeftButton ? dayAt(event->position().toPoint()) : -1;
+    pressedDay_ = event->button() == Qt::LeftButton ? DayAt(event->position().toPoint()) : -1;
     if (pressedDay_ < 0) event->ignore();
 }
 
@@ -263,14 +263,14 @@ void YearView::mouseReleaseEvent(QMouseEvent *event) {
     const int day = pressedDay_;
     pressedDay_ = -1;
     if (day < 0 || event->button() != Qt::LeftButton ||
-        !cellRect(Kind::Day, day).contains(event->position().toPoint())) {
+        !CellRect(Kind::Day, day).contains(event->position().toPoint())) {
         event->ignore();
         return;
     }
-    activateDay(day);
+    ActivateDay(day);
 }
 
-int YearView::focusedDay() const {
+int YearView::FocusedDay() const {
     if (focusMonth_ < 0 || !months_[focusMonth_].shown) return -1;
     const QString number = QString::number(focusDayNumber_);
     int last = -1;
@@ -282,20 +282,20 @@ int YearView::focusedDay() const {
     return last; // 29 February in a year without it: the month's last day
 }
 
-void YearView::markFocus(int cell) {
-    const QRect before = focusMarkRect(focusedDay());
+void YearView::MarkFocus(int cell) {
+    const QRect before = FocusMarkRect(FocusedDay());
     focusMonth_ = cell / 42;
     focusDayNumber_ = days_[cell].text.toInt();
     update(before);
-    update(focusMarkRect(cell));
+    update(FocusMarkRect(cell));
 }
 
 // Down and Up are the next and the previous day, as in a month's column;
 // Right and Left the same weekday a week on or back, as along its rows. At
 // a month's edge the mark goes on into the next or previous month, and it
 // stops at the ends of the year.
-void YearView::moveFocusMark(int days) {
-    int cell = focusedDay();
+void YearView::MoveFocusMark(int days) {
+    int cell = FocusedDay();
     if (cell < 0) return;
     const int step = days > 0 ? 1 : -1;
     int target = cell;
@@ -304,27 +304,27 @@ void YearView::moveFocusMark(int days) {
         if (target < 0 || target >= 504) return;
         if (days_[target].shown && months_[target / 42].shown) --left;
     }
-    markFocus(target);
-    tellFocus();
+    MarkFocus(target);
+    TellFocus();
 }
 
-void YearView::tellFocus() {
+void YearView::TellFocus() {
     if (!ReadersListen()) return;
-    const int cell = focusedDay();
+    const int cell = FocusedDay();
     if (cell < 0) return;
-    QAccessibleEvent event(accessibleCell(Kind::Day, cell), QAccessible::Focus);
+    QAccessibleEvent event(AccessibleCell(Kind::Day, cell), QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
 }
 
 void YearView::keyPressEvent(QKeyEvent *event) {
     switch (event->key()) {
-    case Qt::Key_Down: moveFocusMark(+1); break;
-    case Qt::Key_Up: moveFocusMark(-1); break;
-    case Qt::Key_Right: moveFocusMark(+7); break;
-    case Qt::Key_Left: moveFocusMark(-7); break;
+    case Qt::Key_Down: MoveFocusMark(+1); break;
+    case Qt::Key_Up: MoveFocusMark(-1); break;
+    case Qt::Key_Right: MoveFocusMark(+7); break;
+    case Qt::Key_Left: MoveFocusMark(-7); break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Space: activateDay(focusedDay()); break;
+    case Qt::Key_Space: ActivateDay(FocusedDay()); break;
     default: QWidget::keyPressEvent(event); return;
     }
     event->accept();
@@ -333,21 +333,21 @@ void YearView::keyPressEvent(QKeyEvent *event) {
 // The mark starts on today when the year shown holds it, else on the first day shown.
 void YearView::focusInEvent(QFocusEvent *event) {
     QWidget::focusInEvent(event);
-    if (focusedDay() < 0) {
+    if (FocusedDay() < 0) {
         int start = -1;
         for (int d = 0; d < 504 && start < 0; ++d)
             if (days_[d].shown && months_[d / 42].shown && days_[d].bold) start = d;
         for (int d = 0; d < 504 && start < 0; ++d)
             if (days_[d].shown && months_[d / 42].shown) start = d;
-        if (start >= 0) markFocus(start);
+        if (start >= 0) MarkFocus(start);
     }
-    update(focusMarkRect(focusedDay()));
-    tellFocus();
+    update(FocusMarkRect(FocusedDay()));
+    TellFocus();
 }
 
 void YearView::focusOutEvent(QFocusEvent *event) {
     QWidget::focusOutEvent(event);
-    update(focusMarkRect(focusedDay()));
+    update(FocusMarkRect(FocusedDay()));
 }
 
 } // namespace pc

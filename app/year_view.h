@@ -35,39 +35,39 @@ public:
         WeekHeading = int(PageCell::WeekHeading),
     };
     Q_ENUM(Kind)
-    static int count(Kind kind);
+    static int Count(Kind kind);
 
     explicit YearView(QWidget *parent = nullptr);
     ~YearView() override;
 
     // Each setter repaints the cell only when what it shows changes.
-    void setMonth(int index, const QString &caption, bool shown);
+    void SetMonth(int index, const QString &caption, bool shown);
     // Week numbers and weekday headings; the "Неделя" headings keep their text.
-    void setCell(Kind kind, int index, const QString &text, bool shown);
-    void setDay(int index, const QString &text, bool bold, const QColor &color, bool shown);
+    void SetCell(Kind kind, int index, const QString &text, bool shown);
+    void SetDay(int index, const QString &text, bool bold, const QColor &color, bool shown);
 
-    QString cellText(Kind kind, int index) const;
+    QString CellText(Kind kind, int index) const;
     // In the view's coordinates.
-    QRect cellRect(Kind kind, int index) const;
-    bool isCellShown(Kind kind, int index) const;
-    QColor cellColor(Kind kind, int index) const;
-    bool isCellBold(Kind kind, int index) const;
+    QRect CellRect(Kind kind, int index) const;
+    bool IsCellShown(Kind kind, int index) const;
+    QColor CellColor(Kind kind, int index) const;
+    bool IsCellBold(Kind kind, int index) const;
 
-    void setDayClickHandler(std::function<void(int)> handler) { onDayClick_ = std::move(handler); }
+    void SetDayClickHandler(std::function<void(int)> handler) { onDayClick_ = std::move(handler); }
     // What screen readers are told of a day cell, asked for only when one reads it.
-    void setDayDescriber(std::function<QString(int)> describe) { describeDay_ = std::move(describe); }
-    QString dayDescription(int index) const { return describeDay_ ? describeDay_(index) : QString(); }
+    void SetDayDescriber(std::function<QString(int)> describe) { describeDay_ = std::move(describe); }
+    QString DayDescription(int index) const { return describeDay_ ? describeDay_(index) : QString(); }
     // A click on a shown day, without the mouse: the key and the readers' press action.
-    void activateDay(int index);
+    void ActivateDay(int index);
 
     // The day cell the focus mark stands on, -1 when none is shown.
-    int focusedDay() const;
+    int FocusedDay() const;
 
     // The shown day cell on top at the point, -1 for none.
-    int dayAt(const QPoint &point) const;
+    int DayAt(const QPoint &point) const;
 
     // The screen readers' interface of a shown cell, made on the first ask.
-    QAccessibleInterface *accessibleCell(Kind kind, int index);
+    QAccessibleInterface *AccessibleCell(Kind kind, int index);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -86,17 +86,17 @@ private:
         bool shown = false;
     };
 
-    Item &item(Kind kind, int index);
-    const Item &item(Kind kind, int index) const;
-    const QStaticText *shape(const QString &text, bool bold);
+    Item &ItemAt(Kind kind, int index);
+    const Item &ItemAt(Kind kind, int index) const;
+    const QStaticText *Shape(const QString &text, bool bold);
     // Repaints a changed cell and tells screen readers that listen.
-    void changed(Kind kind, int index, bool textChanged, bool shownChanged);
-    void paintFrame(QPainter &painter, int month);
-    void paintItem(QPainter &painter, Kind kind, int index);
-    void moveFocusMark(int days);
-    void markFocus(int cell);
-    void tellFocus();
-    QRect focusMarkRect(int cell) const;
+    void Changed(Kind kind, int index, bool textChanged, bool shownChanged);
+    void PaintFrame(QPainter &painter, int month);
+    void PaintItem(QPainter &painter, Kind kind, int index);
+    void MoveFocusMark(int days);
+    void MarkFocus(int cell);
+    void TellFocus();
+    QRect FocusMarkRect(int cell) const;
 
     QFont regular_;
     QFont bold_;

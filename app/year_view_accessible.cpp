@@ -21,13 +21,13 @@ std::vector<Cell> Children(const YearView *view, int month) {
     std::vector<Cell> cells;
     if (month < 0) {
         for (Kind kind : {Kind::Month, Kind::WeekdayHeading, Kind::WeekHeading})
-            for (int i = 0; i < YearView::count(kind); ++i)
-                if (view->isCellShown(kind, i)) cells.emplace_back(kind, i);
-    } else if (view->isCellShown(Kind::Month, month)) {
+            for (int i = 0; i < YearView::Count(kind); ++i)
+                if (view->IsCellShown(kind, i)) cells.emplace_back(kind, i);
+    } else if (view->IsCellShown(Kind::Month, month)) {
         for (int w = 6 * month; w < 6 * month + 6; ++w)
-            if (view->isCellShown(Kind::Week, w)) cells.emplace_back(Kind::Week, w);
+            if (view->IsCellShown(Kind::Week, w)) cells.emplace_back(Kind::Week, w);
         for (int d = 42 * month; d < 42 * month + 42; ++d)
-            if (view->isCellShown(Kind::Day, d)) cells.emplace_back(Kind::Day, d);
+            if (view->IsCellShown(Kind::Day, d)) cells.emplace_back(Kind::Day, d);
     }
     return cells;
 }
@@ -41,7 +41,7 @@ int MonthOf(Kind kind, int index) {
 }
 
 QRect ScreenRect(const YearView *view, Kind kind, int index) {
-    const QRect r = view->cellRect(kind, index);
+    const QRect r = view->CellRect(kind, index);
     return {view->mapToGlobal(r.topLeft()), r.size()};
 }
 
@@ -52,7 +52,7 @@ int IndexIn(const std::vector<Cell> &cells, const QAccessibleInterface *child);
 QAccessibleInterface *ChildAt(YearView *view, const std::vector<Cell> &cells, int x, int y) {
     // The later cell lies on top where two overlap.
     for (auto it = cells.rbegin(); it != cells.rend(); ++it)
-        if (ScreenRect(view, it->first, it->second).contains(x, y)) return view->accessibleCell(it->first, it->second);
+        if (ScreenRect(view, it->first, it->second).contains(x, y)) return view->AccessibleCell(it->first, it->second);
     return nullptr;
 }
 
@@ -60,8 +60,8 @@ class CellAccessible final : public QAccessibleInterface, public QAccessibleActi
 public:
     CellAccessible(YearView *view, Kind kind, int index) : view_(view), kind_(kind), index_(index) {}
 
-    Kind kind() const { return kind_; }
-    int index() const { return index_; }
+    Kind CellKind() const { return kind_; }
+    int Index() const { return index_; }
 
     bool isValid() const override { return view_; }
     QObject *object() const override { return nullptr; }
@@ -71,12 +71,12 @@ public:
         if (!view_) return nullptr;
         const int month = MonthOf(kind_, index_);
         return month < 0 ? QAccessible::queryAccessibleInterface(view_.data())
-                         : view_->accessibleCell(Kind::Month, month);
+                         : view_->AccessibleCell(Kind::Month, month);
     }
     QAccessibleInterface *child(int i) const override {
         if (!view_ || kind_ != Kind::Month) return nullptr;
         const std::vector<Cell> cells = Children(view_, index_);
-        return i >= 0 && i < int(cells.size()) ? view_->accessibleCell(cells[i].first, cells[i].second) : nullptr;
+        return i >= 0 && i < int(cells.size()) ? view_->AccessibleCell(cells[i].first, cells[i].second) : nullptr;
     }
     int childCount() const override { return view_ && kind_ == Kind::Month ? int(Children(view_, index_).size()) : 0; }
     int indexOfChild(const QAccessibleInterface *child) const override {
@@ -87,14 +87,14 @@ public:
     }
     QAccessibleInterface *focusChild() const override {
         if (!view_ || kind_ != Kind::Month || !view_->hasFocus()) return nullptr;
-        const int day = view_->focusedDay();
-        return day >= 0 && day / 42 == index_ ? view_->accessibleCell(Kind::Day, day) : nullptr;
+        const int day = view_->FocusedDay();
+        return day >= 0 && day / 42 == index_ ? view_->AccessibleCell(Kind::Day, day) : nullptr;
     }
 
     QString text(QAccessible::Text t) const override {
         if (!view_) return {};
-        if (t == QAccessible::Name) return view_->cellText(kind_, index_);
-        if (t == QAccessible::Description && kind_ == Kind::Day) return view_->dayDescription(index_);
+        if (t == QAccessible::Name) return view_->CellText(kind_, index_);
+        if (t == QAccessible::Description && kind_ == Kind::Day) return view_->DayDescription(index_);
         return {};
     }
     void setText(QAccessible::Text, const QString &) override {}
@@ -109,11 +109,11 @@ public:
             return state;
         }
         const int month = MonthOf(kind_, index_);
-        state.invisible = !view_->isVisible() || !view_->isCellShown(kind_, index_) ||
-                          (month >= 0 && !view_->isCellShown(Kind::Month, month));
+        state.invisible = !view_->isVisible() || !view_->IsCellShown(kind_, index_) ||
+                          (month >= 0 && !view_->IsCellShown(Kind::Month, month));
         if (kind_ == Kind::Day) {
             state.focusable = true;
-            state.focused = view_->hasFocus() && view_->focusedDay() == index_;
+            state.focused = view_->hasFocus() && view_->FocusedDay() == index_;
         }
         return state;
     }
@@ -127,7 +127,7 @@ public:
     // A day cell is pressed as a click on it.
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString &action) override {
-        if (view_ && action == pressAction()) view_->activateDay(index_);
+        if (view_ && action == pressAction()) view_->ActivateDay(index_);
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
@@ -141,7 +141,7 @@ int IndexIn(const std::vector<Cell> &cells, const QAccessibleInterface *child) {
     const auto *cell = dynamic_cast<const CellAccessible *>(child);
     if (!cell) return -1;
     for (std::size_t i = 0; i < cells.size(); ++i)
-        if (cells[i] == Cell(cell->kind(), cell->index())) return int(i);
+        if (cells[i] == Cell(cell->CellKind(), cell->Index())) return int(i);
     return -1;
 }
 
@@ -151,18 +151,18 @@ class YearViewAccessible final : public QAccessibleWidget {
 public:
     explicit YearViewAccessible(YearView *view) : QAccessibleWidget(view, QAccessible::Pane) {}
 
-    YearView *view() const { return static_cast<YearView *>(widget()); }
+    YearView *View() const { return static_cast<YearView *>(widget()); }
 
-    int childCount() const override { return int(Children(view(), -1).size()); }
+    int childCount() const override { return int(Children(View(), -1).size()); }
     QAccessibleInterface *child(int i) const override {
-        const std::vector<Cell> cells = Children(view(), -1);
-        return i >= 0 && i < int(cells.size()) ? view()->accessibleCell(cells[i].first, cells[i].second) : nullptr;
+        const std::vector<Cell> cells = Children(View(), -1);
+        return i >= 0 && i < int(cells.size()) ? View()->AccessibleCell(cells[i].first, cells[i].second) : nullptr;
     }
-    int indexOfChild(const QAccessibleInterface *child) const override { return IndexIn(Children(view(), -1), child); }
-    QAccessibleInterface *childAt(int x, int y) const override { return ChildAt(view(), Children(view(), -1), x, y); }
+    int indexOfChild(const QAccessibleInterface *child) const override { return IndexIn(Children(View(), -1), child); }
+    QAccessibleInterface *childAt(int x, int y) const override { return ChildAt(View(), Children(View(), -1), x, y); }
     QAccessibleInterface *focusChild() const override {
-        const int day = view()->hasFocus() ? view()->focusedDay() : -1;
-        return day >= 0 ? view()->accessibleCell(Kind::Day, day) : nullptr;
+        const int day = View()->hasFocus() ? View()->FocusedDay() : -1;
+        return day >= 0 ? View()->AccessibleCell(Kind::Day, day) : nullptr;
     }
 };
 

@@ -79,11 +79,11 @@ public:
     ~Fd() {
         if (fd_ >= 0) ::close(fd_);
     }
-    void reset(int fd) {
+    void Reset(int fd) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = fd;
     }
-    int get() const { return fd_; }
+    int Get() const { return fd_; }
 
 private:
     int fd_;
@@ -121,19 +121,19 @@ std::optional<std::string> MakeFolders(const fs::path &folder) {
         return "не удалось создать папку " + folder.string() + ": " + why;
     };
     Fd at(::open(folder.is_absolute() ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (at.get() < 0) return failed(Reason("open", errno));
+    if (at.Get() < 0) return failed(Reason("open", errno));
     fs::path made = folder.is_absolute() ? fs::path("/") : fs::path();
     for (const fs::path &part : folder.relative_path()) {
         if (part.empty() || part == ".") continue;
         const fs::path parent = made.empty() ? fs::path(".") : made;
         made /= part;
-        int fd = ::openat(at.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int fd = ::openat(at.Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0 && errno == ENOENT) {
             std::optional<Owner> owner;
-            if (auto refused = OwnerFor(at.get(), parent, owner)) return failed(*refused);
-            if (::mkdirat(at.get(), part.c_str(), 0700) != 0 && errno != EEXIST) return failed(Reason("mkdir", errno));
+            if (auto refused = OwnerFor(at.Get(), parent, owner)) return failed(*refused);
+            if (::mkdirat(at.Get(), part.c_str(), 0700) != 0 && errno != EEXIST) return failed(Reason("mkdir", errno));
             // The new folder itself, never a link put in its place meanwhile.
-            fd = ::openat(at.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            fd = ::openat(at.Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (fd >= 0 && owner && ::fchown(fd, owner->uid, owner->gid) != 0) {
                 const int error = errno;
                 ::close(fd);
@@ -145,7 +145,7 @@ std::optional<std::string> MakeFolders(const fs::path &folder) {
                 return failed("на её месте или на пути к ней стоит файл");
             return failed(Reason("mkdir", errno));
         }
-        at.reset(fd);
+        at.Reset(fd);
     }
     return std::nullopt;
 }
@@ -158,8 +158,8 @@ std::optional<std::string> WriteWhole(const fs::path &path, const std::string &t
     std::optional<Owner> owner;
     {
         Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (fd.get() < 0) return "не удалось записать файл " + path.string() + ": " + Reason("open", errno);
-        if (auto refused = OwnerFor(fd.get(), folder, owner))
+        if (fd.Get() < 0) return "не удалось записать файл " + path.string() + ": " + Reason("open", errno);
+        if (auto refused = OwnerFor(fd.Get(), folder, owner))
             return "не удалось записать файл " + path.string() + ": " + *refused;
     }
     if (!file_io::ReplaceFile(path, text, 0644)) {
@@ -303,13 +303,13 @@ AutostartEntry AutostartEntry::ForThisProcess() {
     return AutostartEntry(AutostartEnvironment::FromProcess(), std::move(self));
 }
 
-std::optional<fs::path> AutostartEntry::path() const {
+std::optional<fs::path> AutostartEntry::Path() const {
     const auto base = BaseFolder(environment_.xdgConfigHome, environment_.home, ".config");
     if (!base) return std::nullopt;
     return *base / "autostart" / kEntryName;
 }
 
-AutostartCommand AutostartEntry::command() const {
+AutostartCommand AutostartEntry::Command() const {
     const fs::path folder = self_.parent_path();
     // The installed layouts: the window program beside the launcher in
     // libexec/perpetual-calendar/, or in bin/ with the launcher under libexec/.
@@ -323,8 +323,8 @@ AutostartCommand AutostartEntry::command() const {
     return {IsExecutableFile(front) ? front : self_, data.value_or(fs::path())};
 }
 
-std::optional<std::string> AutostartEntry::text() const {
-    const AutostartCommand start = command();
+std::optional<std::string> AutostartEntry::Text() const {
+    const AutostartCommand start = Command();
     if (!start.program.is_absolute() || !IsPrintableUtf8(start.program.string())) return std::nullopt;
     if (!IsPrintableUtf8(start.folder.string())) return std::nullopt;
     std::string text = "[Desktop Entry]\n"
@@ -353,15 +353,15 @@ std::optional<std::string> AutostartEntry::text() const {
     return text;
 }
 
-bool AutostartEntry::isOn() const {
-    const auto entry = path();
+bool AutostartEntry::IsOn() const {
+    const auto entry = Path();
     if (!entry) return false;
     const auto text = ReadSmallFile(*entry);
     return text && !SwitchedOff(*text);
 }
 
-std::optional<fs::path> AutostartEntry::missingProgram() const {
-    const auto entry = path();
+std::optional<fs::path> AutostartEntry::MissingProgram() const {
+    const auto entry = Path();
     if (!entry) return std::nullopt;
     const auto text = ReadSmallFile(*entry);
     if (!text || SwitchedOff(*text)) return std::nullopt;
@@ -381,20 +381,20 @@ std::optional<fs::path> AutostartEntry::missingProgram() const {
     return program;
 }
 
-std::optional<std::string> AutostartEntry::turnOn() const {
-    const auto entry = path();
+std::optional<std::string> AutostartEntry::TurnOn() const {
+    const auto entry = Path();
     if (!entry) return "не задана домашняя папка (HOME)";
-    const auto content = text();
-    if (!content) return "путь к программе " + command().program.string() + " нельзя записать в файл запуска";
+    const auto content = Text();
+    if (!content) return "путь к программе " + Command().program.string() + " нельзя записать в файл запуска";
     // The menu entry's launcher makes the data folder; without it, the entry's Path must be there.
-    if (const fs::path folder = command().folder; !folder.empty())
+    if (const fs::path folder = Command().folder; !folder.empty())
         if (auto error = MakeFolders(folder)) return error;
     if (auto error = MakeFolders(entry->parent_path())) return error;
     return WriteWhole(*entry, *content);
 }
 
-std::optional<std::string> AutostartEntry::turnOff() const {
-    const auto entry = path();
+std::optional<std::string> AutostartEntry::TurnOff() const {
+    const auto entry = Path();
     if (!entry) return "не задана домашняя папка (HOME)";
     if (CurrentFileOps().Unlink(entry->c_str()) == 0 || errno == ENOENT) return std::nullopt;
     return "не удалось удалить файл " + entry->string() + ": " + Reason("unlink", errno);

@@ -34,26 +34,26 @@ public:
 
     // $XDG_CONFIG_HOME/autostart/… (a relative XDG_CONFIG_HOME is ignored),
     // by default ~/.config/autostart/…; nothing without a home.
-    std::optional<std::filesystem::path> path() const;
+    std::optional<std::filesystem::path> Path() const;
     // Installed, the launcher the menu entry starts, which chooses the data
     // folder itself; from a build folder, the perpetual-calendar beside the
     // running program (or the program itself when there is none), in the
     // menu entry's data folder.
-    AutostartCommand command() const;
+    AutostartCommand Command() const;
     // The entry's text; nothing when the command cannot be written as a
     // desktop entry (a path that is not UTF-8, or holds control characters).
-    std::optional<std::string> text() const;
+    std::optional<std::string> Text() const;
 
     // On when the entry is there and not hidden or disabled by the desktop.
-    bool isOn() const;
+    bool IsOn() const;
     // For an entry that is on: the program it starts (its TryExec, else the
     // first word of its Exec) when that is not there to start, empty when it
     // names none; nothing when the program is there or the entry is off.
-    std::optional<std::filesystem::path> missingProgram() const;
+    std::optional<std::filesystem::path> MissingProgram() const;
     // Each gives nothing when done, else why it failed, in words for the
     // user (UTF-8, no capital at the start and no full stop at the end).
-    std::optional<std::string> turnOn() const;
-    std::optional<std::string> turnOff() const;
+    std::optional<std::string> TurnOn() const;
+    std::optional<std::string> TurnOff() const;
 
 private:
     AutostartEnvironment environment_;

@@ -23,14 +23,14 @@ int Refuse(std::ostream &err, const std::string &why) {
 // on: 0 when done; off: 0 when done; status: 0 when on, 1 when off, 3 when
 // on but the program it starts is gone. A failure is 1, a bad argument 2.
 int RunAutostart(std::string_view what, const AutostartEntry &entry, std::ostream &out, std::ostream &err) {
-    const auto where = entry.path();
+    const auto where = entry.Path();
     const std::string shown = where ? ": " + EscapeControls(where->string()) : std::string(".");
     if (what == "status") {
-        if (!entry.isOn()) {
+        if (!entry.IsOn()) {
             out << "Запуск при входе в систему выключен.\n";
             return kExitAutostartOff;
         }
-        if (const auto missing = entry.missingProgram()) {
+        if (const auto missing = entry.MissingProgram()) {
             out << "Запуск при входе в систему не сработает: "
                 << (missing->empty() ? std::string("в файле запуска не указана программа")
                                      : "программы " + EscapeControls(missing->string()) + " нет")
@@ -42,7 +42,7 @@ int RunAutostart(std::string_view what, const AutostartEntry &entry, std::ostrea
     }
     if (what == "on" || what == "off") {
         const bool turningOn = what == "on";
-        if (const auto error = turningOn ? entry.turnOn() : entry.turnOff()) {
+        if (const auto error = turningOn ? entry.TurnOn() : entry.TurnOff()) {
             // The reason names paths, which may hold anything.
             err << "perpetual-calendar: " << EscapeControls(AutostartFailureText(turningOn, *error)) << '\n';
             return kExitAutostartFailed;
@@ -62,8 +62,8 @@ StartOptions ReadStartOptions(int argc, const char *const *argv, const Autostart
                               std::ostream &err) {
     StartOptions options;
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    for (OptionReader reader(args); !reader.done();) {
-        const ReadWord read = reader.read();
+    for (OptionReader reader(args); !reader.Done();) {
+        const ReadWord read = reader.Read();
         const Option *option = read.option;
         if (option && option->id == OptionId::Autostart) {
             options.exitCode = RunAutostart(read.value.value_or(std::string_view()), entry, out, err);

@@ -122,7 +122,7 @@ void ScanBenchmark(benchmark::State &state, const pc::Date &today, const pc::Tex
     for (auto _ : state) {
         pc::YearGrid grid = shown;
         const pc::EventFile content = pc::ReadEventFile(memo); // as StartUp reads it
-        const std::vector<pc::ReminderLine> lines = pc::ScanReminders(grid, content.lines(), today.year, today);
+        const std::vector<pc::ReminderLine> lines = pc::ScanReminders(grid, content.Lines(), today.year, today);
         found = lines.size();
         benchmark::DoNotOptimize(found);
     }
@@ -145,11 +145,11 @@ void StartUpBenchmark(benchmark::State &state, bool undecoded) {
             pc::ReadEventFile(memo, undecoded ? pc::LineText::Undecoded : pc::LineText::Decoded);
         pc::EventColours colours;
         if (undecoded) {
-            lines = pc::ScanUndecodedReminders(grid, content.lines(), content.format(), today.year, today, colours);
-            highlight = [&colours](pc::YearGrid &g) { return colours.apply(g); };
+            lines = pc::ScanUndecodedReminders(grid, content.Lines(), content.Format(), today.year, today, colours);
+            highlight = [&colours](pc::YearGrid &g) { return colours.Apply(g); };
         } else {
-            lines = pc::ScanReminders(grid, content.lines(), today.year, today);
-            highlight = [&content](pc::YearGrid &g) { return pc::HighlightEvents(g, content.lines()); };
+            lines = pc::ScanReminders(grid, content.Lines(), today.year, today);
+            highlight = [&content](pc::YearGrid &g) { return pc::HighlightEvents(g, content.Lines()); };
         }
         pc::RedrawYear(grid, std::to_string(today.year), pc::WeekOption::First, today, highlight);
         benchmark::DoNotOptimize(lines);
@@ -206,7 +206,7 @@ void ListBenchmark(benchmark::State &state, const pc::TextFormat &format) {
     const fs::path memo = MemoFile(state.range(0), "read", format);
     for (auto _ : state) {
         const pc::EventFile content = pc::ReadEventFile(memo);
-        const pc::SectionListing listing = pc::ListSectionNames(content.lines(), true, false);
+        const pc::SectionListing listing = pc::ListSectionNames(content.Lines(), true, false);
         benchmark::DoNotOptimize(listing.names.data());
     }
 }
@@ -256,7 +256,7 @@ std::vector<pc::ReminderLine> WorstScan(const fs::path &memo) {
     pc::YearGrid grid = NamedGrid();
     pc::RedrawYear(grid, "2024", pc::WeekOption::First, kSummerDay);
     const pc::EventFile content = pc::ReadEventFile(memo);
-    return pc::ScanReminders(grid, content.lines(), kSummerDay.year, kSummerDay);
+    return pc::ScanReminders(grid, content.Lines(), kSummerDay.year, kSummerDay);
 }
 
 void BM_WorstScanReminders(benchmark::State &state) {
@@ -291,7 +291,7 @@ void BM_WorstReminderChange(benchmark::State &state) {
     const fs::path memo = WorstFile(state.range(0));
     auto list = std::make_shared<const std::vector<pc::ReminderLine>>(WorstScan(memo));
     const pc::EventFile file = pc::ReadEventFile(memo);
-    const std::vector<std::string_view> &lines = file.lines();
+    const std::vector<std::string_view> &lines = file.Lines();
     for (auto _ : state) {
         const pc::LineChange change = pc::SharedReminderChoicesChange(list);
         if (!change.applies(lines)) state.SkipWithError("the listed records do not stand");
@@ -309,7 +309,7 @@ void BM_WorstReminderCheck(benchmark::State &state) {
     const pc::EventFile file = pc::ReadEventFile(memo);
     const pc::LineChange change = pc::SharedReminderChoicesChange(list);
     for (auto _ : state)
-        if (!change.applies(file.lines())) state.SkipWithError("the listed records do not stand");
+        if (!change.applies(file.Lines())) state.SkipWithError("the listed records do not stand");
 }
 BENCHMARK(BM_WorstReminderCheck)->Apply(WorstArgs);
 
@@ -318,7 +318,7 @@ void BM_WorstEditorSave(benchmark::State &state) {
     Label(state);
     const fs::path memo = WorstFile(state.range(0), "editor-save");
     const pc::EventFile file = pc::ReadEventFile(memo);
-    const std::string line(file.lines()[1]);
+    const std::string line(file.Lines()[1]);
     const std::string name(pc::SplitEventLine(line, false).Name);
     NoFlushFileOps noFlush;
     const pc::ScopedFileOps scoped(noFlush);
@@ -335,7 +335,7 @@ void BM_WorstListSectionNames(benchmark::State &state) {
     std::size_t names = 0;
     for (auto _ : state) {
         const pc::EventFile content = pc::ReadEventFile(memo);
-        names = pc::ListSectionNames(content.lines(), false, false).names.size();
+        names = pc::ListSectionNames(content.Lines(), false, false).names.size();
     }
     state.counters["names"] = static_cast<double>(names);
 }

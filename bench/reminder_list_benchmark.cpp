@@ -24,7 +24,7 @@ namespace {
 
 class SilentNotifier final : public pc::UserNotifier {
 public:
-    void tell(const QString &, const QString &, QWidget *) override {}
+    void Tell(const QString &, const QString &, QWidget *) override {}
 };
 
 // The window's own delegate, counted.

@@ -49,7 +49,7 @@ int main(int argc, char **argv) {
     }
     // Read the way the program's start-up reads it.
     const pc::EventFile content = pc::ReadEventFile(argv[1]);
-    if (content.status() != pc::ReadStatus::Ok) {
+    if (content.Status() != pc::ReadStatus::Ok) {
         std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[1]);
         return 1;
     }
@@ -59,10 +59,10 @@ int main(int argc, char **argv) {
     pc::YearGrid grid;
     pc::FillNameTables(grid);
     const std::string year = std::to_string(today->year);
-    pc::RedrawYear(grid, year, pc::ReadWeekOption(content.lines()).value_or(pc::WeekOption::First), *today);
+    pc::RedrawYear(grid, year, pc::ReadWeekOption(content.Lines()).value_or(pc::WeekOption::First), *today);
 
     std::string out;
-    for (const pc::ReminderLine &line : pc::ScanReminders(grid, content.lines(), today->year, *today)) {
+    for (const pc::ReminderLine &line : pc::ScanReminders(grid, content.Lines(), today->year, *today)) {
         out += line.text;
         out += '\n';
     }

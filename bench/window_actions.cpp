@@ -49,7 +49,7 @@ namespace {
 // events tells a million of them, one box each, which the program never holds at once.
 class CountingNotifier final : public pc::UserNotifier {
 public:
-    void tell(const QString &text, const QString &title, QWidget *) override {
+    void Tell(const QString &text, const QString &title, QWidget *) override {
         ++count;
         if (kept.size() < 4) kept << qMakePair(title, text.left(200));
     }
@@ -119,14 +119,14 @@ int main(int argc, char **argv) {
         for (QTimer *timer : window->findChildren<QTimer *>()) timer->stop();
         Time("reminder pop-up (first tick)", [&] {
             window->ClockTick();
-            if (window->reminderWindow()) WaitExposed(window->reminderWindow());
+            if (window->CurrentReminderWindow()) WaitExposed(window->CurrentReminderWindow());
         });
     }
     if (notifier.count) return Fail("the start-up told something");
 
     int cell = -1;
     for (int k = pc::YearGrid::kCellsPerMonth * 5; k < pc::YearGrid::kCellsPerMonth * 6; ++k)
-        if (window->grid().days[k].text == "16") cell = k;
+        if (window->Grid().days[k].text == "16") cell = k;
     for (int run = 0; run < runs; ++run) {
         Time("year step", [&] { window->StepYear(+1); });
         window->StepYear(-1); // back to the year of the day clicked
@@ -135,7 +135,7 @@ int main(int argc, char **argv) {
     const long dayMessages = notifier.count / runs;
     notifier.clear();
 
-    if (pc::ReminderWindow *reminder = window->reminderWindow()) {
+    if (pc::ReminderWindow *reminder = window->CurrentReminderWindow()) {
         for (int run = 0; run < runs; ++run) Time("reminder Save", [&] { reminder->SaveReminderChoices(); });
         if (notifier.count) return Fail("the reminder Save failed");
     }
@@ -143,7 +143,7 @@ int main(int argc, char **argv) {
     pc::EditorWindow *editor = nullptr;
     Time("editor opened, national listed", [&] {
         window->ShowEditor();
-        editor = window->editorWindow();
+        editor = window->CurrentEditorWindow();
         editor->findChild<QRadioButton *>("National")->click();
         WaitExposed(editor);
     });

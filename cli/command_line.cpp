@@ -72,8 +72,8 @@ CommandLine ParseCommandLine(const std::vector<std::string_view> &args) {
     bool help = false, version = false;
     std::vector<const Option *> commands;
     std::optional<std::string_view> dateText, weeksText, daysText, yearText, monthText;
-    for (OptionReader reader(args); !reader.done();) {
-        const ReadWord read = reader.read();
+    for (OptionReader reader(args); !reader.Done();) {
+        const ReadWord read = reader.Read();
         if (!read.option) {
             result.error = read.word.starts_with("-") ? "неизвестный параметр " + Quoted(read.word)
                                                       : "лишний аргумент " + Quoted(read.word);

@@ -59,15 +59,15 @@ int WithEventLines(const TerminalRequest &request, const std::function<int(const
         Complain("нет memo.ini в текущей папке, а HOME не задан: укажите файл через --file");
         return kExitTrouble;
     }
-    const std::filesystem::path &path = store->path();
+    const std::filesystem::path &path = store->Path();
     const EventFile content = store->ReadTexts();
-    if (content.status() != ReadStatus::Ok) {
+    if (content.Status() != ReadStatus::Ok) {
         Complain(ReadProblemText(path, content));
         return kExitTrouble;
     }
-    if (content.journal() == JournalFinding::Left) Complain(LeftJournalText(path));
-    ComplainOfUnreadRecords(content.lines());
-    return command(content.lines());
+    if (content.Journal() == JournalFinding::Left) Complain(LeftJournalText(path));
+    ComplainOfUnreadRecords(content.Lines());
+    return command(content.Lines());
 }
 
 bool Print(const std::string &text) {

@@ -50,7 +50,7 @@ public:
     Line &operator=(const Line &) = delete;
     ~Line() { out_ += '\n'; }
 
-    void put(int column, std::string_view text, const char *colour = nullptr) {
+    void Put(int column, std::string_view text, const char *colour = nullptr) {
         if (text.empty()) return;
         if (column > column_) out_.append(static_cast<std::size_t>(column - column_), ' ');
         const bool coloured = colours_ && colour;
@@ -59,10 +59,10 @@ public:
         if (coloured) out_ += "\x1b[0m";
         column_ = std::max(column, column_) + Width(text);
     }
-    void putRight(int endColumn, std::string_view text, const char *colour = nullptr) {
-        put(endColumn - Width(text), text, colour);
+    void PutRight(int endColumn, std::string_view text, const char *colour = nullptr) {
+        Put(endColumn - Width(text), text, colour);
     }
-    void putCentred(int column, int width, std::string_view text) { put(column + (width - Width(text)) / 2, text); }
+    void PutCentred(int column, int width, std::string_view text) { Put(column + (width - Width(text)) / 2, text); }
 
 private:
     std::string &out_;
@@ -86,31 +86,31 @@ void PutBand(std::string &out, const YearGrid &grid, std::span<const BandMonth> 
     {
         Line line(out, colours);
         for (std::size_t j = 0; j < months.size(); ++j)
-            line.putCentred(MonthBlockColumn(int(j)), kMonthBlockWidth, months[j].caption);
+            line.PutCentred(MonthBlockColumn(int(j)), kMonthBlockWidth, months[j].caption);
     }
     {
         Line line(out, colours);
-        if (grid.weekHeadingVisible[0]) line.put(0, kWeekCaption, kWeekColour);
+        if (grid.weekHeadingVisible[0]) line.Put(0, kWeekCaption, kWeekColour);
         for (std::size_t j = 0; j < months.size(); ++j) {
             for (int c = 0; c < 6; ++c) {
                 const WeekCell &week = grid.weeks[6 * months[j].month + c];
-                if (week.visible) line.putRight(MonthBlockColumn(int(j)) + 3 * c + 2, week.text, kWeekColour);
+                if (week.visible) line.PutRight(MonthBlockColumn(int(j)) + 3 * c + 2, week.text, kWeekColour);
             }
         }
-        if (right && grid.weekHeadingVisible[1]) line.put(kRightHeadingColumn, kWeekCaption, kWeekColour);
+        if (right && grid.weekHeadingVisible[1]) line.Put(kRightHeadingColumn, kWeekCaption, kWeekColour);
     }
     for (int row = 0; row < 7; ++row) {
         Line line(out, colours);
         const HeaderCell &left = grid.headers[row];
-        if (left.visible) line.put(0, left.text, HeadingColour(row));
+        if (left.visible) line.Put(0, left.text, HeadingColour(row));
         for (std::size_t j = 0; j < months.size(); ++j) {
             for (int c = 0; c < 6; ++c) {
                 const DayCell &cell = grid.days[YearGrid::kCellsPerMonth * months[j].month + 7 * c + row];
-                if (cell.visible) line.putRight(MonthBlockColumn(int(j)) + 3 * c + 2, cell.text, CellColour(cell));
+                if (cell.visible) line.PutRight(MonthBlockColumn(int(j)) + 3 * c + 2, cell.text, CellColour(cell));
             }
         }
         const HeaderCell &rightHeading = grid.headers[21 + row];
-        if (right && rightHeading.visible) line.put(kRightHeadingColumn, rightHeading.text, HeadingColour(row));
+        if (right && rightHeading.visible) line.Put(kRightHeadingColumn, rightHeading.text, HeadingColour(row));
     }
 }
 
@@ -119,7 +119,7 @@ void PutBand(std::string &out, const YearGrid &grid, std::span<const BandMonth> 
 std::string YearPrintout(const YearGrid &grid, std::string_view yearText, bool colours) {
     std::string out;
     out.reserve(colours ? 12000 : 4000);
-    Line(out, colours).putCentred(0, kPrintoutWidth, yearText);
+    Line(out, colours).PutCentred(0, kPrintoutWidth, yearText);
     for (int band = 0; band < YearGrid::kMonths / kMonthsPerBand; ++band) {
         out += '\n';
         std::array<BandMonth, kMonthsPerBand> months;

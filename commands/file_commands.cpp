@@ -80,8 +80,8 @@ std::optional<Command> ParseCommand(const std::vector<std::string> &args, std::s
     const Option *chosen = nullptr;
     std::vector<OptionId> settings;
     const std::vector<std::string_view> words(args.begin(), args.end());
-    for (OptionReader reader(words); !reader.done();) {
-        const ReadWord read = reader.read();
+    for (OptionReader reader(words); !reader.Done();) {
+        const ReadWord read = reader.Read();
         const Option *option = read.option;
         if (!option || !(option->answeredBy & kFileCommands) || read.trouble == ReadWord::Trouble::ValueNotTaken) {
             problem = "непонятный аргумент «" + EscapeControls(read.word) + "»";
@@ -212,7 +212,7 @@ std::string Quoted(std::string_view text) {
 }
 // A journal beside the file that is nothing of its own: told, left as it is.
 void TellLeftJournal(const EventFile &content, const fs::path &memo, std::ostream &err) {
-    if (content.journal() == JournalFinding::Left) err << "perpetual-calendar: " << LeftJournalText(memo) << "\n";
+    if (content.Journal() == JournalFinding::Left) err << "perpetual-calendar: " << LeftJournalText(memo) << "\n";
 }
 
 std::string SectionName(bool isPersonal) { return isPersonal ? "personal" : "national"; }
@@ -224,7 +224,7 @@ std::string DateText(const EventRecord &record, bool isPersonal) {
 }
 
 IcsStamp StampOf(const Clock &clock) {
-    const QDateTime now = clock.now().toUTC();
+    const QDateTime now = clock.Now().toUTC();
     return {now.date().year(), now.date().month(),  now.date().day(),
             now.time().hour(), now.time().minute(), now.time().second()};
 }
@@ -232,12 +232,12 @@ IcsStamp StampOf(const Clock &clock) {
 int ExportCommand(const Command &command, const fs::path &memo, std::ostream &out, std::ostream &err,
                   const Clock &clock) {
     const EventFile content = EventStore(memo).ReadTexts();
-    if (content.status() != ReadStatus::Ok) {
+    if (content.Status() != ReadStatus::Ok) {
         Complaint(err) << "Не удалось прочитать " << Shown(memo) << ": " << ReadStatusReason(content) << ".\n";
         return kCommandFailed;
     }
     TellLeftJournal(content, memo, err);
-    const IcsExport exported = ExportIcs(content.lines(), StampOf(clock), content.format());
+    const IcsExport exported = ExportIcs(content.Lines(), StampOf(clock), content.Format());
     bool toStandardOutput = false;
     if (!WriteCommandOutput(command.target, exported.text, memo, err, toStandardOutput)) return kCommandFailed;
     std::ostream &report = toStandardOutput ? err : out;
@@ -333,13 +333,13 @@ int ImportCommand(const Command &command, const fs::path &memo, std::ostream &ou
 int PrintOnPage(const Command &command, int year, const fs::path &memo, std::ostream &out, std::ostream &err) {
     // Decoded: the page lists the names.
     const EventFile content = EventStore(memo).ReadTexts();
-    if (content.status() != ReadStatus::Ok) {
+    if (content.Status() != ReadStatus::Ok) {
         Complaint(err) << "Не удалось прочитать " << Shown(memo) << ": " << ReadStatusReason(content) << ".\n";
         return kCommandFailed;
     }
     TellLeftJournal(content, memo, err);
-    const WeekOption option = ReadWeekOption(content.lines()).value_or(WeekOption::First);
-    const QByteArray pdf = YearPdf(LayOutPrintedYear(year, option, content.lines()));
+    const WeekOption option = ReadWeekOption(content.Lines()).value_or(WeekOption::First);
+    const QByteArray pdf = YearPdf(LayOutPrintedYear(year, option, content.Lines()));
     if (pdf.isEmpty()) {
         Complaint(err) << "Не удалось построить страницы PDF.\n";
         return kCommandFailed;
@@ -381,7 +381,7 @@ bool IsFileCommand(const std::vector<std::string> &args) {
 }
 
 fs::path CommandMemoPath() {
-    return EventStore::ForCommand(std::nullopt).value_or(EventStore(kEventFileName)).path();
+    return EventStore::ForCommand(std::nullopt).value_or(EventStore(kEventFileName)).Path();
 }
 
 int RunFileCommand(const std::vector<std::string> &args, std::ostream &out, std::ostream &err, const Clock &clock) {
@@ -392,7 +392,7 @@ int RunFileCommand(const std::vector<std::string> &args, std::ostream &out, std:
         return kCommandFailed;
     }
     // Without HOME the read of memo.ini here says what is missing.
-    const fs::path memo = EventStore::ForCommand(command->memo).value_or(EventStore(kEventFileName)).path();
+    const fs::path memo = EventStore::ForCommand(command->memo).value_or(EventStore(kEventFileName)).Path();
     switch (command->kind) {
     case Kind::Export: return ExportCommand(*command, memo, out, err, clock);
     case Kind::Import: return ImportCommand(*command, memo, out, err);

@@ -56,12 +56,12 @@ struct Utf8Table {
         }
     }
 
-    unsigned length(unsigned char byte) const { return static_cast<unsigned char>(bytes[byte][3]); }
+    unsigned Length(unsigned char byte) const { return static_cast<unsigned char>(bytes[byte][3]); }
 
     // Copies the byte's form to `to` (four bytes written) and returns what follows it.
-    char *put(char *to, unsigned char byte) const {
+    char *Put(char *to, unsigned char byte) const {
         std::memcpy(to, bytes[byte], 4);
-        return to + length(byte);
+        return to + Length(byte);
     }
 };
 
@@ -130,9 +130,9 @@ void AppendCp1251(std::string &out, std::string_view bytes) {
         size += (((word >> 7) & kLowBits) * kLowBits) >> 56;
         // Bit 7 set and bit 6 clear: a byte of 0x80..0xBF.
         if ((word & ~(word << 1) & kHighBits) != 0)
-            for (std::size_t j = i; j < i + 8; ++j) size += table.length(in[j]) == 3;
+            for (std::size_t j = i; j < i + 8; ++j) size += table.Length(in[j]) == 3;
     }
-    for (std::size_t j = i; j < n; ++j) size += table.length(in[j]) - 1;
+    for (std::size_t j = i; j < n; ++j) size += table.Length(in[j]) - 1;
 
     const std::size_t start = out.size();
     // Room for the last form's padding, cut off again below.
@@ -147,9 +147,9 @@ void AppendCp1251(std::string &out, std::string_view bytes) {
             to += 8;
             continue;
         }
-        for (std::size_t j = i; j < i + 8; ++j) to = table.put(to, in[j]);
+        for (std::size_t j = i; j < i + 8; ++j) to = table.Put(to, in[j]);
     }
-    for (; i < n; ++i) to = table.put(to, in[i]);
+    for (; i < n; ++i) to = table.Put(to, in[i]);
     out.resize(start + size);
 }
 

@@ -111,7 +111,7 @@ EventFile EventFile::Failure(ReadStatus status, int error) {
     return file;
 }
 
-std::string_view EventFile::bytes() const {
+std::string_view EventFile::Bytes() const {
     if (bytes_) return *bytes_;
     if (textIsBytes_ && text_) return *text_;
     return {};
@@ -172,7 +172,7 @@ EventLineEncoder::EventLineEncoder(const TextFormat &format, std::size_t reserve
     if (format.encoding == TextEncoding::Utf8Bom) out_ += kUtf8Bom;
 }
 
-bool EventLineEncoder::append(std::string_view line) {
+bool EventLineEncoder::Append(std::string_view line) {
     // Two memchr scans; find_first_of would call memchr once per character.
     if (line.find('\r') != std::string_view::npos || line.find('\n') != std::string_view::npos) return false;
     if (utf8_) {
@@ -191,8 +191,8 @@ std::optional<std::string> EncodeEventLines(const std::vector<std::string> &line
     for (const std::string &line : lines) size += line.size() + LineEndBytes(format.lineEnd).size();
     EventLineEncoder encoder(format, size);
     for (const std::string &line : lines)
-        if (!encoder.append(line)) return std::nullopt;
-    return std::move(encoder.bytes());
+        if (!encoder.Append(line)) return std::nullopt;
+    return std::move(encoder.Bytes());
 }
 
 } // namespace pc

@@ -35,7 +35,7 @@ enum class ReadStatus { Ok, Missing, NotAFile, Unreadable, TooLarge, UntrustedLi
 // starts, commas, numbers, "[week]" and its option, day texts) finds exactly
 // the same in the file's own bytes as in the decoded lines; a byte-order mark
 // is left out of both. Names and any text shown need the decoded form.
-// NoLines: no lines at all, only bytes(), for a reader that first checks
+// NoLines: no lines at all, only Bytes(), for a reader that first checks
 // whether the file is the one it has already read; the line bound is then
 // not checked (TooManyLines is never the status).
 enum class LineText { Decoded, Undecoded, NoLines };
@@ -73,18 +73,18 @@ public:
     EventFile(EventFile &&) = default;
     EventFile &operator=(EventFile &&) = default;
 
-    ReadStatus status() const { return status_; }
+    ReadStatus Status() const { return status_; }
     // errno of a failure; EISDIR or EINVAL for no regular file, EFBIG for too large.
-    int error() const { return error_; }
+    int Error() const { return error_; }
     // The file's own format, for a writer that keeps it.
-    const TextFormat &format() const { return format_; }
+    const TextFormat &Format() const { return format_; }
     // UTF-8 (or the file's own bytes when undecoded), without line ends and
     // without a byte-order mark; empty unless the status is Ok.
-    const std::vector<std::string_view> &lines() const { return lines_; }
+    const std::vector<std::string_view> &Lines() const { return lines_; }
     // The bytes as read, byte-order mark included; empty unless kept.
-    std::string_view bytes() const;
-    const FileFacts &facts() const { return facts_; }
-    JournalFinding journal() const { return journal_; }
+    std::string_view Bytes() const;
+    const FileFacts &Facts() const { return facts_; }
+    JournalFinding Journal() const { return journal_; }
 
 private:
     friend EventFile DecodeEventFile(std::string bytes, LineText text, KeepBytes keep);
@@ -130,9 +130,9 @@ public:
     explicit EventLineEncoder(const TextFormat &format = {}, std::size_t reserveBytes = 0);
     // Appends the line and its line end; false when EncodeEventLines would
     // refuse the line (what was appended then is no longer of use).
-    bool append(std::string_view line);
-    std::size_t lines() const { return lines_; }
-    std::string &bytes() { return out_; }
+    bool Append(std::string_view line);
+    std::size_t Lines() const { return lines_; }
+    std::string &Bytes() { return out_; }
 
 private:
     std::string_view end_;

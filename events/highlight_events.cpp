@@ -16,7 +16,7 @@ namespace pc {
 
 namespace {} // namespace
 
-bool EventColours::add(const EventFields &record, const RecordDate &date, bool isPersonal) {
+bool EventColours::Add(const EventFields &record, const RecordDate &date, bool isPersonal) {
     if (stopped_) return false;
     if (date.month == 0) {
         stopped_ = true;
@@ -36,7 +36,7 @@ bool EventColours::add(const EventFields &record, const RecordDate &date, bool i
     return true;
 }
 
-bool EventColours::apply(YearGrid &grid) const {
+bool EventColours::Apply(YearGrid &grid) const {
     for (int k = 0; k < YearGrid::kDayCells; ++k) {
         const int month0 = k / YearGrid::kCellsPerMonth;
         DayCell &cell = grid.days[k];
@@ -52,15 +52,15 @@ bool EventColours::apply(YearGrid &grid) const {
 
 EventColours GatherEventColours(const std::vector<std::string_view> &lines) {
     EventColours colours;
-    colours.finish(WalkRecordLines(lines, [&colours](std::string_view line, int, bool isPersonal) {
+    colours.Finish(WalkRecordLines(lines, [&colours](std::string_view line, int, bool isPersonal) {
         const EventFields record = SplitEventLine(line, isPersonal);
-        return colours.add(record, ReadRecordDate(record), isPersonal);
+        return colours.Add(record, ReadRecordDate(record), isPersonal);
     }));
     return colours;
 }
 
 bool HighlightEvents(YearGrid &grid, const std::vector<std::string_view> &lines) {
-    return GatherEventColours(lines).apply(grid);
+    return GatherEventColours(lines).Apply(grid);
 }
 
 } // namespace pc

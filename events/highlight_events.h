@@ -61,12 +61,12 @@ public:
     // The next record; false for the first whose month is not a whole number
     // from 1 to 12 (a fractional one would span two months' cells), where
     // the colouring stops: it and every later record are left out.
-    bool add(const EventFields &record, const RecordDate &date, bool isPersonal);
+    bool Add(const EventFields &record, const RecordDate &date, bool isPersonal);
     // How the walk over the records ended.
-    void finish(WalkEnd end) { complete_ = end == WalkEnd::Complete && !stopped_; }
+    void Finish(WalkEnd end) { complete_ = end == WalkEnd::Complete && !stopped_; }
     // Colours the cells of the laid-out year; false when the file is faulty
     // (a record's month, or a section that never ends).
-    bool apply(YearGrid &grid) const;
+    bool Apply(YearGrid &grid) const;
 
 private:
     // A day's mark: the colour role of its last record plus one in the low

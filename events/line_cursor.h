@@ -11,10 +11,10 @@ class LineCursor {
 public:
     explicit LineCursor(const std::vector<std::string_view> &lines) : lines_(lines) {}
 
-    std::string_view current() const { return current_; }
+    std::string_view Current() const { return current_; }
 
     // False at the end of the file; the current line then stays as it was.
-    bool next() {
+    bool Next() {
         if (next_ >= lines_.size()) return false;
         current_ = lines_[next_++];
         return true;

@@ -42,13 +42,13 @@ template <typename Step> WalkEnd WalkRecordLines(const std::vector<std::string_v
     LineCursor reader(lines);
     bool isPersonal = false;
     for (int section = 0; section < 2; ++section) {
-        while (!reader.current().starts_with('['))
-            if (!reader.next()) return WalkEnd::FileEnded;
-        if (reader.current() == "[national]") isPersonal = false;
-        if (reader.current() == "[personal]") isPersonal = true;
-        while (!reader.current().starts_with("End")) {
-            if (!reader.next()) return WalkEnd::FileEnded;
-            const std::string_view line = reader.current();
+        while (!reader.Current().starts_with('['))
+            if (!reader.Next()) return WalkEnd::FileEnded;
+        if (reader.Current() == "[national]") isPersonal = false;
+        if (reader.Current() == "[personal]") isPersonal = true;
+        while (!reader.Current().starts_with("End")) {
+            if (!reader.Next()) return WalkEnd::FileEnded;
+            const std::string_view line = reader.Current();
             if (line.starts_with('\'') || line.starts_with("End")) continue;
             if (!step(line, section, isPersonal)) return WalkEnd::Stopped;
         }

@@ -15,7 +15,7 @@ struct WeekBlock {
     std::vector<std::string> held; // "[week]" and the lines after it so far
     DatedSectionTracker tracker;
 
-    void flush(std::vector<std::string> &out, const std::string *option) {
+    void Flush(std::vector<std::string> &out, const std::string *option) {
         out.push_back(held.front());
         if (option) out.push_back(*option);
         out.insert(out.end(), held.begin() + 1, held.end());
@@ -49,10 +49,10 @@ LineChange WeekOptionChange(WeekOption option) {
         }
         case WeekBlock::Place::InWeek:
             if (line.starts_with('F')) {
-                block->flush(out, nullptr);
+                block->Flush(out, nullptr);
                 out.push_back(text);
             } else if (line.starts_with("End")) {
-                block->flush(out, &text);
+                block->Flush(out, &text);
                 out.emplace_back(line);
             } else {
                 block->held.emplace_back(line);
@@ -63,7 +63,7 @@ LineChange WeekOptionChange(WeekOption option) {
     };
     change.atEnd = [block, text](std::vector<std::string> &out) {
         if (block->place == WeekBlock::Place::InWeek) {
-            block->flush(out, &text);
+            block->Flush(out, &text);
         } else if (block->place == WeekBlock::Place::BeforeWeek) {
             for (const char *line : {" ", "[week]"}) out.emplace_back(line);
             out.push_back(text);

@@ -202,19 +202,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // The reader decodes and splits in one pass: the code page's characters,
     // or valid UTF-8 as it stands.
     const EventFile decoded = DecodeEventFile(std::string(file));
-    FUZZ_CHECK(decoded.status() == ReadStatus::Ok && decoded.format() == format);
-    const std::vector<std::string_view> &views = decoded.lines();
+    FUZZ_CHECK(decoded.Status() == ReadStatus::Ok && decoded.Format() == format);
+    const std::vector<std::string_view> &views = decoded.Lines();
     const std::vector<std::string> lines(views.begin(), views.end());
     if (format.encoding == TextEncoding::Cp1251) FUZZ_CHECK(lines == ModelLines(cp1251));
     if (wholeUtf8) FUZZ_CHECK(lines == ModelLines(body));
     for (const std::string &line : lines) FUZZ_CHECK(format.encoding == TextEncoding::Cp1251 || IsValidUtf8(line));
     // Undecoded, the same lines in the file's own bytes.
     const EventFile undecoded = DecodeEventFile(std::string(file), LineText::Undecoded);
-    FUZZ_CHECK(Strings(undecoded.lines()) == ModelLines(body));
-    FUZZ_CHECK(undecoded.format() == format && undecoded.lines().size() == lines.size());
+    FUZZ_CHECK(Strings(undecoded.Lines()) == ModelLines(body));
+    FUZZ_CHECK(undecoded.Format() == format && undecoded.Lines().size() == lines.size());
     // And a line of those decoded alone is the line of the decoded read.
     for (std::size_t i = 0; i < lines.size(); ++i)
-        FUZZ_CHECK(DecodeEventLine(undecoded.lines()[i], format) == lines[i]);
+        FUZZ_CHECK(DecodeEventLine(undecoded.Lines()[i], format) == lines[i]);
 
     // Reading loses no line and tears none: written back in the file's format,
     // the lines give the file (its mark, then its body) with its line ends
@@ -232,7 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const std::optional<WeekOption> option = ReadWeekOption(views);
     FUZZ_CHECK(option == WeekOptionModel(lines));
-    FUZZ_CHECK(ReadWeekOption(undecoded.lines()) == option);
+    FUZZ_CHECK(ReadWeekOption(undecoded.Lines()) == option);
 
     const ModelWalk model = WalkModel(lines);
     CheckWalk(lines, model, stopAfter);
@@ -248,7 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             CheckHighlight(before, laidOut, result, model);
             // The redraw colours from the undecoded bytes.
             YearGrid fromBytes = before;
-            FUZZ_CHECK(HighlightEvents(fromBytes, undecoded.lines()) == result && SameGrid(fromBytes, laidOut));
+            FUZZ_CHECK(HighlightEvents(fromBytes, undecoded.Lines()) == result && SameGrid(fromBytes, laidOut));
             highlighted = true;
             return result;
         });
@@ -271,7 +271,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     YearGrid fromBytes = beforeScan;
     EventColours colours;
     const std::vector<ReminderLine> listedFromBytes =
-        ScanUndecodedReminders(fromBytes, undecoded.lines(), format, displayedYear, today, colours);
+        ScanUndecodedReminders(fromBytes, undecoded.Lines(), format, displayedYear, today, colours);
     FUZZ_CHECK(SameGrid(fromBytes, grid) && listedFromBytes.size() == listed.size());
     for (std::size_t i = 0; i < listed.size(); ++i)
         FUZZ_CHECK(listedFromBytes[i].text == listed[i].text && listedFromBytes[i].section == listed[i].section &&
@@ -279,7 +279,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                    listedFromBytes[i].choice == listed[i].choice);
     YearGrid gathered = grid;
     YearGrid walked = grid;
-    FUZZ_CHECK(colours.apply(gathered) == HighlightEvents(walked, views) && SameGrid(gathered, walked));
+    FUZZ_CHECK(colours.Apply(gathered) == HighlightEvents(walked, views) && SameGrid(gathered, walked));
     Date scanned = today;
     scanned.year = displayedYear;
     if (const auto expectedLines = ScanModel(model, displayedYear, scanned)) {

@@ -47,7 +47,7 @@ private:
 // in them, as strings the models can keep.
 inline std::vector<std::string> LinesOf(std::string_view bytes) {
     const EventFile file = DecodeEventFile(std::string(bytes));
-    return {file.lines().begin(), file.lines().end()};
+    return {file.Lines().begin(), file.Lines().end()};
 }
 
 // The bytes with every line end (CR LF, lone LF, lone CR) as `end` and the

@@ -152,7 +152,7 @@ int main(int argc, char **argv) {
     // (the first record of the section), the line holding the entry (line 0).
     for (const NamedFile &file : files) {
         const pc::EventFile decoded = pc::DecodeEventFile(file.bytes);
-        const Lines lines(decoded.lines().begin(), decoded.lines().end());
+        const Lines lines(decoded.Lines().begin(), decoded.Lines().end());
         for (const bool personal : {false, true}) {
             std::size_t record = 0;
             while (record < lines.size() && lines[record] != (personal ? "[personal]" : "[national]")) ++record;
@@ -168,7 +168,7 @@ int main(int argc, char **argv) {
     std::set<std::string> lines;
     for (const NamedFile &file : files) {
         const pc::EventFile decoded = pc::DecodeEventFile(file.bytes);
-        for (const std::string_view line : decoded.lines()) lines.emplace(line);
+        for (const std::string_view line : decoded.Lines()) lines.emplace(line);
     }
     for (const char *line : {"Рождество,,1,7", "Праздник,1,5,10,99", "Свадьба,12,6,1975,3,лишнее", "Д'Артаньян,1,2",
                              " Имя , 7 ,1 ", ",,,,", "'Свадьба,12,6,1975,3"})

@@ -218,16 +218,16 @@ IcsExport ExportIcs(const std::vector<std::string_view> &lines, const IcsStamp &
     LineCursor reader(lines);
     bool isPersonal = false;
     for (int section = 0; section < 2 && result.complete; ++section) {
-        while (result.complete && !reader.current().starts_with('[')) result.complete = reader.next();
+        while (result.complete && !reader.Current().starts_with('[')) result.complete = reader.Next();
         if (!result.complete) break;
-        if (reader.current() == "[national]") isPersonal = false;
-        if (reader.current() == "[personal]") isPersonal = true;
-        while (!reader.current().starts_with("End")) {
-            if (!reader.next()) {
+        if (reader.Current() == "[national]") isPersonal = false;
+        if (reader.Current() == "[personal]") isPersonal = true;
+        while (!reader.Current().starts_with("End")) {
+            if (!reader.Next()) {
                 result.complete = false;
                 break;
             }
-            const std::string_view line = reader.current();
+            const std::string_view line = reader.Current();
             if (line.starts_with("End")) break;
             std::string why =
                 line.starts_with('\'') ? "ремарка" : exportRecord(SplitEventLine(line, isPersonal), isPersonal);

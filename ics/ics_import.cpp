@@ -122,7 +122,7 @@ public:
     }
 
     // Whether the last line was folded and cut short.
-    bool cut() const { return cut_; }
+    bool Cut() const { return cut_; }
 
 private:
     std::string_view Physical() {
@@ -591,7 +591,7 @@ IcsReading CalendarReader::Read(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     LineReader lines(text);
     std::string_view line;
-    while (!stopped_ && lines.Next(line)) Line(line, lines.cut());
+    while (!stopped_ && lines.Next(line)) Line(line, lines.Cut());
     if (stopped_) {
         IcsReading refused;
         refused.isCalendar = reading_.isCalendar;
@@ -806,12 +806,12 @@ IcsImport ImportIcs(const std::filesystem::path &memoPath, std::string_view text
     TextFormat format;
     {
         const EventFile content = store.ReadFields();
-        if (content.status() != ReadStatus::Ok) {
+        if (content.Status() != ReadStatus::Ok) {
             result.status = IcsImport::Status::Unreadable;
-            result.readStatus = content.status();
+            result.readStatus = content.Status();
             return result;
         }
-        format = content.format();
+        format = content.Format();
     }
     std::vector<IcsEntry> candidates;
     for (IcsEntry &entry : reading.entries) {

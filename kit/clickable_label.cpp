@@ -13,10 +13,10 @@ void ClickableLabel::mouseReleaseEvent(QMouseEvent *event) {
     const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     pressed_ = false;
     QLabel::mouseReleaseEvent(event);
-    if (click) this->click();
+    if (click) this->Click();
 }
 
-void ClickableLabel::click() {
+void ClickableLabel::Click() {
     if (onClick_) onClick_();
 }
 

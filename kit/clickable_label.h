@@ -14,8 +14,8 @@ public:
     using QLabel::QLabel;
 
     // Called on every click.
-    void setClickHandler(std::function<void()> handler) { onClick_ = std::move(handler); }
-    void click();
+    void SetClickHandler(std::function<void()> handler) { onClick_ = std::move(handler); }
+    void Click();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -2,6 +2,6 @@
 
 namespace pc {
 
-QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
+QDateTime SystemClock::Now() const { return QDateTime::currentDateTime(); }
 
 } // namespace pc

@@ -8,12 +8,12 @@ namespace pc {
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual QDateTime now() const = 0;
+    virtual QDateTime Now() const = 0;
 };
 
 class SystemClock final : public Clock {
 public:
-    QDateTime now() const override;
+    QDateTime Now() const override;
 };
 
 } // namespace pc

@@ -114,7 +114,7 @@ DBusDesktopNotifier::DBusDesktopNotifier(QObject *parent) : DesktopNotifier(pare
 DBusDesktopNotifier::DBusDesktopNotifier(const QDBusConnection &bus, QObject *parent)
     : DesktopNotifier(parent), bus_(bus), busTried_(false) {}
 
-bool DBusDesktopNotifier::haveBus() {
+bool DBusDesktopNotifier::HaveBus() {
     if (busTried_) return bus_.has_value();
     busTried_ = true;
     if (!bus_) {
@@ -132,15 +132,15 @@ bool DBusDesktopNotifier::haveBus() {
     return true;
 }
 
-void DBusDesktopNotifier::notify(const QString &title, const QStringList &lines) {
-    if (!haveBus()) return;
+void DBusDesktopNotifier::Notify(const QString &title, const QStringList &lines) {
+    if (!HaveBus()) return;
     waiting_ = std::make_pair(title, lines);
     ++asked_;
     withdrawWhenAnswered_ = false;
-    sendNext();
+    SendNext();
 }
 
-void DBusDesktopNotifier::withdraw() {
+void DBusDesktopNotifier::Withdraw() {
     waiting_.reset();
     if (callRunning_) withdrawWhenAnswered_ = true;
     if (shownId_ == 0 || !bus_) return;
@@ -150,13 +150,13 @@ void DBusDesktopNotifier::withdraw() {
     shownId_ = 0;
 }
 
-void DBusDesktopNotifier::sendNext() {
+void DBusDesktopNotifier::SendNext() {
     if (callRunning_ || !waiting_ || !bus_) return;
     callRunning_ = true;
     if (!markup_) {
         askedWhenAsking_ = asked_;
         auto *watcher = new QDBusPendingCallWatcher(bus_->asyncCall(Call(QStringLiteral("GetCapabilities"))), this);
-        connect(watcher, &QDBusPendingCallWatcher::finished, this, &DBusDesktopNotifier::capabilitiesAnswered);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this, &DBusDesktopNotifier::CapabilitiesAnswered);
         return;
     }
     const auto [title, lines] = *waiting_;
@@ -168,10 +168,10 @@ void DBusDesktopNotifier::sendNext() {
             << NotificationBody(lines, *markup_) << QStringList{kDefaultAction, QStringLiteral("Показать")} << hints
             << -1;
     auto *watcher = new QDBusPendingCallWatcher(bus_->asyncCall(message), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, &DBusDesktopNotifier::notifyAnswered);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, &DBusDesktopNotifier::NotifyAnswered);
 }
 
-void DBusDesktopNotifier::capabilitiesAnswered(QDBusPendingCallWatcher *watcher) {
+void DBusDesktopNotifier::CapabilitiesAnswered(QDBusPendingCallWatcher *watcher) {
     watcher->deleteLater();
     callRunning_ = false;
     const QDBusPendingReply<QStringList> reply = *watcher;
@@ -181,7 +181,7 @@ void DBusDesktopNotifier::capabilitiesAnswered(QDBusPendingCallWatcher *watcher)
         // next time, or now for a notification asked for since.
         if (type == QDBusError::ServiceUnknown || type == QDBusError::NoReply || type == QDBusError::Disconnected) {
             if (asked_ == askedWhenAsking_) waiting_.reset();
-            sendNext();
+            SendNext();
             return;
         }
         // A server that cannot tell may still read markup: escaping is the safe side.
@@ -189,10 +189,10 @@ void DBusDesktopNotifier::capabilitiesAnswered(QDBusPendingCallWatcher *watcher)
     } else {
         markup_ = reply.value().contains(QStringLiteral("body-markup"));
     }
-    sendNext();
+    SendNext();
 }
 
-void DBusDesktopNotifier::notifyAnswered(QDBusPendingCallWatcher *watcher) {
+void DBusDesktopNotifier::NotifyAnswered(QDBusPendingCallWatcher *watcher) {
     watcher->deleteLater();
     callRunning_ = false;
     const QDBusPendingReply<uint> reply = *watcher;
@@ -200,9 +200,9 @@ void DBusDesktopNotifier::notifyAnswered(QDBusPendingCallWatcher *watcher) {
     if (reply.isError()) markup_.reset();
     if (withdrawWhenAnswered_) {
         withdrawWhenAnswered_ = false;
-        withdraw();
+        Withdraw();
     }
-    sendNext();
+    SendNext();
 }
 
 void DBusDesktopNotifier::onActionInvoked(uint id, const QString &action) {

@@ -20,9 +20,9 @@ public:
 
     // Shows the lines under the title in place of the notification shown
     // before, if any; never waits for the desktop.
-    virtual void notify(const QString &title, const QStringList &lines) = 0;
+    virtual void Notify(const QString &title, const QStringList &lines) = 0;
     // Takes the notification shown last away, if it is still there.
-    virtual void withdraw() = 0;
+    virtual void Withdraw() = 0;
 
 signals:
     // The user activated the notification shown last.
@@ -41,20 +41,20 @@ public:
     // On a bus of the caller's.
     explicit DBusDesktopNotifier(const QDBusConnection &bus, QObject *parent = nullptr);
 
-    void notify(const QString &title, const QStringList &lines) override;
-    void withdraw() override;
+    void Notify(const QString &title, const QStringList &lines) override;
+    void Withdraw() override;
 
 private slots:
     void onActionInvoked(uint id, const QString &action);
     void onNotificationClosed(uint id, uint reason);
 
 private:
-    bool haveBus();
+    bool HaveBus();
     // Sends what is waiting, one call at a time: a Notify must know the id
     // of the one it replaces.
-    void sendNext();
-    void capabilitiesAnswered(QDBusPendingCallWatcher *watcher);
-    void notifyAnswered(QDBusPendingCallWatcher *watcher);
+    void SendNext();
+    void CapabilitiesAnswered(QDBusPendingCallWatcher *watcher);
+    void NotifyAnswered(QDBusPendingCallWatcher *watcher);
 
     std::optional<QDBusConnection> bus_;
     bool busTried_ = false;

@@ -16,7 +16,7 @@ ProgramWindow::ProgramWindow(QWidget *parent)
 }
 
 // The window's own default button; the windows it owns have theirs.
-QPushButton *ProgramWindow::defaultButton() const {
+QPushButton *ProgramWindow::DefaultButton() const {
     for (QPushButton *button : findChildren<QPushButton *>())
         if (button->isDefault() && button->window() == this) return button;
     return nullptr;
@@ -24,7 +24,7 @@ QPushButton *ProgramWindow::defaultButton() const {
 
 void ProgramWindow::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (QPushButton *fallback = defaultButton()) {
+        if (QPushButton *fallback = DefaultButton()) {
             auto *focused = qobject_cast<QPushButton *>(focusWidget());
             (focused ? focused : fallback)->click();
             return;

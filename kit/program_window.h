@@ -22,7 +22,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    QPushButton *defaultButton() const;
+    QPushButton *DefaultButton() const;
 
     bool centred_ = false;
 };

@@ -10,7 +10,7 @@
 
 namespace pc {
 
-void MessageBoxNotifier::tell(const QString &text, const QString &title, QWidget *asker) {
+void MessageBoxNotifier::Tell(const QString &text, const QString &title, QWidget *asker) {
     // The box belongs to the asker's window: a box of the main window's
     // would bring that one forward over the editor that asked.
     const QPointer<QWidget> window = asker ? asker->window() : nullptr;
@@ -29,7 +29,7 @@ void MessageBoxNotifier::tell(const QString &text, const QString &title, QWidget
 void TellRewriteFailed(UserNotifier &notifier, QWidget *asker, const QString &what,
                        const std::filesystem::path &memoPath, const FileError &error) {
     const std::string text = RewriteFailureText(what.toStdString(), memoPath.filename().string(), error);
-    notifier.tell(QString::fromStdString(text), QStringLiteral("Ошибка!"), asker);
+    notifier.Tell(QString::fromStdString(text), QStringLiteral("Ошибка!"), asker);
 }
 
 } // namespace pc

@@ -15,14 +15,14 @@ struct FileError;
 class UserNotifier {
 public:
     virtual ~UserNotifier() = default;
-    virtual void tell(const QString &text, const QString &title, QWidget *asker) = 0;
+    virtual void Tell(const QString &text, const QString &title, QWidget *asker) = 0;
 };
 
 // A modal message box with one OK button and no icon, centred on the
 // asker's window, which is in front again once the box is closed.
 class MessageBoxNotifier final : public UserNotifier {
 public:
-    void tell(const QString &text, const QString &title, QWidget *asker) override;
+    void Tell(const QString &text, const QString &title, QWidget *asker) override;
 };
 
 // Tells that a rewrite of the event file failed, why, and that the file

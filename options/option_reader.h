@@ -33,12 +33,12 @@ public:
     // The arguments after the program's name.
     explicit OptionReader(std::span<const std::string_view> args, std::span<const Option> table = Options());
 
-    bool done() const { return next_ == args_.size(); }
+    bool Done() const { return next_ == args_.size(); }
     // The next option with its argument, or the next word.
-    ReadWord read();
+    ReadWord Read();
 
 private:
-    const Option *find(std::string_view name) const;
+    const Option *Find(std::string_view name) const;
 
     std::span<const std::string_view> args_;
     std::span<const Option> table_;

@@ -273,7 +273,7 @@ PrintedYear LayOutPrintedYear(int year, WeekOption option, const std::vector<std
 
 PrintedYear LayOutPrintedYear(int year, WeekOption option, const std::filesystem::path &memoPath) {
     const EventFile content = EventStore(memoPath).ReadTexts();
-    return LayOutPrintedYear(year, option, content.lines());
+    return LayOutPrintedYear(year, option, content.Lines());
 }
 
 QString PrintedTitle(const PrintedYear &year) { return QString::number(year.year); }
@@ -359,7 +359,7 @@ void PrintYearWithDialog(QWidget *parent, UserNotifier &notifier, int year, Week
     if (dialog.exec() != QDialog::Accepted) return;
     const bool range = printer.printRange() == QPrinter::PageRange;
     if (!PrintYear(printer, printed, range ? printer.fromPage() - 1 : 0, range ? printer.toPage() - 1 : -1))
-        notifier.tell(QStringLiteral("Не удалось напечатать календарь на %1 год.").arg(year), QStringLiteral("Ошибка!"),
+        notifier.Tell(QStringLiteral("Не удалось напечатать календарь на %1 год.").arg(year), QStringLiteral("Ошибка!"),
                       parent);
 }
 

@@ -40,15 +40,15 @@ public:
         : keyOf_(std::move(keyOf)), slots_(std::bit_ceil(count + count / 2 + 2), Slot{kFree, 0}) {}
 
     // Makes the position the key's entry, in place of any before it.
-    void put(std::size_t position) {
+    void Put(std::size_t position) {
         const Key key = keyOf_(position);
         const std::uint32_t hash = HashOf(key);
-        slots_[slot(key, hash)] = {static_cast<std::uint32_t>(position), hash};
+        slots_[SlotOf(key, hash)] = {static_cast<std::uint32_t>(position), hash};
     }
 
     // The position entered last for the key, if any.
-    std::optional<std::size_t> find(const Key &key) const {
-        const std::uint32_t at = slots_[slot(key, HashOf(key))].position;
+    std::optional<std::size_t> Find(const Key &key) const {
+        const std::uint32_t at = slots_[SlotOf(key, HashOf(key))].position;
         return at == kFree ? std::nullopt : std::optional<std::size_t>(at);
     }
 
@@ -65,7 +65,7 @@ private:
     }
 
     // The key's slot, or the free one where it would go.
-    std::size_t slot(const Key &key, std::uint32_t hash) const {
+    std::size_t SlotOf(const Key &key, std::uint32_t hash) const {
         const std::size_t mask = slots_.size() - 1;
         std::size_t found = hash & mask;
         while (slots_[found].position != kFree && (slots_[found].hash != hash || keyOf_(slots_[found].position) != key))
@@ -90,7 +90,7 @@ struct SaveState {
             if (KindOf(listed.text) < 0) continue;
             // A today line has no count to step down from: it decides nothing.
             if (listed.choice == kNextDay && !DaysOf(listed)) continue;
-            byName.put(i); // the last listed line of a name decides
+            byName.Put(i); // the last listed line of a name decides
         }
     }
 
@@ -114,7 +114,7 @@ struct SaveState {
 
 void Rebuild(const SaveState &state, std::string_view line, std::vector<std::string> &out) {
     const EventFields fields = SplitEventLine(line, state.isPersonal);
-    const auto decides = state.byName.find({state.isPersonal ? 1 : 0, fields.Name});
+    const auto decides = state.byName.Find({state.isPersonal ? 1 : 0, fields.Name});
     if (!decides) {
         out.emplace_back(line);
         return;
@@ -149,8 +149,10 @@ class RecordSet {
 public:
     explicit RecordSet(std::size_t count) : slots_(std::bit_ceil(count + count / 2 + 2), 0) {}
 
-    void put(int section, std::uint64_t lineHash) { slots_[slot(KeyOf(section, lineHash))] = KeyOf(section, lineHash); }
-    bool holds(int section, std::uint64_t lineHash) const { return slots_[slot(KeyOf(section, lineHash))] != 0; }
+    void Put(int section, std::uint64_t lineHash) {
+        slots_[SlotOf(KeyOf(section, lineHash))] = KeyOf(section, lineHash);
+    }
+    bool Holds(int section, std::uint64_t lineHash) const { return slots_[SlotOf(KeyOf(section, lineHash))] != 0; }
 
 private:
     static std::uint64_t KeyOf(int section, std::uint64_t lineHash) {
@@ -159,7 +161,7 @@ private:
     }
 
     // The key's slot, or the free one where it would go.
-    std::size_t slot(std::uint64_t key) const {
+    std::size_t SlotOf(std::uint64_t key) const {
         const std::size_t mask = slots_.size() - 1;
         std::size_t s = static_cast<std::size_t>(key ^ (key >> 29)) & mask;
         while (slots_[s] != 0 && slots_[s] != key) s = (s + 1) & mask;
@@ -194,9 +196,9 @@ bool RecordsStand(const SaveState &state, const std::vector<std::string_view> &l
     std::size_t records = 0;
     ForEachRecord(lines, [&records](int, std::string_view) { ++records; });
     RecordSet held(records);
-    ForEachRecord(lines, [&held](int section, std::string_view line) { held.put(section, EventLineHash(line)); });
+    ForEachRecord(lines, [&held](int section, std::string_view line) { held.Put(section, EventLineHash(line)); });
     for (std::size_t i = next; i < state.used; ++i)
-        if (list[i].section != kNoSection && !held.holds(list[i].section, list[i].eventLineHash)) return false;
+        if (list[i].section != kNoSection && !held.Holds(list[i].section, list[i].eventLineHash)) return false;
     return true;
 }
 

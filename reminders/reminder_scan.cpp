@@ -44,14 +44,14 @@ public:
         : grid_(grid), year_(displayedYear), days_(DayNumbersOf(grid)) {}
 
     // Today's cell in the displayed year's layout, which the grid holds now.
-    bool findToday(const Date &today) {
+    bool FindToday(const Date &today) {
         if (today.month < 1 || today.month > YearGrid::kMonths) return false;
         todayText_ = std::to_string(today.day);
         const int last = std::min(YearGrid::kCellsPerMonth * today.month, YearGrid::kDayCells - 1);
         for (int k = YearGrid::kCellsPerMonth * (today.month - 1); k <= last; ++k) {
             if (grid_.days[k].text == todayText_) {
                 todayCell_ = k;
-                walkAhead();
+                WalkAhead();
                 return true;
             }
         }
@@ -63,7 +63,7 @@ public:
     struct Listed {
         int days = 0;
         bool today = false;
-        bool any() const { return days != 0 || today; }
+        bool Any() const { return days != 0 || today; }
     };
 
     // An event's walk goes from the cell after today's, counting the filled
@@ -71,7 +71,7 @@ public:
     // passes the same cells, so one pass over them tells where each count is
     // first reached and where each date is first met, and an event's walk
     // comes down to comparing the two.
-    Listed check(const EventFields &event, const RecordDate &date) const {
+    Listed Check(const EventFields &event, const RecordDate &date) const {
         const std::optional<double> lead = ParseNumber(event.Lead);
         if (!lead || !date.monthIsNumber) return {};
 
@@ -85,7 +85,7 @@ public:
         if (date.day != 0 && date.month != 0) {
             const Met met = firstMet_[date.month - 1][date.day];
             // Also in the step that reached the lead: an event exactly Lead days ahead is listed.
-            if (met.running != 0 && met.running <= stopAt(*lead)) listed.days = met.count;
+            if (met.running != 0 && met.running <= StopAt(*lead)) listed.days = met.count;
         }
 
         // Today's text as found in the displayed year; a walk into the
@@ -95,13 +95,13 @@ public:
     }
 
     // The record's lines, from its name and its line as decoded.
-    void list(const Listed &listed, std::string_view name, std::string_view line, int section) {
+    void List(const Listed &listed, std::string_view name, std::string_view line, int section) {
         if (listed.days != 0)
-            append(ListLine(std::to_string(listed.days) + " дней до: ", name, section == 0 ? "." : "!"), line, section);
-        if (listed.today) append(ListLine("Сегодня: ", name, "."), line, section);
+            Append(ListLine(std::to_string(listed.days) + " дней до: ", name, section == 0 ? "." : "!"), line, section);
+        if (listed.today) Append(ListLine("Сегодня: ", name, "."), line, section);
     }
 
-    std::vector<ReminderLine> take() { return std::move(lines_); }
+    std::vector<ReminderLine> Take() { return std::move(lines_); }
 
 private:
     // Where a date is first met: its running index (0: not before the walk
@@ -111,7 +111,7 @@ private:
         int count = 0;
     };
 
-    void walkAhead() {
+    void WalkAhead() {
         // Day texts depend on the year alone, so the following year is laid
         // out beside the grid, not in it.
         YearGrid next;
@@ -131,7 +131,7 @@ private:
 
     // The running index where a walk with this lead stops for its count;
     // past the limit when the count never equals the lead.
-    int stopAt(double lead) const {
+    int StopAt(double lead) const {
         if (!(lead >= 0 && lead < kWalkLimit)) return kWalkLimit;
         // Within the range the cast is exact, so it tells a whole number.
         const int whole = static_cast<int>(lead);
@@ -149,7 +149,7 @@ private:
         return text;
     }
 
-    void append(std::string text, std::string_view line, int section) {
+    void Append(std::string text, std::string_view line, int section) {
         lines_.push_back({std::move(text), kEveryBoot, section, line});
     }
 
@@ -181,7 +181,7 @@ std::vector<ReminderLine> Scan(YearGrid &grid, const std::vector<std::string_vie
 
     LayOutYear(grid, displayedYear);
     ReminderScan scan(grid, displayedYear);
-    if (!scan.findToday(today)) return nothingListed();
+    if (!scan.FindToday(today)) return nothingListed();
 
     // The first section read gets ".", the second "!", whatever their headers
     // say; a file that ends early gives the lines found so far.
@@ -189,15 +189,15 @@ std::vector<ReminderLine> Scan(YearGrid &grid, const std::vector<std::string_vie
         const EventFields record = SplitEventLine(line, isPersonal);
         if (!colours && record.Lead.empty()) return true;
         const RecordDate date = ReadRecordDate(record);
-        if (colours) colours->add(record, date, isPersonal);
+        if (colours) colours->Add(record, date, isPersonal);
         if (record.Lead.empty()) return true;
-        if (const ReminderScan::Listed listed = scan.check(record, date); listed.any())
+        if (const ReminderScan::Listed listed = scan.Check(record, date); listed.Any())
             decoded(record, line, isPersonal,
-                    [&](std::string_view name, std::string_view text) { scan.list(listed, name, text, section); });
+                    [&](std::string_view name, std::string_view text) { scan.List(listed, name, text, section); });
         return true;
     });
-    if (colours) colours->finish(end);
-    return scan.take();
+    if (colours) colours->Finish(end);
+    return scan.Take();
 }
 
 } // namespace

@@ -190,11 +190,11 @@ void EditorWindow::OpeningSteps() {
 
     // The opening fill stops at the first line of the section beginning with "End".
     const EventFile content = store_.ReadTexts();
-    if (content.status() != ReadStatus::Ok) return;
-    format_ = content.format();
+    if (content.Status() != ReadStatus::Ok) return;
+    format_ = content.Format();
     NameBuffer names;
     const auto lastLine =
-        ForEachSectionName(content.lines(), true, true, [&names](std::string_view name) { names.add(name); });
+        ForEachSectionName(content.Lines(), true, true, [&names](std::string_view name) { names.Add(name); });
     ShowNames(std::move(names));
     if (lastLine) lastLineLabel_->setText(ShownLine(*lastLine));
 }
@@ -233,19 +233,19 @@ void EditorWindow::ListSection() {
 
     // The file in one buffer and the names in another: no string per line.
     const EventFile content = store_.ReadTexts();
-    if (content.status() != ReadStatus::Ok) return;
-    format_ = content.format();
+    if (content.Status() != ReadStatus::Ok) return;
+    format_ = content.Format();
     NameBuffer names;
-    ForEachSectionName(content.lines(), personal, false, [&names](std::string_view name) { names.add(name); });
+    ForEachSectionName(content.Lines(), personal, false, [&names](std::string_view name) { names.Add(name); });
     ShowNames(std::move(names));
 }
 
 void EditorWindow::LoadChosenEvent(const QString &name) {
     const EventFile content = store_.ReadTexts();
-    if (content.status() != ReadStatus::Ok) return;
-    format_ = content.format();
+    if (content.Status() != ReadStatus::Ok) return;
+    format_ = content.Format();
     const bool personal = IsPersonal();
-    ChosenEventSearch search = FindChosenEvent(content.lines(), personal, name.toStdString());
+    ChosenEventSearch search = FindChosenEvent(content.Lines(), personal, name.toStdString());
     if (!search.headerFound) return;
     chosenName_ = name;
     chosenPersonal_ = personal;
@@ -283,7 +283,7 @@ std::optional<std::string> EditorWindow::CheckedEntryLine() {
     return CheckedEventLine(entry, IsPersonal(), format_);
 }
 
-void EditorWindow::Refuse() { notifier_.tell(QStringLiteral("Неверно введена дата"), QStringLiteral("Ошибка!"), this); }
+void EditorWindow::Refuse() { notifier_.Tell(QStringLiteral("Неверно введена дата"), QStringLiteral("Ошибка!"), this); }
 
 void EditorWindow::SaveEvent() {
     if (chosenName_.isEmpty()) {
@@ -324,7 +324,7 @@ void EditorWindow::EndEditAttempt(bool refused, const std::optional<FileError> &
     if (refused)
         Refuse();
     else if (error)
-        TellRewriteFailed(notifier_, this, what, store_.path(), *error);
+        TellRewriteFailed(notifier_, this, what, store_.Path(), *error);
     else
         ListSection();
     chosenName_.clear();

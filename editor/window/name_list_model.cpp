@@ -19,7 +19,7 @@ void NameListModel::SetNames(NameBuffer names) {
 
 void NameListModel::SetNames(const std::vector<std::string> &names) {
     NameBuffer buffer;
-    for (const std::string &name : names) buffer.add(name);
+    for (const std::string &name : names) buffer.Add(name);
     SetNames(std::move(buffer));
 }
 

@@ -12,7 +12,7 @@ namespace pc {
 
 // Names in one UTF-8 buffer, each ending where ends says.
 struct NameBuffer {
-    void add(std::string_view name) {
+    void Add(std::string_view name) {
         text.append(name);
         // A file's text is far below 4 GiB.
         ends.push_back(static_cast<std::uint32_t>(text.size()));

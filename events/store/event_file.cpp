@@ -64,14 +64,14 @@ EnsureResult EnsureEventFile(const fs::path &memoPath) {
     // Under the writers' lock: another program may be creating it right now.
     const LockWaitScope wait;
     const FolderLock lock(target.folder, LockKind::Exclusive);
-    if (!lock.held()) return FileExists(memoPath) ? EnsureResult::Existed : EnsureResult::Failed;
+    if (!lock.Held()) return FileExists(memoPath) ? EnsureResult::Existed : EnsureResult::Failed;
     {
         // A roll-back writes into the file: its other names' readers wait.
         std::optional<FileLock> fileLock;
         if (target.links > 1) fileLock.emplace(target.file, LockKind::Exclusive);
         // What cannot be put right now is tried again by the next writer;
         // nothing here writes over an existing file.
-        if (!fileLock || fileLock->held()) RecoverInterruptedRewrite(target, memoPath);
+        if (!fileLock || fileLock->Held()) RecoverInterruptedRewrite(target, memoPath);
     }
     if (FileExists(memoPath)) return EnsureResult::Existed;
     FileOps &ops = CurrentFileOps();
@@ -143,7 +143,7 @@ EventFile ReadEventFile(const fs::path &memoPath, LineText text, KeepBytes keep)
     // is waited for on the file itself, and a file it may be halfway through
     // is not read.
     const FileLock fileLock(fd, st, LockKind::Shared);
-    if (!fileLock.held()) return EventFileReader::Failure(ReadStatus::Unreadable, fileLock.error());
+    if (!fileLock.Held()) return EventFileReader::Failure(ReadStatus::Unreadable, fileLock.Error());
     if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > kMaxEventFileBytes)
         return EventFileReader::Failure(ReadStatus::TooLarge, EFBIG);
 
@@ -163,7 +163,7 @@ EventFile ReadEventFile(const fs::path &memoPath, LineText text, KeepBytes keep)
     if (JournalPending(target)) {
         // A lock that cannot be had still lets a whole file be read, as it
         // always could; only one that may be half written is refused.
-        if (!lock.held()) return EventFileReader::Failure(ReadStatus::Unreadable, lock.error());
+        if (!lock.Held()) return EventFileReader::Failure(ReadStatus::Unreadable, lock.Error());
         JournalCheck check = CheckJournal(target, memoPath, bytes, st);
         switch (check.verdict) {
         case JournalVerdict::None:

@@ -18,7 +18,7 @@ EnsureResult EnsureEventFile(const std::filesystem::path &memoPath);
 
 // The one reader of memo.ini: the whole file read and closed, under the
 // readers' lock; it never writes or removes anything, not even to put right
-// a cut write (see journal()). Opening never blocks (a FIFO is refused). CR LF, a lone LF
+// a cut write (see Journal()). Opening never blocks (a FIFO is refused). CR LF, a lone LF
 // and a lone CR each end a line, and a last line without a line end still
 // counts. A Windows-1251 file is decoded whole into one buffer, which the
 // code page allows as it maps no byte to CR or LF but those two; in UTF-8 a

@@ -30,7 +30,7 @@ public:
     // had (no HOME).
     static std::optional<EventStore> ForCommand(const std::optional<std::string> &named);
 
-    const std::filesystem::path &path() const { return path_; }
+    const std::filesystem::path &Path() const { return path_; }
 
     // Writes the default content when nothing of that name exists (and puts
     // a cut write right first); never replaces what is there.

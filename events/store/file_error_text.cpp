@@ -116,13 +116,13 @@ std::string ReadStatusReason(ReadStatus status) {
 }
 
 std::string ReadStatusReason(const EventFile &content) {
-    if (content.error() == kCutWritePending) return FileErrorReason({"read", kCutWritePending});
-    return ReadStatusReason(content.status());
+    if (content.Error() == kCutWritePending) return FileErrorReason({"read", kCutWritePending});
+    return ReadStatusReason(content.Status());
 }
 
 std::string ReadErrorReason(const EventFile &content) {
-    int code = content.error() != 0 ? content.error() : EIO;
-    if (content.status() == ReadStatus::UntrustedLink) code = kUntrustedLink;
+    int code = content.Error() != 0 ? content.Error() : EIO;
+    if (content.Status() == ReadStatus::UntrustedLink) code = kUntrustedLink;
     return FileErrorReason({"read", code});
 }
 

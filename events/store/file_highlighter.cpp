@@ -36,25 +36,25 @@ Highlighter FileHighlighter(std::filesystem::path memoPath) {
         // time, so a change by another program shows at the next redraw.
         if (!*kept) {
             const EventFile content = ReadEventFile(memoPath, LineText::Undecoded, KeepBytes::Yes);
-            if (content.status() != ReadStatus::Ok) return false;
-            EventColours colours = GatherEventColours(content.lines());
-            const bool complete = colours.apply(grid);
-            const std::string_view bytes = content.bytes();
+            if (content.Status() != ReadStatus::Ok) return false;
+            EventColours colours = GatherEventColours(content.Lines());
+            const bool complete = colours.Apply(grid);
+            const std::string_view bytes = content.Bytes();
             if (bytes.size() >= kKeptFrom && bytes.size() <= kKeptUpTo)
                 *kept = KeptFile{DecodeEventFile(std::string(bytes), LineText::NoLines), std::move(colours)};
             return complete;
         }
         EventFile read = ReadEventFile(memoPath, LineText::NoLines);
-        if (read.status() != ReadStatus::Ok) return false;
-        if ((*kept)->bytes.bytes() == read.bytes()) return (*kept)->colours.apply(grid);
-        const EventFile content = DecodeEventFile(std::string(read.bytes()), LineText::Undecoded);
-        if (content.status() != ReadStatus::Ok) {
+        if (read.Status() != ReadStatus::Ok) return false;
+        if ((*kept)->bytes.Bytes() == read.Bytes()) return (*kept)->colours.Apply(grid);
+        const EventFile content = DecodeEventFile(std::string(read.Bytes()), LineText::Undecoded);
+        if (content.Status() != ReadStatus::Ok) {
             kept->reset();
             return false;
         }
-        EventColours colours = GatherEventColours(content.lines());
-        const bool complete = colours.apply(grid);
-        if (read.bytes().size() >= kKeptFrom && read.bytes().size() <= kKeptUpTo)
+        EventColours colours = GatherEventColours(content.Lines());
+        const bool complete = colours.Apply(grid);
+        if (read.Bytes().size() >= kKeptFrom && read.Bytes().size() <= kKeptUpTo)
             *kept = KeptFile{std::move(read), std::move(colours)};
         else
             kept->reset();

@@ -58,7 +58,7 @@ public:
     // here when `owned`, or left to the caller.
     void Take(int fd, bool owned, const struct stat &st, LockKind kind, int waitMilliseconds);
     void Fail(int error) { error_ = error; }
-    int error() const { return error_; }
+    int Error() const { return error_; }
 
 private:
     int fd_ = -1;
@@ -86,8 +86,8 @@ public:
 
     // False when the lock could not be had: EWOULDBLOCK when another program
     // held it for the whole wait, or the errno of the failed call.
-    bool held() const { return lock_.error() == 0; }
-    int error() const { return lock_.error(); }
+    bool Held() const { return lock_.Error() == 0; }
+    int Error() const { return lock_.Error(); }
 
 private:
     lock_detail::HeldLock lock_;
@@ -97,7 +97,7 @@ private:
 // lock of one name keeps out only the programs that come through that folder;
 // such a file is written in place, so its inode stays, and a lock on it keeps
 // out the writers and readers of every name. A file with one name (or none
-// to be opened) is not locked, and held() is true.
+// to be opened) is not locked, and Held() is true.
 class FileLock {
 public:
     FileLock(const std::filesystem::path &file, LockKind kind);
@@ -106,8 +106,8 @@ public:
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
 
-    bool held() const { return lock_.error() == 0; }
-    int error() const { return lock_.error(); }
+    bool Held() const { return lock_.Error() == 0; }
+    int Error() const { return lock_.Error(); }
 
 private:
     lock_detail::HeldLock lock_;

@@ -109,7 +109,7 @@ bool EncodeLineChange(const std::vector<std::string_view> &lines, const LineChan
     std::vector<std::string> out;
     std::size_t index = 0;
     RunLineChange(lines, change, out, [&] {
-        for (const std::string &line : out) encoded = encoded && encoder.append(line);
+        for (const std::string &line : out) encoded = encoded && encoder.Append(line);
         if (changed && index < lines.size() && !(out.size() == 1 && out[0] == lines[index])) {
             std::vector<std::uint64_t> &hashes = (*changed)[index];
             for (const std::string &line : out) hashes.push_back(EventLineHash(line));
@@ -162,10 +162,10 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     // that reach it through another folder. Both within one wait.
     const LockWaitScope wait;
     const FolderLock lock(target.folder, LockKind::Exclusive);
-    if (!lock.held()) return FileError{"lock memo.ini", lock.error()};
+    if (!lock.Held()) return FileError{"lock memo.ini", lock.Error()};
     std::optional<FileLock> fileLock;
     if (target.links > 1) fileLock.emplace(target.file, LockKind::Exclusive);
-    if (fileLock && !fileLock->held()) return FileError{"lock memo.ini", fileLock->error()};
+    if (fileLock && !fileLock->Held()) return FileError{"lock memo.ini", fileLock->Error()};
 
     // What an earlier rewrite cut short is put right first: a journal rolled
     // back, leftovers that would fill the disk removed. A cut write that
@@ -174,8 +174,8 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
         return FileError{"recover memo.ini", kCutWritePending};
 
     const EventFile old = ReadEventFile(memoPath, LineText::Decoded, KeepBytes::Yes);
-    if (old.status() != ReadStatus::Ok) return FileError{"read memo.ini", old.error()};
-    if (change.applies && !change.applies(old.lines())) return FileError{"changed meanwhile", kChangedMeanwhile};
+    if (old.Status() != ReadStatus::Ok) return FileError{"read memo.ini", old.Error()};
+    if (change.applies && !change.applies(old.Lines())) return FileError{"changed meanwhile", kChangedMeanwhile};
 
     FileOps &ops = CurrentFileOps();
     // A write-protected memo.ini stays as it is, although the folder would let
@@ -185,19 +185,19 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     Leftovers leftovers;
     // A rename would leave the other names of the file with the old content:
     // such a file is written in place.
-    bool inPlace = old.facts().links > 1;
+    bool inPlace = old.Facts().links > 1;
     const fs::path tempPath = GuardedCopyPath(memoPath);
-    if (const auto error = MakeTempIni(tempPath, target, old.bytes(), !inPlace, leftovers)) return error;
+    if (const auto error = MakeTempIni(tempPath, target, old.Bytes(), !inPlace, leftovers)) return error;
 
     // Room for the old bytes and a little more: the usual change keeps the
     // size, and a buffer grown by doubling would hold twice the file.
-    EventLineEncoder encoder(old.format(), old.bytes().size() + old.bytes().size() / 16 + 4096);
+    EventLineEncoder encoder(old.Format(), old.Bytes().size() + old.Bytes().size() / 16 + 4096);
     ChangedLines changed;
-    if (!EncodeLineChange(old.lines(), change, encoder, fates ? &changed : nullptr)) return FileError{"encode", 0};
-    const std::string *const bytes = &encoder.bytes();
+    if (!EncodeLineChange(old.Lines(), change, encoder, fates ? &changed : nullptr)) return FileError{"encode", 0};
+    const std::string *const bytes = &encoder.Bytes();
     // Line ends of one byte become two and writers add lines: a file near a
     // bound could grow past it, and the next read would refuse the whole calendar.
-    if (bytes->size() > kMaxEventFileBytes || encoder.lines() > kMaxEventFileLines)
+    if (bytes->size() > kMaxEventFileBytes || encoder.Lines() > kMaxEventFileLines)
         return FileError{"new memo.ini too large", EFBIG};
 
     // The new content goes to a sibling in the target's folder (rename only
@@ -214,20 +214,20 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
         // ACL and the other extended attributes. Where one cannot be carried
         // over (another user's file that a group right lets us write), the
         // content goes into the old file instead, and temp.ini must be a copy.
-        inPlace = ops.Fchown(fd, old.facts().uid, old.facts().gid) != 0;
-        if (!inPlace && ops.Fchmod(fd, old.facts().mode) != 0) return Errno("fchmod new memo.ini");
+        inPlace = ops.Fchown(fd, old.Facts().uid, old.Facts().gid) != 0;
+        if (!inPlace && ops.Fchmod(fd, old.Facts().mode) != 0) return Errno("fchmod new memo.ini");
         // A mark of a write into the old file says nothing of the new one.
         inPlace = inPlace || !file_io::CopyExtendedAttributes(target.file, fd, kRewriteMarkName);
         if (inPlace) {
             leftovers.Discard();
-            if (const auto error = MakeTempIni(tempPath, target, old.bytes(), false, leftovers)) return error;
+            if (const auto error = MakeTempIni(tempPath, target, old.Bytes(), false, leftovers)) return error;
         }
     }
     if (inPlace) {
         // From here temp.ini is the journal's to keep or remove.
         leftovers.Release(tempPath);
-        auto error = WriteInPlace(target, tempPath, old.bytes(), *bytes);
-        if (!error && fates) *fates = FatesOf(old.lines(), changed);
+        auto error = WriteInPlace(target, tempPath, old.Bytes(), *bytes);
+        if (!error && fates) *fates = FatesOf(old.Lines(), changed);
         return error;
     }
 
@@ -239,10 +239,10 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
         // be replaced: its content goes into it instead, under a flushed copy.
         if (errno != EBUSY) return Errno("rename new memo.ini");
         leftovers.Discard();
-        if (const auto error = MakeTempIni(tempPath, target, old.bytes(), false, leftovers)) return error;
+        if (const auto error = MakeTempIni(tempPath, target, old.Bytes(), false, leftovers)) return error;
         leftovers.Release(tempPath);
-        auto error = WriteInPlace(target, tempPath, old.bytes(), *bytes);
-        if (!error && fates) *fates = FatesOf(old.lines(), changed);
+        auto error = WriteInPlace(target, tempPath, old.Bytes(), *bytes);
+        if (!error && fates) *fates = FatesOf(old.Lines(), changed);
         return error;
     }
     leftovers.Release(sibling);
@@ -250,7 +250,7 @@ std::optional<FileError> RewriteEventFile(const fs::path &memoPath, const LineCh
     // memo.ini already holds the new content: a failure from here on is not
     // reported, or the caller would take the change for undone.
     file_io::SyncFolder(target.folder);
-    if (fates) *fates = FatesOf(old.lines(), changed);
+    if (fates) *fates = FatesOf(old.Lines(), changed);
     return std::nullopt; // temp.ini goes with the leftovers
 }
 

@@ -11,10 +11,10 @@ namespace pc {
 
 StartUpRead ReadAndScan(const std::filesystem::path &memoPath, const Date &today, WeekOption option) {
     StartUpRead read{ReadEventFile(memoPath, LineText::Undecoded), nullptr};
-    if (read.file.status() != ReadStatus::Ok) return read;
+    if (read.file.Status() != ReadStatus::Ok) return read;
     auto scan = std::make_unique<StartUpScan>();
     FillNameTables(scan->before);
-    const WeekOption shownOption = ReadWeekOption(read.file.lines()).value_or(option);
+    const WeekOption shownOption = ReadWeekOption(read.file.Lines()).value_or(option);
     const std::optional<std::string> shown =
         RedrawYear(scan->before, std::to_string(today.year), shownOption, today, {});
     if (!shown) return read;
@@ -22,7 +22,7 @@ StartUpRead ReadAndScan(const std::filesystem::path &memoPath, const Date &today
     scan->today = today;
     scan->after = scan->before;
     scan->lines =
-        ScanUndecodedReminders(scan->after, read.file.lines(), read.file.format(), scan->year, today, scan->colours);
+        ScanUndecodedReminders(scan->after, read.file.Lines(), read.file.Format(), scan->year, today, scan->colours);
     read.scan = std::move(scan);
     return read;
 }

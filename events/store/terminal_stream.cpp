@@ -10,7 +10,7 @@ TerminalStream::~TerminalStream() { flush(); }
 
 int TerminalStream::Finish() {
     flush();
-    return buffer_.error();
+    return buffer_.Error();
 }
 
 void TerminalStream::Buffer::Failed(int error) {

@@ -22,7 +22,7 @@ private:
     class Buffer : public std::streambuf {
     public:
         explicit Buffer(std::FILE *file) : file_(file) {}
-        int error() const { return error_; }
+        int Error() const { return error_; }
 
     protected:
         int_type overflow(int_type c) override;

@@ -145,7 +145,7 @@ void ReminderWindow::SetReminderChoice(int choice) {
 void ReminderWindow::SaveReminderChoices() {
     RecordFates fates;
     if (const auto error = store_.Rewrite(SharedReminderChoicesChange(model_->Lines()), &fates)) {
-        TellRewriteFailed(notifier_, this, QStringLiteral("записать выбор"), store_.path(), *error);
+        TellRewriteFailed(notifier_, this, QStringLiteral("записать выбор"), store_.Path(), *error);
         return;
     }
     FollowOwnWrite(fates);

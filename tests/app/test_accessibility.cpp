@@ -25,7 +25,7 @@ using Kind = YearView::Kind;
 
 // A grid cell's place on the screen, where readers say it stands.
 QRect ScreenPlace(const YearView *grid, Kind kind, int index) {
-    const QRect r = grid->cellRect(kind, index);
+    const QRect r = grid->CellRect(kind, index);
     return {grid->mapToGlobal(r.topLeft()), r.size()};
 }
 
@@ -81,7 +81,7 @@ class TestAccessibility : public QObject {
         return reader;
     }
 
-    QListView *reminderList() { return windows_->main->reminderWindow()->findChild<QListView *>("List1"); }
+    QListView *reminderList() { return windows_->main->CurrentReminderWindow()->findChild<QListView *>("List1"); }
 
     int reminderRow(const QString &start) {
         const QAbstractItemModel *rows = reminderList()->model();
@@ -175,14 +175,14 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), control("Reminder", "EveryBoot"));
         press(Qt::Key_Down);
         QVERIFY(nextDay->isChecked());
-        QCOMPARE(windows_->main->reminderWindow()->Lines()[wedding].choice, kNextDay);
+        QCOMPARE(windows_->main->CurrentReminderWindow()->Lines()[wedding].choice, kNextDay);
         focus("Reminder", "Ok_Button");
         press(Qt::Key_Space);
         const std::string memo = pc::test::ReadBytes(windows_->memoPath().toStdString());
         QVERIFY(QString::fromStdString(DecodeCp1251(memo)).contains("День свадьбы,14,3,2001,8\r\n"));
         focus("Reminder", "Close");
         press(Qt::Key_Space);
-        QVERIFY(!windows_->main->reminderWindow()->isVisible());
+        QVERIFY(!windows_->main->CurrentReminderWindow()->isVisible());
     }
 
     void editorFromTheKeyboard() {
@@ -190,7 +190,7 @@ private slots:
         focus("frmAddIn", "Combo1");
         press(Qt::Key_Down); // the first listed event, chosen as by the mouse
         QCOMPARE(combo->currentText(), QStringLiteral("Мама"));
-        QCOMPARE(windows_->main->editorWindow()->ChosenName(), QStringLiteral("Мама"));
+        QCOMPARE(windows_->main->CurrentEditorWindow()->ChosenName(), QStringLiteral("Мама"));
         QCOMPARE(qobject_cast<QLineEdit *>(control("frmAddIn", "DateTxt"))->text(), QStringLiteral("5"));
         focus("frmAddIn", "Personal");
         press(Qt::Key_Right);
@@ -279,11 +279,11 @@ private slots:
 
     // An empty cell is hidden from readers; a day cell's press action clicks it.
     void dayCellsAct() {
-        QVERIFY(!grid()->isCellShown(Kind::Day, 503));
+        QVERIFY(!grid()->IsCellShown(Kind::Day, 503));
         QAccessibleInterface *december = ChildPlacedAt(Reader(grid()), ScreenPlace(grid(), Kind::Month, 11));
         QVERIFY(december);
         QVERIFY(!ChildPlacedAt(december, ScreenPlace(grid(), Kind::Day, 503)));
-        QCOMPARE(grid()->dayDescription(503), QString());
+        QCOMPARE(grid()->DayDescription(503), QString());
         QAccessibleActionInterface *action = dayReader(3, 8)->actionInterface();
         QVERIFY(action);
         QVERIFY(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
@@ -307,19 +307,19 @@ private slots:
         for (int m = 0; m < 12; ++m) {
             QAccessibleInterface *frame = view->child(m);
             QCOMPARE(frame->role(), QAccessible::Grouping);
-            QCOMPARE(frame->text(QAccessible::Name), g->cellText(Kind::Month, m));
+            QCOMPARE(frame->text(QAccessible::Name), g->CellText(Kind::Month, m));
             QCOMPARE(frame->rect(), ScreenPlace(g, Kind::Month, m));
             QCOMPARE(frame->parent(), view);
             QCOMPARE(view->indexOfChild(frame), m);
             int shown = 0;
             for (Kind kind : {Kind::Week, Kind::Day}) {
-                const int perMonth = YearView::count(kind) / 12;
+                const int perMonth = YearView::Count(kind) / 12;
                 for (int i = perMonth * m; i < perMonth * (m + 1); ++i) {
-                    if (!g->isCellShown(kind, i)) continue;
+                    if (!g->IsCellShown(kind, i)) continue;
                     QAccessibleInterface *cell = frame->child(shown);
                     QVERIFY(cell);
                     QCOMPARE(cell->role(), QAccessible::StaticText);
-                    QCOMPARE(cell->text(QAccessible::Name), g->cellText(kind, i));
+                    QCOMPARE(cell->text(QAccessible::Name), g->CellText(kind, i));
                     QCOMPARE(cell->rect(), ScreenPlace(g, kind, i));
                     QVERIFY(!cell->state().invisible);
                     QCOMPARE(cell->parent(), frame);
@@ -375,7 +375,7 @@ private slots:
             {"Left", {Qt::Key_Left, {}}}, {"Tab", {Qt::Key_Tab, {}}}, {"Shift+Tab", {Qt::Key_Tab, Qt::ShiftModifier}}};
         for (const QString &key : keys) press(named.value(key).first, named.value(key).second);
         QCOMPARE(QApplication::focusWidget(), grid());
-        QCOMPARE(grid()->focusedDay(), windows_->dayCell(marked.month(), marked.day()));
+        QCOMPARE(grid()->FocusedDay(), windows_->dayCell(marked.month(), marked.day()));
     }
 
     // Enter and Space on the marked day tell what falls on it, as a click does.
@@ -402,7 +402,7 @@ private slots:
     void focusMarkIsSeen() {
         const auto picture = [this](int cell) {
             const QImage shot = grid()->grab().toImage();
-            const QRect r = grid()->cellRect(Kind::Day, cell).adjusted(-1, -1, 1, 1);
+            const QRect r = grid()->CellRect(Kind::Day, cell).adjusted(-1, -1, 1, 1);
             const qreal ratio = shot.devicePixelRatio();
             return std::pair(shot, shot.copy(QRect(r.topLeft() * ratio, r.size() * ratio)));
         };

@@ -111,11 +111,11 @@ class TestLook : public QObject {
     // between the corners of its frame's top edge.
     void checkGridTextsFit(const YearView *grid) {
         for (Kind kind : {Kind::Month, Kind::Week, Kind::Day, Kind::WeekdayHeading, Kind::WeekHeading}) {
-            for (int i = 0; i < YearView::count(kind); ++i) {
-                if (!grid->isCellShown(kind, i)) continue;
-                const QString text = grid->cellText(kind, i);
-                const QFontMetrics metrics(kind == Kind::Month ? grid->font() : UiFont(grid->isCellBold(kind, i)));
-                QRect box = grid->cellRect(kind, i);
+            for (int i = 0; i < YearView::Count(kind); ++i) {
+                if (!grid->IsCellShown(kind, i)) continue;
+                const QString text = grid->CellText(kind, i);
+                const QFontMetrics metrics(kind == Kind::Month ? grid->font() : UiFont(grid->IsCellBold(kind, i)));
+                QRect box = grid->CellRect(kind, i);
                 if (kind == Kind::Month) {
                     const int margin = grid->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 2;
                     box.adjust(margin, 0, -margin, 0);
@@ -307,7 +307,7 @@ private slots:
         if (const auto cell = GridCell(name); cell && window == "Form1") {
             QCOMPARE(windows_.cellPlace(cell->first, cell->second), geometry);
             if (caption.isEmpty()) return;
-            QAccessibleInterface *reader = windows_.grid()->accessibleCell(cell->first, cell->second);
+            QAccessibleInterface *reader = windows_.grid()->AccessibleCell(cell->first, cell->second);
             QVERIFY(reader);
             QCOMPARE(reader->text(QAccessible::Name), caption);
             return;

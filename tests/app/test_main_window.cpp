@@ -72,9 +72,9 @@ struct CellLook {
 
 QList<CellLook> Looks(const YearView *grid, Kind kind) {
     QList<CellLook> looks;
-    for (int i = 0; i < YearView::count(kind); ++i)
-        looks << CellLook{grid->cellText(kind, i), grid->cellColor(kind, i), grid->isCellBold(kind, i),
-                          grid->isCellShown(kind, i)};
+    for (int i = 0; i < YearView::Count(kind); ++i)
+        looks << CellLook{grid->CellText(kind, i), grid->CellColor(kind, i), grid->IsCellBold(kind, i),
+                          grid->IsCellShown(kind, i)};
     return looks;
 }
 
@@ -84,7 +84,7 @@ QRegion ChangedCells(const YearView *grid, const std::map<Kind, QList<CellLook>>
     for (const auto &[kind, looks] : before) {
         const QList<CellLook> now = Looks(grid, kind);
         for (int i = 0; i < now.size(); ++i)
-            if (now[i] != looks[i]) changed += grid->cellRect(kind, i);
+            if (now[i] != looks[i]) changed += grid->CellRect(kind, i);
     }
     return changed;
 }
@@ -110,7 +110,7 @@ class TestMainWindow : public QObject {
         if (weekOption) writeMemo(Fixture(weekOption));
         const std::string path = dir_.filePath("memo.ini").toStdString();
         std::optional<StartUpRead> firstRead;
-        if (scannedOn.isNull()) scannedOn = clock_.now().date();
+        if (scannedOn.isNull()) scannedOn = clock_.Now().date();
         if (readFirst)
             firstRead =
                 ReadAndScan(path, {scannedOn.year(), scannedOn.month(), scannedOn.day()}, MainWindow::kStartOption);
@@ -126,21 +126,21 @@ class TestMainWindow : public QObject {
         return widget;
     }
 
-    YearView *grid() { return window_->yearView(); }
+    YearView *grid() { return window_->View(); }
 
     // The index of a day's cell in the year shown.
     int dayCell(int month, int day) {
         for (int k = YearGrid::kCellsPerMonth * (month - 1); k < YearGrid::kCellsPerMonth * month; ++k)
-            if (grid()->cellText(Kind::Day, k) == QString::number(day)) return k;
+            if (grid()->CellText(Kind::Day, k) == QString::number(day)) return k;
         qFatal("no day %d.%d", day, month);
     }
-    QColor dayColor(int month, int day) { return grid()->cellColor(Kind::Day, dayCell(month, day)); }
-    bool dayBold(int month, int day) { return grid()->isCellBold(Kind::Day, dayCell(month, day)); }
-    QString cellText(Kind kind, int index) { return grid()->cellText(kind, index); }
+    QColor dayColor(int month, int day) { return grid()->CellColor(Kind::Day, dayCell(month, day)); }
+    bool dayBold(int month, int day) { return grid()->IsCellBold(Kind::Day, dayCell(month, day)); }
+    QString cellText(Kind kind, int index) { return grid()->CellText(kind, index); }
 
     // As the user clicks: at the middle of the day's cell.
     void clickDay(int month, int day) {
-        QTest::mouseClick(grid(), Qt::LeftButton, {}, grid()->cellRect(Kind::Day, dayCell(month, day)).center());
+        QTest::mouseClick(grid(), Qt::LeftButton, {}, grid()->CellRect(Kind::Day, dayCell(month, day)).center());
     }
 
     QColor textColor(QWidget *widget) { return widget->palette().color(QPalette::WindowText); }
@@ -198,10 +198,10 @@ private slots:
         QFETCH(Kind, kind);
         QFETCH(int, index);
         start("First");
-        QVERIFY(grid()->isCellShown(kind, index));
+        QVERIFY(grid()->IsCellShown(kind, index));
         const QImage shot = grid()->grab().toImage();
         const qreal ratio = shot.devicePixelRatio();
-        const QRect cell = grid()->cellRect(kind, index);
+        const QRect cell = grid()->CellRect(kind, index);
         const QRect pixels(cell.topLeft() * ratio, cell.size() * ratio);
         const QRgb background = shot.pixel(pixels.topLeft());
         int ink = -1;
@@ -293,8 +293,8 @@ private slots:
                   "\r\nEnd [national]\r\n \r\n[personal]\r\nEnd [personal]\r\n \r\n[week]\r\nFirst\r\nEnd [week]\r\n");
         start(nullptr, !scannedAheadOn.isNull(), scannedAheadOn);
         QCOMPARE(yearText(), shown);
-        QVERIFY(window_->reminderWindow());
-        const std::vector<ReminderLine> lines = window_->reminderWindow()->Lines();
+        QVERIFY(window_->CurrentReminderWindow());
+        const std::vector<ReminderLine> lines = window_->CurrentReminderWindow()->Lines();
         QCOMPARE(lines.size(), std::size_t{1});
         QCOMPARE(QString::fromStdString(lines[0].text), line);
     }
@@ -719,7 +719,7 @@ private slots:
         const auto point = [this](const QString &where) {
             const QStringList parts = where.split(' ');
             const QStringList date = parts[0].split('.');
-            const QRect cell = grid()->cellRect(Kind::Day, dayCell(date[1].toInt(), date[0].toInt()));
+            const QRect cell = grid()->CellRect(Kind::Day, dayCell(date[1].toInt(), date[0].toInt()));
             if (parts[1] == "right") return QPoint(cell.right(), cell.center().y());
             if (parts[1] == "bottom") return QPoint(cell.center().x(), cell.bottom());
             return cell.center();
@@ -734,10 +734,10 @@ private slots:
     // leaves the keyboard focus in the year box.
     void aClickBesideTheDaysTellsNothing() {
         start("First");
-        QVERIFY(!grid()->isCellShown(Kind::Day, 0)); // 1 January 2025 is a Wednesday
-        QTest::mouseClick(grid(), Qt::LeftButton, {}, grid()->cellRect(Kind::Day, 0).center());
-        QTest::mouseClick(grid(), Qt::LeftButton, {}, grid()->cellRect(Kind::Week, 0).center());
-        QTest::mouseClick(grid(), Qt::LeftButton, {}, grid()->cellRect(Kind::WeekdayHeading, 0).center());
+        QVERIFY(!grid()->IsCellShown(Kind::Day, 0)); // 1 January 2025 is a Wednesday
+        QTest::mouseClick(grid(), Qt::LeftButton, {}, grid()->CellRect(Kind::Day, 0).center());
+        QTest::mouseClick(grid(), Qt::LeftButton, {}, grid()->CellRect(Kind::Week, 0).center());
+        QTest::mouseClick(grid(), Qt::LeftButton, {}, grid()->CellRect(Kind::WeekdayHeading, 0).center());
         clickDay(3, 9); // a plain Sunday
         QVERIFY(notifier_.messages.isEmpty());
         QVERIFY(find<QLineEdit>("Text1")->hasFocus());

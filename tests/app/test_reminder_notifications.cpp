@@ -29,8 +29,8 @@ const QStringList kLines{"Сегодня: Новый Год.", "6 дней до:
 // Keeps what the window asked the desktop for; the test activates it.
 class RecordingDesktopNotifier final : public DesktopNotifier {
 public:
-    void notify(const QString &title, const QStringList &lines) override { shown << qMakePair(title, lines); }
-    void withdraw() override { ++withdrawn; }
+    void Notify(const QString &title, const QStringList &lines) override { shown << qMakePair(title, lines); }
+    void Withdraw() override { ++withdrawn; }
     void activate() { emit activated(); }
 
     QList<QPair<QString, QStringList>> shown;
@@ -58,7 +58,7 @@ class TestReminderNotifications : public QObject {
     void start(bool minimized = false) {
         QVERIFY(WriteMemo(dir_.filePath("memo.ini").toStdString(), std::string(kFixture)));
         window_ = std::make_unique<MainWindow>(clock_, notifier_, dir_.filePath("memo.ini").toStdString());
-        window_->setDesktopNotifier(&desktop_);
+        window_->SetDesktopNotifier(&desktop_);
         window_->StartUp();
         if (minimized)
             window_->showMinimized();
@@ -76,7 +76,7 @@ class TestReminderNotifications : public QObject {
         QPointer<ReminderWindow> gone(reminder);
         reminder->close();
         QTRY_VERIFY(!gone);
-        QVERIFY(!window_->reminderWindow());
+        QVERIFY(!window_->CurrentReminderWindow());
     }
 
 private slots:
@@ -94,7 +94,7 @@ private slots:
         start();
         QVERIFY(desktop_.shown.isEmpty()); // made hidden, not yet popped up
         tickAt(QDate(2025, 1, 1), QTime(10, 0, 1));
-        QVERIFY(window_->reminderWindow()->isVisible());
+        QVERIFY(window_->CurrentReminderWindow()->isVisible());
         QCOMPARE(desktop_.shown.size(), 1);
         QCOMPARE(desktop_.shown.first().first, QStringLiteral("Напоминание!"));
         QCOMPARE(desktop_.shown.first().second, kLines);
@@ -120,7 +120,7 @@ private slots:
         QFETCH(QString, how);
         start();
         tickAt(QDate(2025, 1, 1), QTime(10, 0, 1));
-        ReminderWindow *reminder = window_->reminderWindow();
+        ReminderWindow *reminder = window_->CurrentReminderWindow();
         // A choice the user made stays with a window that was only put away.
         reminder->findChild<QListView *>("List1")->setCurrentIndex(
             reminder->findChild<QListView *>("List1")->model()->index(1, 0));
@@ -133,7 +133,7 @@ private slots:
             closeForGood(reminder);
 
         desktop_.activate();
-        reminder = window_->reminderWindow();
+        reminder = window_->CurrentReminderWindow();
         QVERIFY(reminder);
         QVERIFY(reminder->isVisible());
         QVERIFY(!reminder->isMinimized());
@@ -154,22 +154,22 @@ private slots:
     void aDayWithoutRemindersTakesTheNotificationAway() {
         start();
         tickAt(QDate(2025, 1, 1), QTime(10, 0, 1));
-        window_->reminderWindow()->findChild<QPushButton *>("Close")->click();
+        window_->CurrentReminderWindow()->findChild<QPushButton *>("Close")->click();
         tickAt(QDate(2025, 3, 1), QTime(10, 0, 0));
         QCOMPARE(desktop_.withdrawn, 1);
         // An activation on its way shows no empty window.
         desktop_.activate();
-        QVERIFY(!window_->reminderWindow()->isVisible());
+        QVERIFY(!window_->CurrentReminderWindow()->isVisible());
     }
 
     void nothingDueNothingAnnounced() {
         clock_.set(QDateTime(QDate(2025, 3, 1), QTime(10, 0, 0)));
         start();
         tickAt(QDate(2025, 3, 1), QTime(10, 0, 1));
-        QVERIFY(!window_->reminderWindow());
+        QVERIFY(!window_->CurrentReminderWindow());
         QVERIFY(desktop_.shown.isEmpty());
         desktop_.activate();
-        QVERIFY(!window_->reminderWindow());
+        QVERIFY(!window_->CurrentReminderWindow());
     }
 
     // Started minimised at login, the reminders still pop up, in front.
@@ -177,7 +177,7 @@ private slots:
         start(true);
         QVERIFY(window_->isMinimized());
         tickAt(QDate(2025, 1, 1), QTime(10, 0, 1));
-        ReminderWindow *reminder = window_->reminderWindow();
+        ReminderWindow *reminder = window_->CurrentReminderWindow();
         QVERIFY(reminder->isVisible());
         QVERIFY(!reminder->isMinimized());
         QVERIFY(window_->isMinimized());
@@ -195,7 +195,7 @@ private slots:
         QVERIFY(service.serveOn(bus.connect("server")));
         DBusDesktopNotifier notifier(bus.connect("program"));
         start();
-        window_->setDesktopNotifier(&notifier);
+        window_->SetDesktopNotifier(&notifier);
         tickAt(QDate(2025, 1, 1), QTime(10, 0, 1));
         QTRY_COMPARE(service.received.size(), 1);
         QCOMPARE(service.received.first().summary, QStringLiteral("Напоминание!"));
@@ -203,16 +203,16 @@ private slots:
         const uint id = service.received.first().id;
         QTest::qWait(50); // the id's answer reaches the notifier
 
-        window_->reminderWindow()->findChild<QPushButton *>("Close")->click();
+        window_->CurrentReminderWindow()->findChild<QPushButton *>("Close")->click();
         service.invoke(id, "default");
-        QTRY_VERIFY(window_->reminderWindow()->isVisible());
+        QTRY_VERIFY(window_->CurrentReminderWindow()->isVisible());
 
-        closeForGood(window_->reminderWindow());
+        closeForGood(window_->CurrentReminderWindow());
         service.invoke(id, "default");
-        QTRY_VERIFY(window_->reminderWindow() && window_->reminderWindow()->isVisible());
-        QCOMPARE(ListedLines(window_->reminderWindow()), kLines);
+        QTRY_VERIFY(window_->CurrentReminderWindow() && window_->CurrentReminderWindow()->isVisible());
+        QCOMPARE(ListedLines(window_->CurrentReminderWindow()), kLines);
         QCOMPARE(service.received.size(), 1);
-        window_->setDesktopNotifier(&desktop_);
+        window_->SetDesktopNotifier(&desktop_);
     }
 };
 

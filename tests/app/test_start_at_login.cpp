@@ -55,7 +55,7 @@ class TestStartAtLogin : public QObject {
     }
 
     QAction *autostartItem() {
-        QAction *item = window_->contextMenu()->findChild<QAction *>("Autostart");
+        QAction *item = window_->ContextMenu()->findChild<QAction *>("Autostart");
         if (!item) qFatal("no autostart item");
         return item;
     }
@@ -68,8 +68,8 @@ class TestStartAtLogin : public QObject {
     }
 
     void closeMenu() {
-        window_->contextMenu()->hide();
-        QTRY_VERIFY(!window_->contextMenu()->isVisible());
+        window_->ContextMenu()->hide();
+        QTRY_VERIFY(!window_->ContextMenu()->isVisible());
     }
 
     static void choose(ReminderWindow *reminder, int row, const char *option) {
@@ -110,7 +110,7 @@ private slots:
             QTest::keyClick(focus, Qt::Key_F10, Qt::ShiftModifier);
         else
             rightClick(qPrintable(how));
-        QTRY_VERIFY(window_->contextMenu()->isVisible());
+        QTRY_VERIFY(window_->ContextMenu()->isVisible());
         QVERIFY(autostartItem()->isCheckable());
         QCOMPARE(autostartItem()->text(), QStringLiteral("Запускать при входе в систему"));
         QVERIFY(!autostartItem()->isChecked());
@@ -122,7 +122,7 @@ private slots:
     void theItemTurnsTheStartAtLoginOnAndOff() {
         start();
         rightClick("Label4");
-        QTRY_VERIFY(window_->contextMenu()->isVisible());
+        QTRY_VERIFY(window_->ContextMenu()->isVisible());
         autostartItem()->trigger();
         QVERIFY(QFileInfo::exists(entryFile()));
         QVERIFY(autostartItem()->isChecked());
@@ -131,12 +131,12 @@ private slots:
 
         // Opened again, the item shows the entry as it is: here removed meanwhile.
         rightClick("Label1");
-        QTRY_VERIFY(window_->contextMenu()->isVisible());
+        QTRY_VERIFY(window_->ContextMenu()->isVisible());
         QVERIFY(autostartItem()->isChecked());
         closeMenu();
         QVERIFY(QFile::remove(entryFile()));
         rightClick("Label1");
-        QTRY_VERIFY(window_->contextMenu()->isVisible());
+        QTRY_VERIFY(window_->ContextMenu()->isVisible());
         QVERIFY(!autostartItem()->isChecked());
         autostartItem()->trigger();
         QVERIFY(autostartItem()->isChecked());
@@ -153,7 +153,7 @@ private slots:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
         start();
         rightClick("Label4");
-        QTRY_VERIFY(window_->contextMenu()->isVisible());
+        QTRY_VERIFY(window_->ContextMenu()->isVisible());
         autostartItem()->trigger();
         QVERIFY(!autostartItem()->isChecked());
         QCOMPARE(notifier_.messages.size(), 1);
@@ -169,7 +169,7 @@ private slots:
     void aSecondStartLosesNothing() {
         start();
         window_->ClockTick();
-        ReminderWindow *first = window_->reminderWindow();
+        ReminderWindow *first = window_->CurrentReminderWindow();
         QCOMPARE(first->Lines().size(), 3u);
         // Christmas no more, said in the first before the second starts.
         choose(first, 1, "NoReminder");
@@ -181,7 +181,7 @@ private slots:
         second.showMinimized();
         QCOMPARE(memoText(), saved); // starting wrote nothing
         second.ClockTick();
-        ReminderWindow *other = second.reminderWindow();
+        ReminderWindow *other = second.CurrentReminderWindow();
         QVERIFY(other->isVisible());
         QCOMPARE(other->Lines().size(), 2u); // Christmas is not reminded of any more
         // The birthday tomorrow, said in the second.
@@ -209,11 +209,11 @@ private slots:
         second.StartUp();
         window_->ClockTick();
         second.ClockTick();
-        choose(window_->reminderWindow(), 1, "NoReminder");
-        window_->reminderWindow()->findChild<QPushButton *>("Ok_Button")->click();
+        choose(window_->CurrentReminderWindow(), 1, "NoReminder");
+        window_->CurrentReminderWindow()->findChild<QPushButton *>("Ok_Button")->click();
         const QString saved = memoText();
-        choose(second.reminderWindow(), 1, "NextDay");
-        second.reminderWindow()->findChild<QPushButton *>("Ok_Button")->click();
+        choose(second.CurrentReminderWindow(), 1, "NextDay");
+        second.CurrentReminderWindow()->findChild<QPushButton *>("Ok_Button")->click();
         QCOMPARE(memoText(), saved);
         QCOMPARE(notifier_.messages.size(), 1);
         QVERIFY(notifier_.messages.first().second.contains("другой программой"));

@@ -87,8 +87,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
         QTRY_VERIFY(window.isActiveWindow());
-        if (gridFocused) window.yearView()->setFocus(Qt::TabFocusReason);
-        QCOMPARE(window.yearView()->hasFocus(), gridFocused);
+        if (gridFocused) window.View()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(window.View()->hasFocus(), gridFocused);
         const auto onScreen = [&window] {
             for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
             return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);

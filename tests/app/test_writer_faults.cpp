@@ -61,7 +61,7 @@ class TestWriterFaults : public QObject {
             return [&window] { Child<QAbstractButton>(&window, "Close_Buttn")->click(); };
         case Writer::ReminderSave: {
             window.ClockTick(); // pops the reminder window up
-            ReminderWindow *reminder = window.reminderWindow();
+            ReminderWindow *reminder = window.CurrentReminderWindow();
             auto *list = Child<QListView>(reminder, "List1");
             const char *choices[] = {"EveryBoot", "NextDay", "NoReminder", "NextDay"};
             for (int row = 0; row < 4; ++row) {
@@ -74,7 +74,7 @@ class TestWriterFaults : public QObject {
         case Writer::EditorAdd:
         case Writer::EditorDelete: {
             window.ShowEditor();
-            EditorWindow *editor = window.editorWindow();
+            EditorWindow *editor = window.CurrentEditorWindow();
             if (writer == Writer::EditorSave) {
                 Child<QRadioButton>(editor, "National")->click();
                 Choose(editor, QStringLiteral("Рождество"));

@@ -103,7 +103,7 @@ private slots:
         QFETCH(QString, configHome);
         QFETCH(QString, expected);
         const AutostartEntry entry({Path(home), Path(configHome), {}}, "/b/perpetual-calendar");
-        const auto path = entry.path();
+        const auto path = entry.Path();
         QCOMPARE(path ? QString::fromStdString(path->string()) : QString(), expected);
     }
 
@@ -135,7 +135,7 @@ private slots:
         // desktop-file-validate reads the whole entry made with it the same way.
         const QString build = at(QStringLiteral("b%1").arg(QTest::currentDataTag()).remove(' ')) + path;
         const AutostartEntry entry(home(), Path(build));
-        const auto text = entry.text();
+        const auto text = entry.Text();
         QVERIFY(text);
         const QString file = at("check.desktop");
         QVERIFY(Write(file, QByteArray::fromStdString(*text)));
@@ -151,8 +151,8 @@ private slots:
     void pathsTheEntryCannotHoldAreRefused() {
         QFETCH(QByteArray, program);
         const AutostartEntry entry(home(), program.toStdString());
-        QVERIFY(!entry.text());
-        const auto error = entry.turnOn();
+        QVERIFY(!entry.Text());
+        const auto error = entry.TurnOn();
         QVERIFY(error);
         QVERIFY(error->find("нельзя записать") != std::string::npos);
         QVERIFY(!QFileInfo::exists(entryFile()));
@@ -191,11 +191,11 @@ private slots:
         for (const QString &p : programs) MakeProgram(at(p));
         if (programs.isEmpty()) QVERIFY(Write(at("pre/libexec/perpetual-calendar/launcher"), "not a program"));
         const AutostartEntry entry(home(), Path(at(self)));
-        const AutostartCommand command = entry.command();
+        const AutostartCommand command = entry.Command();
         QCOMPARE(QString::fromStdString(command.program.string()), at(program));
         QCOMPARE(QString::fromStdString(command.folder.string()), folder.isEmpty() ? QString() : at(folder));
 
-        QVERIFY(!entry.turnOn());
+        QVERIFY(!entry.TurnOn());
         const QByteArray text = Read(entryFile());
         QCOMPARE(Key(text, "Exec"), at(program) + " --minimized");
         QCOMPARE(Key(text, "Path"), folder.isEmpty() ? QString() : at(folder));
@@ -204,11 +204,11 @@ private slots:
 
     void onWritesTheEntryAndOffRemovesIt() {
         const AutostartEntry entry = buildEntry(home());
-        QVERIFY(!entry.isOn());
-        QVERIFY(!entry.turnOff()); // nothing to remove is no failure
+        QVERIFY(!entry.IsOn());
+        QVERIFY(!entry.TurnOff()); // nothing to remove is no failure
 
-        QVERIFY(!entry.turnOn());
-        QVERIFY(entry.isOn());
+        QVERIFY(!entry.TurnOn());
+        QVERIFY(entry.IsOn());
         const QByteArray text = Read(entryFile());
         QCOMPARE(Validate(entryFile()), QString());
         QCOMPARE(Key(text, "Type"), QStringLiteral("Application"));
@@ -222,12 +222,12 @@ private slots:
         }
         QCOMPARE(QDir(at("home/.config/autostart")).entryList(QDir::Files), QStringList{"perpetual-calendar.desktop"});
 
-        QVERIFY(!entry.turnOn()); // again: the same entry, nothing beside it
+        QVERIFY(!entry.TurnOn()); // again: the same entry, nothing beside it
         QCOMPARE(Read(entryFile()), text);
         QCOMPARE(QDir(at("home/.config/autostart")).entryList(QDir::Files), QStringList{"perpetual-calendar.desktop"});
 
-        QVERIFY(!entry.turnOff());
-        QVERIFY(!entry.isOn());
+        QVERIFY(!entry.TurnOff());
+        QVERIFY(!entry.IsOn());
         QVERIFY(!QFileInfo::exists(entryFile()));
     }
 
@@ -245,10 +245,10 @@ private slots:
         QFETCH(QByteArray, extra);
         QFETCH(bool, on);
         const AutostartEntry entry = buildEntry(home());
-        QVERIFY(!entry.turnOn());
+        QVERIFY(!entry.TurnOn());
         QByteArray text = Read(entryFile()).replace("X-GNOME-Autostart-enabled=true\n", "");
         QVERIFY(Write(entryFile(), text + extra));
-        QCOMPARE(entry.isOn(), on);
+        QCOMPARE(entry.IsOn(), on);
     }
 
     void aFailedWriteLeavesTheOldEntryAndNothingElse_data() {
@@ -272,7 +272,7 @@ private slots:
         std::optional<std::string> failure;
         {
             ScopedFileOps scope(faults);
-            failure = entry.turnOn();
+            failure = entry.TurnOn();
         }
         QVERIFY(failure);
         QCOMPARE(QString::fromStdString(*failure), "не удалось записать файл " + entryFile() + ": " + reason);
@@ -284,7 +284,7 @@ private slots:
         // A file where the autostart folder would be made.
         QVERIFY(Write(at("home/.config"), "a file"));
         const AutostartEntry entry = buildEntry(home());
-        auto failure = entry.turnOn();
+        auto failure = entry.TurnOn();
         QVERIFY(failure);
         QCOMPARE(QString::fromStdString(*failure), "не удалось создать папку " + at("home/.config/autostart") +
                                                        ": на её месте или на пути к ней стоит файл");
@@ -294,14 +294,14 @@ private slots:
         // A folder in the entry's place cannot be removed as an entry.
         QVERIFY(QFile::remove(at("home/.config")));
         QVERIFY(QDir().mkpath(entryFile()));
-        failure = entry.turnOff();
+        failure = entry.TurnOff();
         QVERIFY(failure);
         QCOMPARE(QString::fromStdString(*failure), "не удалось удалить файл " + entryFile() + ": это не обычный файл");
 
         const AutostartEntry homeless({}, "/b/perpetual-calendar");
-        QCOMPARE(QString::fromStdString(homeless.turnOn().value_or("")),
+        QCOMPARE(QString::fromStdString(homeless.TurnOn().value_or("")),
                  QStringLiteral("не задана домашняя папка (HOME)"));
-        QVERIFY(!homeless.isOn());
+        QVERIFY(!homeless.IsOn());
     }
 
     // One row of cases a line, as the table reads.
@@ -382,7 +382,7 @@ private slots:
         QCOMPARE(options.exitCode.value_or(-1), exitCode);
         QCOMPARE(QString::fromStdString(outText.str()), out);
         QCOMPARE(QString::fromStdString(errText.str()), err);
-        QCOMPARE(entry.isOn(), onAfter);
+        QCOMPARE(entry.IsOn(), onAfter);
         if (onAfter) {
             std::ostringstream status;
             const char *ask[] = {"perpetual-calendar", "--autostart", "status"};
@@ -407,7 +407,7 @@ private slots:
             exec.contains("bu ild") ? at("bu ild/perpetual-calendar") : at("build/perpetual-calendar");
         MakeProgram(program);
         const AutostartEntry entry(home(), Path(program));
-        QVERIFY(!entry.turnOn());
+        QVERIFY(!entry.TurnOn());
         if (!exec.isEmpty()) {
             QByteArray text;
             for (const QByteArray &line : Read(entryFile()).split('\n'))
@@ -425,8 +425,8 @@ private slots:
         QCOMPARE(status(&said), 0);
         QCOMPARE(said, "Запуск при входе в систему включён: " + entryFile() + "\n");
         QVERIFY(QFile::remove(program));
-        QVERIFY(entry.isOn());
-        QCOMPARE(QString::fromStdString(entry.missingProgram().value_or("none").string()), program);
+        QVERIFY(entry.IsOn());
+        QCOMPARE(QString::fromStdString(entry.MissingProgram().value_or("none").string()), program);
         QCOMPARE(status(&said), 3);
         QCOMPARE(said, "Запуск при входе в систему не сработает: программы " + program + " нет (файл запуска: " +
                            entryFile() + "). Включить заново: perpetual-calendar --autostart on\n");
@@ -457,7 +457,7 @@ private slots:
         QVERIFY(Write(program, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$*\" \"$(pwd)\" >\"$STARTED\"\n"));
         QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         const AutostartEntry entry(home(), Path(program));
-        QVERIFY(!entry.turnOn());
+        QVERIFY(!entry.TurnOn());
         QCOMPARE(Validate(entryFile()), QString());
         const QString data = at("home/.local/share/perpetual-calendar");
         const QString expected = program + "\n--minimized\n" + data + "\n";
@@ -508,10 +508,10 @@ private slots:
         QCOMPARE(::chmod(QFile::encodeName(at("pre")).constData(), 0755), 0);
 
         const AutostartEntry asRoot({Path(at("home")), {}, {}}, Path(at("pre/libexec/perpetual-calendar/x")));
-        QVERIFY(!asRoot.turnOn());
+        QVERIFY(!asRoot.TurnOn());
         QCOMPARE(ownerOf(other + "/autostart"), kOwner);
         QCOMPARE(ownerOf(other + "/autostart/perpetual-calendar.desktop"), kOwner);
-        QVERIFY(!asRoot.turnOff());
+        QVERIFY(!asRoot.TurnOff());
         QVERIFY(QDir(other + "/autostart").removeRecursively());
 
         // Another user who may write there but may not give away what he makes.
@@ -520,7 +520,7 @@ private slots:
         if (child == 0) {
             if (::setgid(kStranger) != 0 || ::setuid(kStranger) != 0) ::_exit(10);
             const AutostartEntry entry({Path(at("home2")), {}, {}}, Path(at("pre/libexec/perpetual-calendar/x")));
-            const auto error = entry.turnOn();
+            const auto error = entry.TurnOn();
             ::_exit(!error ? 11 : error->find("принадлежит другому пользователю") == std::string::npos ? 12 : 0);
         }
         int status = 0;

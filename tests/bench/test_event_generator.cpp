@@ -54,7 +54,7 @@ private slots:
         const GeneratedFile again = GenerateEvents(static_cast<std::size_t>(count));
         QCOMPARE(again.lines, file.lines);
         const EventFile decoded = DecodeEventFile(EncodeMemo(file.lines));
-        QCOMPARE(std::vector<std::string>(decoded.lines().begin(), decoded.lines().end()), file.lines);
+        QCOMPARE(std::vector<std::string>(decoded.Lines().begin(), decoded.Lines().end()), file.lines);
     }
 
     // Every record of the four sections is one the program reads.

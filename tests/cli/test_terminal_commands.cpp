@@ -244,8 +244,8 @@ class TestTerminalCommands : public QObject {
         MainWindow window(clock, notifier, memo().toStdString());
         window.StartUp();
         QStringList lines;
-        if (window.reminderWindow())
-            for (const ReminderLine &line : window.reminderWindow()->Lines())
+        if (window.CurrentReminderWindow())
+            for (const ReminderLine &line : window.CurrentReminderWindow()->Lines())
                 lines << QString::fromStdString(line.text);
         return lines;
     }

@@ -350,9 +350,9 @@ private slots:
         QCOMPARE(pc::test::Entries(memo.parent_path()), QStringList{kEventFileName});
 
         // Loaded afresh, the same save goes in.
-        const ChosenEventSearch again = FindChosenEvent(ReadEventFile(memo).lines(), true, "Мама");
+        const ChosenEventSearch again = FindChosenEvent(ReadEventFile(memo).Lines(), true, "Мама");
         QVERIFY(!RewriteEventFile(memo, ReplaceEventChange("Мама", true, "Мама,8,3,1950,20", again)));
-        QCOMPARE(QtLines(Strings(ReadEventFile(memo).lines())), Replaced(kFile, {{12, "Мама,8,3,1950,20"}}));
+        QCOMPARE(QtLines(Strings(ReadEventFile(memo).Lines())), Replaced(kFile, {{12, "Мама,8,3,1950,20"}}));
     }
 
     void addWithoutHeaderAddsNothing() {

@@ -99,7 +99,7 @@ private slots:
         const QStringList lines = kHead + QStringList{"[moving]", "Троица,Пасха+49,3", "End [moving]"};
         const std::string bytes = *EncodeEventLines(pc::test::StdLines(lines));
         const EventFile file = DecodeEventFile(bytes, LineText::Undecoded);
-        const DatedRecords found = ReadDatedRecords(file.lines(), &file.format());
+        const DatedRecords found = ReadDatedRecords(file.Lines(), &file.Format());
         QCOMPARE(Found(found), QStringList{"3:Троица,Пасха+49,3"});
         QCOMPARE(found.records[0].lead, std::optional<int>(3));
         QCOMPARE(std::string(found.records[0].name), std::string("Троица"));

@@ -118,27 +118,27 @@ private slots:
         QFETCH(QByteArray, written);
         const std::string raw = bytes.toStdString();
         QCOMPARE(DetectTextFormat(raw), format);
-        QCOMPARE(Strings(DecodeEventFile(raw).lines()), StdLines(lines));
+        QCOMPARE(Strings(DecodeEventFile(raw).Lines()), StdLines(lines));
         QCOMPARE(EncodeEventLines(StdLines(lines), format), std::optional<std::string>(written.toStdString()));
 
         Folder f;
         QVERIFY(WriteBytes(f.memo, raw));
         const EventFile read = ReadEventFile(f.memo, LineText::Undecoded, KeepBytes::Yes);
-        QCOMPARE(read.format(), format);
-        QCOMPARE(read.lines().size(), std::size_t(lines.size()));
-        QCOMPARE(Bytes(std::string(read.bytes())), bytes); // kept as read, mark and all
+        QCOMPARE(read.Format(), format);
+        QCOMPARE(read.Lines().size(), std::size_t(lines.size()));
+        QCOMPARE(Bytes(std::string(read.Bytes())), bytes); // kept as read, mark and all
         const EventFile text = ReadEventFile(f.memo);
-        QCOMPARE(text.format(), format);
-        QCOMPARE(Strings(text.lines()), StdLines(lines));
+        QCOMPARE(text.Format(), format);
+        QCOMPARE(Strings(text.Lines()), StdLines(lines));
         // The undecoded lines hold the same ASCII, the BOM left out.
         const EventFile undecoded = ReadEventFile(f.memo, LineText::Undecoded);
-        QCOMPARE(undecoded.lines().size(), text.lines().size());
-        for (std::size_t i = 0; i < text.lines().size(); ++i)
-            if (IsAscii(text.lines()[i])) QCOMPARE(undecoded.lines()[i], text.lines()[i]);
+        QCOMPARE(undecoded.Lines().size(), text.Lines().size());
+        for (std::size_t i = 0; i < text.Lines().size(); ++i)
+            if (IsAscii(text.Lines()[i])) QCOMPARE(undecoded.Lines()[i], text.Lines()[i]);
 
         QVERIFY(!RewriteEventFile(f.memo, LineChange{}));
         QCOMPARE(Bytes(ReadBytes(f.memo)), written);
-        QCOMPARE(Strings(ReadEventFile(f.memo).lines()), StdLines(lines));
+        QCOMPARE(Strings(ReadEventFile(f.memo).Lines()), StdLines(lines));
 
         // A file of two names is written in place. While the change runs,
         // temp.ini is then a copy of the bytes as read, mark and undecodable
@@ -179,16 +179,16 @@ private slots:
 
         // The readers of start-up: the week option and the scan.
         const EventFile text = ReadEventFile(f.memo);
-        QCOMPARE(ReadWeekOption(text.lines()), std::optional<WeekOption>(WeekOption::Full));
+        QCOMPARE(ReadWeekOption(text.Lines()), std::optional<WeekOption>(WeekOption::Full));
         YearGrid grid;
         FillNameTables(grid);
-        const std::vector<ReminderLine> listed = ScanReminders(grid, text.lines(), 2025, Date{2025, 1, 1});
+        const std::vector<ReminderLine> listed = ScanReminders(grid, text.Lines(), 2025, Date{2025, 1, 1});
         QCOMPARE(listed.size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(listed[0].text), "Сегодня: " + name + ".");
 
         // The day information's and the editor's reader.
         std::vector<std::string> names;
-        SectionWalk(ReadEventFile(f.memo).lines(), [&names](const EventRecord &record, bool isPersonal) {
+        SectionWalk(ReadEventFile(f.memo).Lines(), [&names](const EventRecord &record, bool isPersonal) {
             if (!isPersonal) names.push_back(record.Name);
             return true;
         });
@@ -196,7 +196,7 @@ private slots:
 
         // The redraw's reader, on the undecoded bytes.
         const EventFile undecoded = ReadEventFile(f.memo, LineText::Undecoded);
-        QCOMPARE(ReadWeekOption(undecoded.lines()), std::optional<WeekOption>(WeekOption::Full));
+        QCOMPARE(ReadWeekOption(undecoded.Lines()), std::optional<WeekOption>(WeekOption::Full));
         LayOutYear(grid, 2025);
         QVERIFY(FileHighlighter(f.memo)(grid));
         QCOMPARE(grid.days[CellOf(grid, 1, 1)].color, ColorRole::National);
@@ -228,7 +228,7 @@ private slots:
         QVERIFY(before);
         Folder f;
         QVERIFY(WriteBytes(f.memo, *before));
-        QCOMPARE(ReadEventFile(f.memo).format(), format);
+        QCOMPARE(ReadEventFile(f.memo).Format(), format);
 
         QVERIFY(!RewriteEventFile(f.memo, WriterChange(writer)));
         const std::vector<std::string> expected = ApplyLineChange(LineViews(lines), WriterChange(writer));
@@ -239,8 +239,8 @@ private slots:
         if (format.encoding != TextEncoding::Cp1251) QVERIFY(IsValidUtf8(after));
         QCOMPARE(after.find('\r') == std::string::npos, format.lineEnd == LineEnd::Lf);
         const EventFile content = ReadEventFile(f.memo);
-        QCOMPARE(content.format(), format);
-        QCOMPARE(Strings(content.lines()), expected);
+        QCOMPARE(content.Format(), format);
+        QCOMPARE(Strings(content.Lines()), expected);
     }
 };
 

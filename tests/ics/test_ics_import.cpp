@@ -160,7 +160,7 @@ END:VCALENDAR
 std::string Decoded(const std::filesystem::path &path) {
     const EventFile content = ReadEventFile(path);
     std::string text;
-    for (const std::string_view line : content.lines()) text.append(line) += '\n';
+    for (const std::string_view line : content.Lines()) text.append(line) += '\n';
     return text;
 }
 
@@ -169,7 +169,7 @@ QStringList SectionLines(const std::filesystem::path &path, bool isPersonal) {
     const EventFile content = ReadEventFile(path);
     QStringList lines;
     bool inside = false;
-    for (const std::string_view line : content.lines()) {
+    for (const std::string_view line : content.Lines()) {
         if (line == (isPersonal ? "[personal]" : "[national]")) {
             inside = true;
         } else if (inside && line.starts_with("End")) {
@@ -749,13 +749,13 @@ private slots:
         QCOMPARE(result.status, IcsImport::Status::Done);
         QCOMPARE(result.added.size(), std::size_t{1});
         const EventFile content = ReadEventFile(memo);
-        QCOMPARE(content.status(), ReadStatus::Ok);
+        QCOMPARE(content.Status(), ReadStatus::Ok);
         QCOMPARE(SectionLines(memo, true).first(), QStringLiteral("Новое,1,1,2020,"));
         // The default file around it, every line of it kept.
         std::vector<std::string> expected = DefaultEventLines();
         const auto header = std::find(expected.begin(), expected.end(), "[personal]");
         expected.insert(header + 1, "Новое,1,1,2020,");
-        QCOMPARE(std::vector<std::string>(content.lines().begin(), content.lines().end()), expected);
+        QCOMPARE(std::vector<std::string>(content.Lines().begin(), content.Lines().end()), expected);
     }
 
     // Export, import into empty sections, export again: every record the
@@ -803,7 +803,7 @@ private slots:
         QVERIFY(WriteBytes(source, bytes));
         const auto exportOf = [](const std::filesystem::path &path) {
             const EventFile content = ReadEventFile(path);
-            return ExportIcs(content.lines(), IcsStamp{2026, 3, 1, 9, 30, 0}, content.format());
+            return ExportIcs(content.Lines(), IcsStamp{2026, 3, 1, 9, 30, 0}, content.Format());
         };
         const IcsExport first = exportOf(source);
         QVERIFY(first.leftOut.empty());

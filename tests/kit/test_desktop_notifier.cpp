@@ -115,7 +115,7 @@ private slots:
         QVERIFY(service_->serveOn(newConnection()));
         DBusDesktopNotifier notifier(newConnection());
         const QStringList lines{"3 дней до: Дом & сад!", "Сегодня Рождество."};
-        notifier.notify("Напоминание!", lines);
+        notifier.Notify("Напоминание!", lines);
         QTRY_COMPARE(service_->received.size(), 1);
         const NotificationService::Notification n = service_->received.first(); // a copy: the list grows
         QCOMPARE(n.summary, QStringLiteral("Напоминание!"));
@@ -126,7 +126,7 @@ private slots:
         QVERIFY(n.actions.size() == 2 && n.actions.first() == "default");
 
         // Each next one takes the place of the one shown.
-        notifier.notify("Напоминание!", {"a"});
+        notifier.Notify("Напоминание!", {"a"});
         QTRY_COMPARE(service_->received.size(), 2);
         QCOMPARE(service_->received.last().replacesId, n.id);
         QCOMPARE(service_->received.last().body, QStringLiteral("a"));
@@ -136,15 +136,15 @@ private slots:
         QVERIFY(service_->serveOn(newConnection()));
         DBusDesktopNotifier notifier(newConnection());
         // Asked for while the server's answer is awaited: only the last goes out.
-        notifier.notify("Напоминание!", {"x"});
-        notifier.notify("Напоминание!", {"y"});
-        notifier.notify("Напоминание!", {"z"});
+        notifier.Notify("Напоминание!", {"x"});
+        notifier.Notify("Напоминание!", {"y"});
+        notifier.Notify("Напоминание!", {"z"});
         QTRY_COMPARE(service_->received.size(), 1);
         QCOMPARE(service_->received[0].body, QStringLiteral("z"));
         QCOMPARE(service_->received[0].replacesId, 0u);
         // However the answers fall, never a second one beside it.
-        notifier.notify("Напоминание!", {"p"});
-        notifier.notify("Напоминание!", {"q"});
+        notifier.Notify("Напоминание!", {"p"});
+        notifier.Notify("Напоминание!", {"q"});
         QTRY_COMPARE(service_->received.last().body, QStringLiteral("q"));
         QTest::qWait(100);
         QCOMPARE(service_->received.last().body, QStringLiteral("q"));
@@ -156,7 +156,7 @@ private slots:
         QVERIFY(service_->serveOn(newConnection()));
         DBusDesktopNotifier notifier(newConnection());
         QSignalSpy activated(&notifier, &DesktopNotifier::activated);
-        notifier.notify("Напоминание!", {"x"});
+        notifier.Notify("Напоминание!", {"x"});
         QTRY_COMPARE(service_->received.size(), 1);
         const uint id = service_->received.first().id;
         QTest::qWait(50); // the id's answer reaches the notifier
@@ -180,21 +180,21 @@ private slots:
         QVERIFY(service_->serveOn(newConnection()));
         DBusDesktopNotifier notifier(newConnection());
         // Withdrawn before it went out: never shown.
-        notifier.notify("Напоминание!", {"x"});
-        notifier.withdraw();
+        notifier.Notify("Напоминание!", {"x"});
+        notifier.Withdraw();
         QTest::qWait(100);
         QCOMPARE(service_->received.size(), 0);
 
         // Withdrawn while its id is on the way, and once it is known.
         for (int round = 0; round < 2; ++round) {
-            notifier.notify("Напоминание!", {"y"});
+            notifier.Notify("Напоминание!", {"y"});
             QTRY_COMPARE(service_->received.size(), round + 1);
             if (round == 1) QTest::qWait(50);
-            notifier.withdraw();
+            notifier.Withdraw();
             QTRY_COMPARE(service_->closed.size(), round + 1);
             QCOMPARE(service_->closed.last(), service_->received.last().id);
         }
-        notifier.withdraw();
+        notifier.Withdraw();
         QTest::qWait(100);
         QCOMPARE(service_->closed.size(), 2);
     }
@@ -203,15 +203,15 @@ private slots:
         DBusDesktopNotifier notifier(newConnection());
         QElapsedTimer timer;
         timer.start();
-        notifier.notify("Напоминание!", Lines(3));
-        notifier.withdraw();
-        notifier.notify("Напоминание!", Lines(3));
+        notifier.Notify("Напоминание!", Lines(3));
+        notifier.Withdraw();
+        notifier.Notify("Напоминание!", Lines(3));
         QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
 
         // A server that comes later is used from then on, even while the
         // answer that there was none is still on its way.
         QVERIFY(service_->serveOn(newConnection()));
-        notifier.notify("Напоминание!", {"y"});
+        notifier.Notify("Напоминание!", {"y"});
         QTRY_COMPARE(service_->received.size(), 1);
     }
 
@@ -232,8 +232,8 @@ private slots:
             DBusDesktopNotifier notifier;
             QElapsedTimer timer;
             timer.start();
-            notifier.notify("Напоминание!", Lines(3));
-            notifier.notify("Напоминание!", Lines(3));
+            notifier.Notify("Напоминание!", Lines(3));
+            notifier.Notify("Напоминание!", Lines(3));
             QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
         }
         qputenv("DBUS_SESSION_BUS_ADDRESS", oldAddress);

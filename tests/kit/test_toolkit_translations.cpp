@@ -43,7 +43,7 @@ private slots:
             shownButton = box->button(QMessageBox::Ok)->text();
             box->accept();
         });
-        notifier.tell("Текст", "Заголовок", nullptr);
+        notifier.Tell("Текст", "Заголовок", nullptr);
         QVERIFY(ToolkitTranslationsLoaded());
         QCOMPARE(shownButton, QStringLiteral("OK")); // the same word in Russian
 

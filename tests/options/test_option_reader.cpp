@@ -40,8 +40,8 @@ QString Reads(const QStringList &args, std::span<const Option> table) {
     const std::vector<std::string> words = Words(args);
     const std::vector<std::string_view> views = Views(words);
     QStringList reads;
-    for (OptionReader reader(views, table); !reader.done();) {
-        const ReadWord read = reader.read();
+    for (OptionReader reader(views, table); !reader.Done();) {
+        const ReadWord read = reader.Read();
         if (!read.option) {
             reads << "?" + QString::fromStdString(std::string(read.word));
             continue;

@@ -224,9 +224,9 @@ private slots:
         window.findChild<QLineEdit *>("Text1")->setText(QString::number(year));
         window.ShowYear();
 
-        const PrintedYear printed = LayOutPrintedYear(year, window.weekOption(), memo);
+        const PrintedYear printed = LayOutPrintedYear(year, window.CheckedWeekOption(), memo);
         QCOMPARE(printed.option, fullWeeks ? WeekOption::Full : WeekOption::First);
-        const YearGrid &shown = window.grid();
+        const YearGrid &shown = window.Grid();
         for (int k = 0; k < YearGrid::kDayCells; ++k) {
             const DayCell &a = shown.days[k], &b = printed.grid.days[k];
             QCOMPARE(b.text, a.text);

@@ -391,10 +391,10 @@ private slots:
         YearGrid grid = Shown(2024, today);
         YearGrid fromBytes = grid;
 
-        const std::vector<ReminderLine> expected = ScanReminders(grid, decoded.lines(), year, ToDate(today));
+        const std::vector<ReminderLine> expected = ScanReminders(grid, decoded.Lines(), year, ToDate(today));
         EventColours colours;
         const std::vector<ReminderLine> lines =
-            ScanUndecodedReminders(fromBytes, undecoded.lines(), undecoded.format(), year, ToDate(today), colours);
+            ScanUndecodedReminders(fromBytes, undecoded.Lines(), undecoded.Format(), year, ToDate(today), colours);
         QCOMPARE(Texts(lines), Texts(expected));
         for (std::size_t i = 0; i < lines.size(); ++i) {
             QCOMPARE(lines[i].section, expected[i].section);
@@ -406,7 +406,7 @@ private slots:
         FillNameTables(laidOut);
         LayOutYear(laidOut, 2024);
         YearGrid coloured = laidOut;
-        QCOMPARE(colours.apply(laidOut), HighlightEvents(coloured, decoded.lines()));
+        QCOMPARE(colours.Apply(laidOut), HighlightEvents(coloured, decoded.Lines()));
         CompareLayout(laidOut, coloured);
     }
 

@@ -6,7 +6,7 @@
 class FakeClock final : public pc::Clock {
 public:
     explicit FakeClock(QDateTime at) : at_(std::move(at)) {}
-    QDateTime now() const override { return at_; }
+    QDateTime Now() const override { return at_; }
     void set(QDateTime at) { at_ = std::move(at); }
 
 private:

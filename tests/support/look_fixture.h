@@ -39,17 +39,17 @@ struct ThreeWindows {
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
         main->ClockTick();
-        QVERIFY(main->reminderWindow() && main->reminderWindow()->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(main->reminderWindow()));
+        QVERIFY(main->CurrentReminderWindow() && main->CurrentReminderWindow()->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(main->CurrentReminderWindow()));
         main->findChild<QPushButton *>("Database")->click();
-        QVERIFY(main->editorWindow());
-        QVERIFY(QTest::qWaitForWindowExposed(main->editorWindow()));
+        QVERIFY(main->CurrentEditorWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(main->CurrentEditorWindow()));
     }
 
     QWidget *window(const QString &name) const {
         if (name == "Form1") return main.get();
-        if (name == "Reminder") return main->reminderWindow();
-        return main->editorWindow();
+        if (name == "Reminder") return main->CurrentReminderWindow();
+        return main->CurrentEditorWindow();
     }
 
     // A control by its name, or the window itself for an empty name.
@@ -61,18 +61,18 @@ struct ThreeWindows {
         return found;
     }
 
-    pc::YearView *grid() const { return main->yearView(); }
+    pc::YearView *grid() const { return main->View(); }
 
     // The index of the main window's day cell of a day of the year shown.
     int dayCell(int month, int day) const {
         for (int k = pc::YearGrid::kCellsPerMonth * (month - 1); k < pc::YearGrid::kCellsPerMonth * month; ++k)
-            if (grid()->cellText(pc::YearView::Kind::Day, k) == QString::number(day)) return k;
+            if (grid()->CellText(pc::YearView::Kind::Day, k) == QString::number(day)) return k;
         qFatal("no day %d.%d", day, month);
     }
 
     // A grid cell's place in the window's client area.
     QRect cellPlace(pc::YearView::Kind kind, int index) const {
-        const QRect r = grid()->cellRect(kind, index);
+        const QRect r = grid()->CellRect(kind, index);
         return {grid()->mapTo(main.get(), r.topLeft()), r.size()};
     }
 };

@@ -8,7 +8,7 @@
 // Keeps every message, in order, as (title, text), and the window that asked.
 class RecordingNotifier final : public pc::UserNotifier {
 public:
-    void tell(const QString &text, const QString &title, QWidget *asker) override {
+    void Tell(const QString &text, const QString &title, QWidget *asker) override {
         messages << qMakePair(title, text);
         askers << asker;
     }

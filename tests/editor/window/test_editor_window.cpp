@@ -106,7 +106,7 @@ class TestEditorWindow : public QObject {
         main_->show();
         QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
         QTest::mouseClick(main_->findChild<QPushButton *>("Database"), Qt::LeftButton);
-        editor_ = main_->editorWindow();
+        editor_ = main_->CurrentEditorWindow();
         QVERIFY(editor_);
         QTRY_COMPARE(QApplication::activeWindow(), editor_);
     }
@@ -168,11 +168,11 @@ class TestEditorWindow : public QObject {
 
     // The colour of a day of the year shown in the main window.
     QColor dayColour(int month, int day) const {
-        const YearView *grid = main_->yearView();
+        const YearView *grid = main_->View();
         for (int k = YearGrid::kCellsPerMonth * (month - 1); k < YearGrid::kCellsPerMonth * month; ++k)
-            if (grid->isCellShown(YearView::Kind::Day, k) &&
-                grid->cellText(YearView::Kind::Day, k) == QString::number(day))
-                return grid->cellColor(YearView::Kind::Day, k);
+            if (grid->IsCellShown(YearView::Kind::Day, k) &&
+                grid->CellText(YearView::Kind::Day, k) == QString::number(day))
+                return grid->CellColor(YearView::Kind::Day, k);
         return {};
     }
 
@@ -198,16 +198,16 @@ private slots:
 
         editor_->showMinimized();
         QTest::mouseClick(main_->findChild<QPushButton *>("Database"), Qt::LeftButton);
-        QCOMPARE(main_->editorWindow(), editor_);
+        QCOMPARE(main_->CurrentEditorWindow(), editor_);
         QVERIFY(editor_->isVisible());
         QCOMPARE(editor_->ChosenName(), QStringLiteral("Папа"));
         QCOMPARE(fields(), (QStringList{"21", "7", "1975", ""}));
 
         // The close box discards it; the next press opens a fresh one.
         editor_->close();
-        QTRY_VERIFY(!main_->editorWindow());
+        QTRY_VERIFY(!main_->CurrentEditorWindow());
         QTest::mouseClick(main_->findChild<QPushButton *>("Database"), Qt::LeftButton);
-        editor_ = main_->editorWindow();
+        editor_ = main_->CurrentEditorWindow();
         QVERIFY(editor_);
         QVERIFY(editor_->ChosenName().isEmpty());
         QCOMPARE(fields(), (QStringList{"", "", "", ""}));
@@ -447,7 +447,7 @@ private slots:
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QTest::mouseClick(main.findChild<QPushButton *>("Database"), Qt::LeftButton);
-        editor_ = main.editorWindow();
+        editor_ = main.CurrentEditorWindow();
         QVERIFY(editor_);
         editor_->move(main.geometry().topLeft() + QPoint(300, 200));
         QTRY_COMPARE(QApplication::activeWindow(), editor_);
@@ -621,11 +621,11 @@ private slots:
         second.StartUp();
         second.show();
         QTest::mouseClick(second.findChild<QPushButton *>("Database"), Qt::LeftButton);
-        QVERIFY(second.editorWindow());
+        QVERIFY(second.CurrentEditorWindow());
 
         fill("Дед", "10", "3", "1940", "");
         click("AddNew");
-        editor_ = second.editorWindow();
+        editor_ = second.CurrentEditorWindow();
         // Its list was read before the first one's add, and still takes its own.
         QCOMPARE(listed(), (QStringList{"Мама", "Папа", "Рождество"}));
         fill("Бабушка", "5", "9", "1945", "7");
@@ -674,10 +674,10 @@ private slots:
         openWritten();
 
         QCOMPARE(dayColour(3, 8), QColor(255, 0, 0));
-        YearView *grid = main_->yearView();
+        YearView *grid = main_->View();
         for (int k = YearGrid::kCellsPerMonth * 2; k < YearGrid::kCellsPerMonth * 3; ++k)
-            if (grid->isCellShown(YearView::Kind::Day, k) && grid->cellText(YearView::Kind::Day, k) == "8")
-                QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(YearView::Kind::Day, k).center());
+            if (grid->IsCellShown(YearView::Kind::Day, k) && grid->CellText(YearView::Kind::Day, k) == "8")
+                QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(YearView::Kind::Day, k).center());
         QCOMPARE(notifier_.messages, (Messages{{"Праздник!", "Женский день"}}));
         notifier_.messages.clear();
         notifier_.askers.clear();

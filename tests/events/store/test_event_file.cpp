@@ -116,11 +116,11 @@ private slots:
         for (const QString &line : lines) QVERIFY2(!line.startsWith('\''), qPrintable(line));
 
         const EventFile content = ReadEventFile(memo);
-        QCOMPARE(content.status(), ReadStatus::Ok);
-        QCOMPARE(Strings(content.lines()), DefaultEventLines());
-        QCOMPARE(ReadWeekOption(content.lines()), std::optional<WeekOption>(WeekOption::First));
+        QCOMPARE(content.Status(), ReadStatus::Ok);
+        QCOMPARE(Strings(content.Lines()), DefaultEventLines());
+        QCOMPARE(ReadWeekOption(content.Lines()), std::optional<WeekOption>(WeekOption::First));
         WalkEnd end{};
-        const QStringList seen = Walked(Strings(content.lines()), end);
+        const QStringList seen = Walked(Strings(content.Lines()), end);
         QCOMPARE(end, WalkEnd::Complete);
         QCOMPARE(seen.size(), 11);
         QCOMPARE(seen.first(), QString("N:Новый Год|1|1||7"));
@@ -210,7 +210,7 @@ private slots:
         // Status, FileExists and lines packed into one small number.
         const auto read = [&] {
             const EventFile content = ReadEventFile(memo);
-            return int(content.status()) * 4 + FileExists(memo) * 2 + (Strings(content.lines()) == expected);
+            return int(content.Status()) * 4 + FileExists(memo) * 2 + (Strings(content.Lines()) == expected);
         };
         const int outcome = entry == Entry::UnreadableFile ? WithoutPrivileges(dir.path().toStdString(), read) : read();
         ::alarm(0);
@@ -225,9 +225,9 @@ private slots:
         const fs::path memo = fs::path(dir.path().toStdString()) / kEventFileName;
         WriteBytes(memo, "");
         fs::resize_file(memo, kMaxEventFileBytes + 1); // sparse: nothing is really written
-        QCOMPARE(ReadEventFile(memo).status(), ReadStatus::TooLarge);
+        QCOMPARE(ReadEventFile(memo).Status(), ReadStatus::TooLarge);
         fs::resize_file(memo, kMaxEventFileBytes);
-        QCOMPARE(ReadEventFile(memo).status(), ReadStatus::Ok);
+        QCOMPARE(ReadEventFile(memo).Status(), ReadStatus::Ok);
     }
 
     void readDecodesCp1251() {
@@ -235,8 +235,8 @@ private slots:
         const fs::path memo = fs::path(dir.path().toStdString()) / kEventFileName;
         WriteBytes(memo, "[national]\r\n\xCD\xEE\xE2\xFB\xE9 \xC3\xEE\xE4,1,1,7\r\nEnd [national]");
         const EventFile content = ReadEventFile(memo);
-        QCOMPARE(content.status(), ReadStatus::Ok);
-        QCOMPARE(Strings(content.lines()),
+        QCOMPARE(content.Status(), ReadStatus::Ok);
+        QCOMPARE(Strings(content.Lines()),
                  (std::vector<std::string>{"[national]", "Новый Год,1,1,7", "End [national]"}));
     }
 
@@ -259,8 +259,8 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(QStringList, lines);
         // The same lines decoded or not, whatever the line ends.
-        QCOMPARE(QtLines(DecodeEventFile(text.toStdString()).lines()), lines);
-        QCOMPARE(QtLines(DecodeEventFile(text.toStdString(), LineText::Undecoded).lines()), lines);
+        QCOMPARE(QtLines(DecodeEventFile(text.toStdString()).Lines()), lines);
+        QCOMPARE(QtLines(DecodeEventFile(text.toStdString(), LineText::Undecoded).Lines()), lines);
     }
 
     // The line bound holds to the line, wherever the line ends fall among
@@ -294,11 +294,11 @@ private slots:
                 if (lines > kMaxEventFileLines) break;
             }
         }
-        QCOMPARE(DecodeEventFile(text, LineText::Undecoded).status(), ReadStatus::TooManyLines);
+        QCOMPARE(DecodeEventFile(text, LineText::Undecoded).Status(), ReadStatus::TooManyLines);
         text.pop_back();
         const EventFile within = DecodeEventFile(text, LineText::Undecoded);
-        QCOMPARE(within.status(), ReadStatus::Ok);
-        QCOMPARE(within.lines().size(), linesBefore);
+        QCOMPARE(within.Status(), ReadStatus::Ok);
+        QCOMPARE(within.Lines().size(), linesBefore);
     }
 
     // One row of cases a line, as the table reads.
@@ -391,7 +391,7 @@ private slots:
                 bytes += pick;
         }
         const EventFile file = DecodeEventFile(bytes);
-        const std::vector<std::string_view> &lines = file.lines();
+        const std::vector<std::string_view> &lines = file.Lines();
         QVERIFY(lines.size() > 1000);
         std::size_t records = 0;
         const WalkEnd end = SectionWalk(lines, [&records](const EventRecord &, bool) { return ++records, true; });

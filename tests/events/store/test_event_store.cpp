@@ -28,25 +28,25 @@ private slots:
         QFETCH(QByteArray, line);
         QTemporaryDir dir;
         const EventStore store(fs::path(dir.path().toStdString()) / kEventFileName);
-        QVERIFY(WriteBytes(store.path(), "[National]\r\n1.1 \xcd\xee\xe2\xfb\xe9 \xe3\xee\xe4\r\nEnd\r\n"));
+        QVERIFY(WriteBytes(store.Path(), "[National]\r\n1.1 \xcd\xee\xe2\xfb\xe9 \xe3\xee\xe4\r\nEnd\r\n"));
         const EventFile read = need == 0 ? store.ReadTexts() : need == 1 ? store.ReadFields() : store.ReadFindings();
-        QCOMPARE(read.status(), ReadStatus::Ok);
+        QCOMPARE(read.Status(), ReadStatus::Ok);
         if (line.isEmpty()) {
-            QVERIFY(read.lines().empty());
+            QVERIFY(read.Lines().empty());
         } else {
-            QCOMPARE(read.lines().size(), std::size_t(3));
-            QCOMPARE(QByteArray(read.lines()[1].data(), qsizetype(read.lines()[1].size())), line);
+            QCOMPARE(read.Lines().size(), std::size_t(3));
+            QCOMPARE(QByteArray(read.Lines()[1].data(), qsizetype(read.Lines()[1].size())), line);
         }
     }
 
     // A window without --file works on memo.ini where it was started; a
     // named file is the one for a window and a command alike.
     void aNamedFileIsTheOneWorkedOn() {
-        QCOMPARE(EventStore::ForWindow(std::nullopt).path(), fs::path(kEventFileName));
-        QCOMPARE(EventStore::ForWindow(std::string("other.ini")).path(), fs::path("other.ini"));
+        QCOMPARE(EventStore::ForWindow(std::nullopt).Path(), fs::path(kEventFileName));
+        QCOMPARE(EventStore::ForWindow(std::string("other.ini")).Path(), fs::path("other.ini"));
         const std::optional<EventStore> command = EventStore::ForCommand(std::string("/x/other.ini"));
         QVERIFY(command);
-        QCOMPARE(command->path(), fs::path("/x/other.ini"));
+        QCOMPARE(command->Path(), fs::path("/x/other.ini"));
     }
 
     // Nothing is written over what stands in the default file's place.
@@ -54,10 +54,10 @@ private slots:
         QTemporaryDir dir;
         const EventStore store(fs::path(dir.path().toStdString()) / kEventFileName);
         QCOMPARE(store.EnsureDefault(), EnsureResult::Created);
-        QCOMPARE(store.ReadTexts().status(), ReadStatus::Ok);
-        QVERIFY(WriteBytes(store.path(), "[National]\r\nEnd\r\n"));
+        QCOMPARE(store.ReadTexts().Status(), ReadStatus::Ok);
+        QVERIFY(WriteBytes(store.Path(), "[National]\r\nEnd\r\n"));
         QCOMPARE(store.EnsureDefault(), EnsureResult::Existed);
-        QCOMPARE(store.ReadTexts().lines().size(), std::size_t(2));
+        QCOMPARE(store.ReadTexts().Lines().size(), std::size_t(2));
     }
 };
 

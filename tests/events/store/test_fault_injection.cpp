@@ -251,9 +251,9 @@ private slots:
                     // writing; the next start then makes the file so.
                     const std::string left = ReadBytes(f.memo);
                     const EventFile read = ReadEventFile(f.memo, LineText::Undecoded, KeepBytes::Yes);
-                    QCOMPARE(read.status(), ReadStatus::Ok);
+                    QCOMPARE(read.Status(), ReadStatus::Ok);
                     QVERIFY2(ReadBytes(f.memo) == left, qPrintable("the read wrote: " + where));
-                    const std::string seen(read.bytes());
+                    const std::string seen(read.Bytes());
                     QCOMPARE(EnsureEventFile(f.memo), EnsureResult::Existed);
                     const std::string now = ReadBytes(f.memo);
                     cutThenRolledBack += left != old && now == old;

@@ -117,7 +117,7 @@ private:
         switch (hold) {
         case Hold::Lock: {
             const FolderLock lock(ResolveEventFile(path).folder, LockKind::Exclusive);
-            if (!lock.held()) return 3;
+            if (!lock.Held()) return 3;
             gate_.Stop();
             return 0;
         }
@@ -138,7 +138,7 @@ private:
         case Hold::ReaderReading: {
             StoppingOps ops(gate_, false);
             const ScopedFileOps scoped(ops);
-            return ReadEventFile(path).status() == ReadStatus::Ok ? 0 : 3;
+            return ReadEventFile(path).Status() == ReadStatus::Ok ? 0 : 3;
         }
         }
         return 4;
@@ -189,7 +189,7 @@ std::string TimedRewrite(const fs::path &path, const LineChange &change) {
 // Whether another program could take the folder's lock at once.
 bool FreeForOthers(const fs::path &folder) {
     return pc::test::RunInChild([&] {
-               return FolderLock(folder, LockKind::Exclusive, 0).held() ? "free" : "held";
+               return FolderLock(folder, LockKind::Exclusive, 0).Held() ? "free" : "held";
            }).report == "free";
 }
 
@@ -275,9 +275,9 @@ void TestFileLock::othersWaitThenFail() {
         QElapsedTimer timer;
         timer.start();
         const EventFile read = ReadEventFile(path, LineText::Undecoded, KeepBytes::Yes);
-        if (read.status() != ReadStatus::Ok)
-            return std::to_string(timer.elapsed()) + " refused " + std::to_string(read.error());
-        return std::to_string(timer.elapsed()) + (read.bytes() == f.bytes ? " same" : " other");
+        if (read.Status() != ReadStatus::Ok)
+            return std::to_string(timer.elapsed()) + " refused " + std::to_string(read.Error());
+        return std::to_string(timer.elapsed()) + (read.Bytes() == f.bytes ? " same" : " other");
     });
     const QStringList reports = RunTogether(calls);
     QCOMPARE(reports.size(), qsizetype(calls.size()));
@@ -321,7 +321,7 @@ void TestFileLock::readThenRewriteWaitOnce() {
                                    const LockWaitScope wait;
                                    QElapsedTimer timer;
                                    timer.start();
-                                   const bool read = ReadEventFile(f.memo).status() == ReadStatus::Ok;
+                                   const bool read = ReadEventFile(f.memo).Status() == ReadStatus::Ok;
                                    const std::string rewrite =
                                        TimedRewrite(f.memo, pc::test::WriterChange(Writer::EditorAdd));
                                    return std::to_string(timer.elapsed()) + (read ? " read " : " unread ") + rewrite;
@@ -361,7 +361,7 @@ void TestFileLock::killedHolderLeavesNoLock() {
     const std::optional<FileError> error = RewriteEventFile(f.memo, pc::test::WriterChange(Writer::EditorAdd));
     QVERIFY2(!error, error ? error->operation.c_str() : "");
     QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
-    QCOMPARE(Strings(ReadEventFile(f.memo).lines()),
+    QCOMPARE(Strings(ReadEventFile(f.memo).Lines()),
              ApplyLineChange(LineViews(pc::test::WriterFixture()), pc::test::WriterChange(Writer::EditorAdd)));
     QVERIFY(!Entries(f.real).contains(kTempFileName));
     QVERIFY(FreeForOthers(f.real));
@@ -395,7 +395,7 @@ void TestFileLock::ownLockNests() {
         if (inner == Inner::Ensure)
             innerOk = EnsureEventFile(innerPath) == EnsureResult::Existed;
         else
-            innerOk = ReadEventFile(innerPath).lines() == lines;
+            innerOk = ReadEventFile(innerPath).Lines() == lines;
         return true;
     };
     QElapsedTimer timer;
@@ -404,7 +404,7 @@ void TestFileLock::ownLockNests() {
     QVERIFY2(!error, error ? error->operation.c_str() : "");
     QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(innerOk);
-    QCOMPARE(Strings(ReadEventFile(f.memo).lines()),
+    QCOMPARE(Strings(ReadEventFile(f.memo).Lines()),
              ApplyLineChange(LineViews(pc::test::WriterFixture()), WeekOptionChange(WeekOption::Full)));
     QVERIFY(FreeForOthers(f.real));
 }
@@ -418,7 +418,7 @@ void TestFileLock::writerUnderOwnReadLock() {
     timer.start();
     {
         const FolderLock shared(f.real, LockKind::Shared);
-        QVERIFY(shared.held());
+        QVERIFY(shared.Held());
         const std::optional<FileError> error = RewriteEventFile(f.link, WeekOptionChange(WeekOption::Full));
         QVERIFY(error);
         QCOMPARE(error->code, EDEADLK);

@@ -241,27 +241,27 @@ std::string Exercise(const fs::path &root, Hostile kind, ReadStatus status, Rewr
 
     // The readers of start-up, the grid and the reminder scan.
     const EventFile content = ReadEventFile(memo);
-    if (content.status() != status) return "read status " + std::to_string(int(content.status()));
-    if (status != ReadStatus::Ok && !content.lines().empty()) return "lines from a file not read";
-    (void)ReadWeekOption(content.lines());
+    if (content.Status() != status) return "read status " + std::to_string(int(content.Status()));
+    if (status != ReadStatus::Ok && !content.Lines().empty()) return "lines from a file not read";
+    (void)ReadWeekOption(content.Lines());
     std::size_t records = 0;
-    (void)SectionWalk(content.lines(), [&records](const EventRecord &, bool) { return ++records, true; });
+    (void)SectionWalk(content.Lines(), [&records](const EventRecord &, bool) { return ++records, true; });
     YearGrid grid;
     FillNameTables(grid);
     LayOutYear(grid, 2025);
-    (void)HighlightEvents(grid, content.lines());
-    (void)ScanReminders(grid, content.lines(), 2025, Date{2025, 1, 1});
+    (void)HighlightEvents(grid, content.Lines());
+    (void)ScanReminders(grid, content.Lines(), 2025, Date{2025, 1, 1});
     {
         // The redraw's reader, lines as views into one buffer, sees the same.
         const EventFile text = ReadEventFile(memo);
-        if (text.status() != status) return "view read status " + std::to_string(int(text.status()));
-        if (!std::equal(text.lines().begin(), text.lines().end(), content.lines().begin(), content.lines().end()))
+        if (text.Status() != status) return "view read status " + std::to_string(int(text.Status()));
+        if (!std::equal(text.Lines().begin(), text.Lines().end(), content.Lines().begin(), content.Lines().end()))
             return "view read lines differ";
         YearGrid fromBytes = grid;
-        const bool coloured = HighlightEvents(grid, text.lines());
+        const bool coloured = HighlightEvents(grid, text.Lines());
         const EventFile bytes = ReadEventFile(memo, LineText::Undecoded);
-        if (bytes.status() != status || bytes.lines().size() != text.lines().size()) return "undecoded read differs";
-        if (HighlightEvents(fromBytes, bytes.lines()) != coloured) return "colouring from the bytes differs";
+        if (bytes.Status() != status || bytes.Lines().size() != text.Lines().size()) return "undecoded read differs";
+        if (HighlightEvents(fromBytes, bytes.Lines()) != coloured) return "colouring from the bytes differs";
         for (int k = 0; k < YearGrid::kDayCells; ++k)
             if (fromBytes.days[k].color != grid.days[k].color) return "colouring from the bytes differs";
     }
@@ -288,7 +288,7 @@ std::string Exercise(const fs::path &root, Hostile kind, ReadStatus status, Rewr
         const LineChange change = pass == 0 ? identity : WeekOptionChange(WeekOption::First);
         // A change of its own: a change keeps state while it runs.
         const std::vector<std::string> expected =
-            ApplyLineChange(old.lines(), pass == 0 ? identity : WeekOptionChange(WeekOption::First));
+            ApplyLineChange(old.Lines(), pass == 0 ? identity : WeekOptionChange(WeekOption::First));
         const std::optional<FileError> error = RewriteEventFile(memo, change);
         const std::string which = pass == 0 ? "unchanged" : "week option";
         const bool succeeds = rewrite == Rewrite::Succeeds || (rewrite == Rewrite::OnlyUnchanged && pass == 0);
@@ -297,13 +297,13 @@ std::string Exercise(const fs::path &root, Hostile kind, ReadStatus status, Rewr
             if (Take(memo) != was) return which + " rewrite failed and changed memo.ini";
         } else {
             if (!succeeds) return which + " rewrite went through";
-            if (old.status() != ReadStatus::Ok) return which + " rewrite of a file not read";
+            if (old.Status() != ReadStatus::Ok) return which + " rewrite of a file not read";
             const EventFile now = ReadEventFile(memo);
-            if (Strings(now.lines()) != expected) return which + " rewrite lost or changed lines";
+            if (Strings(now.Lines()) != expected) return which + " rewrite lost or changed lines";
             // In the file's own format: a file with LF only keeps it.
-            if (ReadBytes(memo) != *EncodeEventLines(expected, old.format()))
+            if (ReadBytes(memo) != *EncodeEventLines(expected, old.Format()))
                 return which + " rewrite wrote other bytes";
-            if (now.format() != old.format()) return which + " rewrite changed the file's format";
+            if (now.Format() != old.Format()) return which + " rewrite changed the file's format";
             if (kind == Hostile::LoneLf && ReadBytes(memo).find('\r') != std::string::npos)
                 return which + " rewrite gave LF line ends a CR";
         }

@@ -104,7 +104,7 @@ private slots:
                               {}};
         QVERIFY(!RewriteEventFile(f.memo, keep));
         QCOMPARE(QByteArray::fromStdString(ReadBytes(f.memo)), after);
-        QCOMPARE(given, Strings(DecodeEventFile(DecodeCp1251(before.toStdString())).lines()));
+        QCOMPARE(given, Strings(DecodeEventFile(DecodeCp1251(before.toStdString())).Lines()));
         QVERIFY(!RewriteEventFile(f.memo, LineChange{})); // no change at all: the same
         QCOMPARE(QByteArray::fromStdString(ReadBytes(f.memo)), after);
         QCOMPARE(f.entries(), QStringList{kEventFileName});
@@ -147,7 +147,7 @@ private slots:
         if (!tail.empty())
             change.atEnd = [tail](std::vector<std::string> &out) { out.insert(out.end(), tail.begin(), tail.end()); };
         QVERIFY(!RewriteEventFile(f.memo, change));
-        QCOMPARE(Strings(ReadEventFile(f.memo).lines()), StdLines(expected));
+        QCOMPARE(Strings(ReadEventFile(f.memo).Lines()), StdLines(expected));
         QCOMPARE(ReadBytes(f.memo), Encoded(expected));
         QCOMPARE(f.entries(), QStringList{kEventFileName});
     }
@@ -232,8 +232,8 @@ private slots:
         QVERIFY(!RewriteEventFile(f.memo, Replacing("B,2,2", {"B,2,2,5"})));
         QVERIFY(fs::is_symlink(f.memo));
         QCOMPARE(fs::read_symlink(f.memo), fs::path("data/real.ini"));
-        QCOMPARE(Strings(ReadEventFile(real).lines()).back(), std::string("End [national]"));
-        QCOMPARE(Strings(ReadEventFile(real).lines())[5], std::string("B,2,2,5"));
+        QCOMPARE(Strings(ReadEventFile(real).Lines()).back(), std::string("End [national]"));
+        QCOMPARE(Strings(ReadEventFile(real).Lines())[5], std::string("B,2,2,5"));
         QCOMPARE(f.entries(), (QStringList{"data", kEventFileName}));
         QCOMPARE(Entries(f.root / "data"), QStringList{"real.ini"});
     }
@@ -297,7 +297,7 @@ private slots:
         QCOMPARE(ReadBytes(victim), std::string("precious"));
         QVERIFY(!fs::exists(f.root / "nowhere.txt"));
         QCOMPARE(f.entries(), (QStringList{kEventFileName, "victim.txt"}));
-        QCOMPARE(Strings(ReadEventFile(f.memo).lines())[5], std::string("B,2,3"));
+        QCOMPARE(Strings(ReadEventFile(f.memo).Lines())[5], std::string("B,2,3"));
     }
 
     // What cut rewrites left (new-content siblings, a stale temp.ini) goes at
@@ -356,7 +356,7 @@ private slots:
         QCOMPARE(::lchown(memo.c_str(), linkOwner, linkOwner), 0);
 
         const EventFile read = ReadEventFile(memo, LineText::Undecoded, KeepBytes::Yes);
-        QCOMPARE(read.status(), followed ? ReadStatus::Ok : ReadStatus::UntrustedLink);
+        QCOMPARE(read.Status(), followed ? ReadStatus::Ok : ReadStatus::UntrustedLink);
         const std::optional<FileError> error = RewriteEventFile(memo, pc::WeekOptionChange(WeekOption::Full));
         QCOMPARE(bool(error), !followed);
         if (error) QCOMPARE(error->code, kUntrustedLink);

@@ -200,9 +200,9 @@ private slots:
         const QStringList entries = Entries(root);
 
         const EventFile read = ReadEventFile(memo, LineText::Undecoded, KeepBytes::Yes);
-        QCOMPARE(read.status(), ReadStatus::Ok);
-        QCOMPARE(QByteArray::fromStdString(std::string(read.bytes())), after);
-        QCOMPARE(read.journal(), left            ? JournalFinding::Left
+        QCOMPARE(read.Status(), ReadStatus::Ok);
+        QCOMPARE(QByteArray::fromStdString(std::string(read.Bytes())), after);
+        QCOMPARE(read.Journal(), left            ? JournalFinding::Left
                                  : after == file ? JournalFinding::None
                                                  : JournalFinding::RolledBack);
         QCOMPARE(QByteArray::fromStdString(ReadBytes(memo)), file);
@@ -242,7 +242,7 @@ private slots:
         const bool legacy = copyName == kTempFileName;
 
         // memo.ini's read, start and rewrite.
-        QCOMPARE(ReadEventFile(memo).journal(), JournalFinding::None);
+        QCOMPARE(ReadEventFile(memo).Journal(), JournalFinding::None);
         QCOMPARE(EnsureEventFile(memo), EnsureResult::Existed);
         const std::optional<FileError> error = RewriteEventFile(memo, ReplaceFirstLine("[national]"));
         if (legacy) {
@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(ReadBytes(other), CutForward(1500));
 
         // other.ini's start rolls it back from its copy.
-        QCOMPARE(std::string(ReadEventFile(other, LineText::Undecoded, KeepBytes::Yes).bytes()), kOld);
+        QCOMPARE(std::string(ReadEventFile(other, LineText::Undecoded, KeepBytes::Yes).Bytes()), kOld);
         QCOMPARE(EnsureEventFile(other), EnsureResult::Existed);
         QCOMPARE(ReadBytes(other), kOld);
         QCOMPARE(Entries(root), (QStringList{kEventFileName, "other.ini"}));
@@ -280,8 +280,8 @@ private slots:
 
         const fs::path memo = copied / kEventFileName;
         const EventFile read = ReadEventFile(memo, LineText::Undecoded, KeepBytes::Yes);
-        QCOMPARE(read.journal(), JournalFinding::Left);
-        QCOMPARE(std::string(read.bytes()), copiedFile);
+        QCOMPARE(read.Journal(), JournalFinding::Left);
+        QCOMPARE(std::string(read.Bytes()), copiedFile);
         QCOMPARE(EnsureEventFile(memo), EnsureResult::Existed);
         QCOMPARE(Entries(copied), entries);
         // A writer writes the copy as it stands, with its own temp.ini.
@@ -347,7 +347,7 @@ private slots:
         // The victim's programs: a command that only reads, the window's start, a writer.
         const int ran = RunAs(victim, [&] {
             const EventFile read = ReadEventFile(memo, LineText::Undecoded, KeepBytes::Yes);
-            if (read.bytes() != mine || read.journal() != JournalFinding::Left) return 1;
+            if (read.Bytes() != mine || read.Journal() != JournalFinding::Left) return 1;
             if (EnsureEventFile(memo) != EnsureResult::Existed) return 2;
             const std::optional<FileError> error = RewriteEventFile(memo, ReplaceFirstLine("[national]"));
             // Another user's temp.ini in a sticky folder cannot be replaced but by root.

@@ -61,7 +61,7 @@ private slots:
         }
 
         StartUpRead ahead = ReadAndScanAhead(memo, today, WeekOption::First).get();
-        QCOMPARE(ahead.file.status(), status);
+        QCOMPARE(ahead.file.Status(), status);
         // A small file's scan is left to the start-up, which makes it as soon.
         QCOMPARE(bool(ahead.scan), events > 3);
         if (!ahead.scan) return;
@@ -69,10 +69,10 @@ private slots:
         const EventFile decoded = ReadEventFile(memo);
         YearGrid grid;
         FillNameTables(grid);
-        RedrawYear(grid, "2025", ReadWeekOption(decoded.lines()).value_or(WeekOption::First), today, {});
+        RedrawYear(grid, "2025", ReadWeekOption(decoded.Lines()).value_or(WeekOption::First), today, {});
         QVERIFY(ahead.scan->before == grid);
         QCOMPARE(ahead.scan->year, 2025);
-        const std::vector<ReminderLine> lines = ScanReminders(grid, decoded.lines(), 2025, today);
+        const std::vector<ReminderLine> lines = ScanReminders(grid, decoded.Lines(), 2025, today);
         QVERIFY(!lines.empty());
         QCOMPARE(Texts(ahead.scan->lines), Texts(lines));
         QVERIFY(ahead.scan->after == grid);

@@ -194,10 +194,10 @@ public:
         for (pollfd stop{stop_[0], POLLIN, 0}; ::poll(&stop, 1, 0) == 0;) {
             const EventFile read = ReadEventFile(memo);
             ++reads;
-            if (read.status() != ReadStatus::Ok)
+            if (read.Status() != ReadStatus::Ok)
                 ++failed;
             else
-                torn += !WholeContent(pc::test::Strings(read.lines()), original);
+                torn += !WholeContent(pc::test::Strings(read.Lines()), original);
         }
         const std::string report = std::to_string(reads) + " " + std::to_string(torn) + " " + std::to_string(failed);
         [[maybe_unused]] const ssize_t n = ::write(report_[1], report.data(), report.size());
@@ -317,8 +317,8 @@ void TestTwoWriters::race() {
     }
 
     const EventFile read = ReadEventFile(memo);
-    QCOMPARE(read.status(), ReadStatus::Ok);
-    const std::vector<std::string> lines = pc::test::Strings(read.lines());
+    QCOMPARE(read.Status(), ReadStatus::Ok);
+    const std::vector<std::string> lines = pc::test::Strings(read.Lines());
     const std::vector<char> sections = SectionsOf(lines);
     std::map<std::string, std::vector<char>> found; // each line of the file, with the sections it stands in
     for (std::size_t i = 0; i < lines.size(); ++i) found[lines[i]].push_back(sections[i]);

@@ -488,17 +488,17 @@ private slots:
                 const EventFile there = ReadEventFile(other, LineText::Undecoded, KeepBytes::Yes);
                 const bool whole = left == a_ || left == b;
                 refusedElsewhere += !whole;
-                QVERIFY2(whole ? there.status() == ReadStatus::Ok && there.bytes() == left
-                               : there.status() == ReadStatus::Unreadable && there.error() == kCutElsewhere,
-                         qPrintable(where + ": read through the other name as " + QString::number(int(there.status())) +
-                                    " " + QString::number(there.error())));
+                QVERIFY2(whole ? there.Status() == ReadStatus::Ok && there.Bytes() == left
+                               : there.Status() == ReadStatus::Unreadable && there.Error() == kCutElsewhere,
+                         qPrintable(where + ": read through the other name as " + QString::number(int(there.Status())) +
+                                    " " + QString::number(there.Error())));
             }
             const EventFile read = ReadEventFile(f.memo, LineText::Undecoded, KeepBytes::Yes);
-            QCOMPARE(read.status(), ReadStatus::Ok);
+            QCOMPARE(read.Status(), ReadStatus::Ok);
             QVERIFY2(ReadBytes(f.memo) == left, qPrintable(where + ": the read wrote"));
             QCOMPARE(EnsureEventFile(f.memo), EnsureResult::Existed);
             const std::string now = ReadBytes(f.memo);
-            QVERIFY2(now == read.bytes(), qPrintable(where + ": the start left other than the read gave"));
+            QVERIFY2(now == read.Bytes(), qPrintable(where + ": the start left other than the read gave"));
             QVERIFY2(now == a_ || now == b, qPrintable(where + ": memo.ini torn"));
             QVERIFY2(ReadBytes(other) == now, qPrintable(where + ": the other name differs"));
             if (started == done)

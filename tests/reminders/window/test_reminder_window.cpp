@@ -81,7 +81,7 @@ private slots:
         MainWindow window(clock_, notifier_, dir_.filePath("memo.ini").toStdString());
         window.StartUp();
         window.show();
-        ReminderWindow *reminder = window.reminderWindow();
+        ReminderWindow *reminder = window.CurrentReminderWindow();
         QVERIFY(reminder);
         QVERIFY(!reminder->isVisible());
 
@@ -120,7 +120,7 @@ private slots:
         // The next day's restart scans again and pops the window up at the tick after it.
         clock_.set(QDateTime(QDate(2025, 1, 2), QTime(0, 0, 1)));
         window.ClockTick();
-        QCOMPARE(window.reminderWindow(), reminder);
+        QCOMPARE(window.CurrentReminderWindow(), reminder);
         QVERIFY(!reminder->isVisible());
         QCOMPARE(reminder->Lines().size(), size_t(1));
         QCOMPARE(reminder->Lines()[0].text, std::string("5 дней до: Рождество."));
@@ -138,13 +138,13 @@ private slots:
         window.StartUp();
         window.ClockTick();
         window.ClockTick();
-        QVERIFY(!window.reminderWindow());
+        QVERIFY(!window.CurrentReminderWindow());
         clock_.set(QDateTime(QDate(2025, 12, 26), QTime(0, 0, 1)));
         window.ClockTick(); // restart: New Year is 6 days away, within its lead of 7
-        QVERIFY(window.reminderWindow());
-        QVERIFY(!window.reminderWindow()->isVisible());
+        QVERIFY(window.CurrentReminderWindow());
+        QVERIFY(!window.CurrentReminderWindow()->isVisible());
         window.ClockTick();
-        QVERIFY(window.reminderWindow()->isVisible());
+        QVERIFY(window.CurrentReminderWindow()->isVisible());
     }
 
     // A row shows the start of a very long line, the whole of it kept for the save.
@@ -196,12 +196,12 @@ private slots:
         MainWindow window(clock_, notifier_, dir_.filePath("memo.ini").toStdString());
         window.StartUp();
         window.ClockTick();
-        window.reminderWindow()->close();
-        QTRY_VERIFY(!window.reminderWindow());
+        window.CurrentReminderWindow()->close();
+        QTRY_VERIFY(!window.CurrentReminderWindow());
         clock_.set(QDateTime(QDate(2025, 1, 2), QTime(0, 0, 1)));
         window.ClockTick(); // the restart's scan makes it anew, unselected
-        QVERIFY(window.reminderWindow());
-        QVERIFY(!window.reminderWindow()->LineClickedSinceCleared());
+        QVERIFY(window.CurrentReminderWindow());
+        QVERIFY(!window.CurrentReminderWindow()->LineClickedSinceCleared());
     }
 
     // Another program changed or removed a listed event after the scan: the
@@ -221,7 +221,7 @@ private slots:
         MainWindow window(clock_, notifier_, dir_.filePath("memo.ini").toStdString());
         window.StartUp();
         window.ClockTick();
-        ReminderWindow *reminder = window.reminderWindow();
+        ReminderWindow *reminder = window.CurrentReminderWindow();
         QCOMPARE(reminder->Lines().size(), std::size_t(2));
         auto *list = reminder->findChild<QListView *>("List1");
         list->setCurrentIndex(list->model()->index(1, 0));
@@ -257,7 +257,7 @@ private slots:
         MainWindow window(clock_, notifier_, dir_.filePath("memo.ini").toStdString());
         window.StartUp();
         window.ClockTick();
-        ReminderWindow *reminder = window.reminderWindow();
+        ReminderWindow *reminder = window.CurrentReminderWindow();
         QCOMPARE(reminder->Lines().size(), std::size_t(3));
         QCOMPARE(reminder->Lines()[2].text, std::string("6 дней до: Иван!"));
         auto *list = reminder->findChild<QListView *>("List1");
@@ -271,7 +271,7 @@ private slots:
 
         if (!between.isEmpty()) {
             window.ShowEditor();
-            EditorWindow *editor = window.editorWindow();
+            EditorWindow *editor = window.CurrentEditorWindow();
             editor->findChild<QRadioButton *>("National")->click();
             if (between == "add") {
                 editor->findChild<QComboBox *>("Combo1")->setEditText(QStringLiteral("Крещение"));
@@ -319,7 +319,7 @@ private slots:
         QVERIFY(QDir(dir_.path()).mkdir("temp.ini"));
         const std::string before = memo();
         notifier_.messages.clear();
-        window.reminderWindow()->findChild<QPushButton *>("Ok_Button")->click();
+        window.CurrentReminderWindow()->findChild<QPushButton *>("Ok_Button")->click();
         QCOMPARE(notifier_.messages.size(), 1);
         QCOMPARE(memo(), before);
         QDir(dir_.filePath("temp.ini")).removeRecursively();
