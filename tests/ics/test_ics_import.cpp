@@ -1075,6 +1075,67 @@ END:VCALENDAR
         QCOMPARE(renames, 1);
     }
 
+    // Export, import into empty sections, export again: [once] and [moving]
+    // come back as the same records (a rule in the export's spelling), the
+    // second export is the first byte for byte, a second import adds nothing.
+    void datedRoundTrip() {
+        const std::vector<std::string> once = {"Приём у стоматолога,14,3,2025,3",
+                                               "Выходной,2,1,2026,0",
+                                               "Високосный день,29,2,2028,",
+                                               "Выходной,2,1,2026,0",
+                                               "Точка; с \\ и \"кавычками\",1,1,1900,365",
+                                               "Последний,31,12,2099,"};
+        const std::vector<std::string> moving = {"Пасха,Пасха,",
+                                                 "Троица,Пасха+49,1",
+                                                 "Прощёное воскресенье,Пасха-49,",
+                                                 "Страстная пятница,Западная Пасха-2,0",
+                                                 "День матери,последнее воскресенье ноября,7",
+                                                 "День благодарения,четвертый четверг ноября,",
+                                                 "Пятница,пятая пятница декабря,",
+                                                 "День строителя,второе воскресенье августа,365"};
+        std::string bytes = "[national]\nЁлка,1,1,\nEnd [national]\n[personal]\nЮбилей,3,3,1990,\nEnd [personal]\n"
+                            "[week]\nFirst\nEnd [week]\n[once]\n";
+        for (const std::string &line : once) bytes += line + "\n";
+        bytes += "'ремарка,1,1,2020,\nEnd [once]\n[moving]\n";
+        for (const std::string &line : moving) bytes += line + "\n";
+        bytes += "End [moving]\n";
+        QTemporaryDir dir;
+        const std::filesystem::path source = dir.filePath("source.ini").toStdString();
+        const std::filesystem::path memo = dir.filePath("memo.ini").toStdString();
+        QVERIFY(WriteBytes(source, "\xEF\xBB\xBF" + bytes));
+        const auto exportOf = [](const std::filesystem::path &path) {
+            const EventFile content = ReadEventFile(path);
+            return ExportIcs(content.lines(), IcsStamp{2026, 3, 1, 9, 30, 0}, content.format());
+        };
+        const auto recordsOf = [](const std::filesystem::path &path) {
+            const EventFile content = ReadEventFile(path);
+            QStringList records;
+            for (const DatedRecord &r : ReadDatedRecords(content.lines()).records) {
+                const std::string line = r.section == kOnceSection ? BuildOnceLine(r.name, r.date, r.lead)
+                                                                   : BuildMovingLine(r.name, r.rule, r.lead);
+                records << QString::number(r.section) + ": " + QString::fromStdString(line);
+            }
+            return records;
+        };
+        const IcsExport first = exportOf(source);
+        QCOMPARE(first.leftOut.size(), std::size_t{1}); // the remark
+        QCOMPARE(first.events, int(2 + once.size() + moving.size()));
+
+        QVERIFY(WriteBytes(memo, "\xEF\xBB\xBF[national]\nEnd [national]\n[personal]\nEnd [personal]\n"));
+        const IcsImport result = ImportIcs(memo, first.text, false);
+        QCOMPARE(result.status, IcsImport::Status::Done);
+        QVERIFY2(result.refused.empty(), qPrintable(Refusals(result).join("\n")));
+        QCOMPARE(recordsOf(memo), recordsOf(source));
+        QCOMPARE(SectionLines(memo, kMovingSection)[5], QStringLiteral("День благодарения,четвёртый четверг ноября,"));
+        QCOMPARE(exportOf(memo).text, first.text);
+
+        const std::string imported = ReadBytes(memo);
+        const IcsImport again = ImportIcs(memo, first.text, false);
+        QVERIFY(again.added.empty());
+        QCOMPARE(again.present.size(), std::size_t(first.events));
+        QCOMPARE(ReadBytes(memo), imported);
+    }
+
     // Export, import into empty sections, export again: every record the
     // export writes comes back as it stood, spelling and duplicates kept, and
     // the second export is the first byte for byte; a second import adds nothing.
