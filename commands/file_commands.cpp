@@ -215,12 +215,21 @@ void TellLeftJournal(const EventFile &content, const fs::path &memo, std::ostrea
     if (content.Journal() == JournalFinding::Left) err << "perpetual-calendar: " << LeftJournalText(memo) << "\n";
 }
 
-std::string SectionName(bool isPersonal) { return isPersonal ? "personal" : "national"; }
-
-std::string DateText(const EventRecord &record, bool isPersonal) {
-    std::string date = record.Day + "." + record.Month;
-    if (isPersonal) date += "." + record.Year;
-    return date;
+// An imported entry as the report shows it: "[once] «Name» 5.7.2025".
+std::string EntryText(const IcsEntry &entry) {
+    const EventRecord &record = entry.record;
+    std::string text;
+    switch (entry.section) {
+    case kNationalIcsSection: text = "[national]"; break;
+    case kPersonalIcsSection: text = "[personal]"; break;
+    case kOnceSection: text = std::string(kOnceHeader); break;
+    default: text = std::string(kMovingHeader); break;
+    }
+    text += " " + Quoted(record.Name) + " ";
+    if (entry.section == kMovingSection) return text + MovingRuleText(entry.rule);
+    text += record.Day + "." + record.Month;
+    if (entry.section != kNationalIcsSection) text += "." + record.Year;
+    return text;
 }
 
 IcsStamp StampOf(const Clock &clock) {
@@ -298,7 +307,8 @@ int ImportCommand(const Command &command, const fs::path &memo, std::ostream &ou
                        << " не прочитан: " << result.refusal << ". " << Shown(memo) << " не изменён.\n";
         return kCommandFailed;
     case IcsImport::Status::Unreadable:
-        Complaint(err) << "Не удалось прочитать " << Shown(memo) << ": " << ReadStatusReason(result.readStatus) << ".\n";
+        Complaint(err) << "Не удалось прочитать " << Shown(memo) << ": " << ReadStatusReason(result.readStatus)
+                       << ".\n";
         return kCommandFailed;
     case IcsImport::Status::NoSection:
         Complaint(err) << "В " << Shown(memo) << " нет строки " << result.missingSection
@@ -310,17 +320,14 @@ int ImportCommand(const Command &command, const fs::path &memo, std::ostream &ou
     }
     out << "Добавлено событий в " << Shown(memo) << ": " << result.added.size() << "\n";
     for (const IcsEntry &entry : result.added) {
-        out << "  [" << SectionName(entry.isPersonal) << "] " << Quoted(entry.record.Name) << " "
-            << DateText(entry.record, entry.isPersonal);
+        out << "  " << EntryText(entry);
         if (!entry.record.Lead.empty()) out << ", напоминание за " << entry.record.Lead << " дн.";
         if (!entry.note.empty()) out << " (" << entry.note << ")";
         out << "\n";
     }
     if (!result.present.empty()) {
         out << "Уже были в файле, не добавлены: " << result.present.size() << "\n";
-        for (const IcsEntry &entry : result.present)
-            out << "  [" << SectionName(entry.isPersonal) << "] " << Quoted(entry.record.Name) << " "
-                << DateText(entry.record, entry.isPersonal) << "\n";
+        for (const IcsEntry &entry : result.present) out << "  " << EntryText(entry) << "\n";
     }
     if (!result.refused.empty()) {
         out << "Не добавлено: " << result.refused.size() << "\n";
@@ -380,9 +387,7 @@ bool IsFileCommand(const std::vector<std::string> &args) {
     return NamesCommandOf(words, kFileCommands);
 }
 
-fs::path CommandMemoPath() {
-    return EventStore::ForCommand(std::nullopt).value_or(EventStore(kEventFileName)).Path();
-}
+fs::path CommandMemoPath() { return EventStore::ForCommand(std::nullopt).value_or(EventStore(kEventFileName)).Path(); }
 
 int RunFileCommand(const std::vector<std::string> &args, std::ostream &out, std::ostream &err, const Clock &clock) {
     std::string problem;

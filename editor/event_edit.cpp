@@ -106,13 +106,14 @@ std::optional<std::string> CheckedRecordLine(const EventRecord &entry, bool isPe
         return std::nullopt;
     if (HoldsControlCharacter(name)) return std::nullopt;
     std::string line = BuildEventLine(entry, isPersonal);
-    if (format.encoding != TextEncoding::Cp1251) {
-        if (!IsValidUtf8(line) || line.size() > kMaxLineBytes) return std::nullopt;
-        return line;
-    }
-    const auto encoded = EncodeCp1251(line);
-    if (!encoded || encoded->size() > kMaxLineBytes) return std::nullopt;
+    if (!LineFitsFile(line, format)) return std::nullopt;
     return line;
+}
+
+bool LineFitsFile(const std::string &line, const TextFormat &format) {
+    if (format.encoding != TextEncoding::Cp1251) return IsValidUtf8(line) && line.size() <= kMaxLineBytes;
+    const auto encoded = EncodeCp1251(line);
+    return encoded && encoded->size() <= kMaxLineBytes;
 }
 
 namespace {

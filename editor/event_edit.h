@@ -37,6 +37,10 @@ std::optional<std::string> CheckedEventLine(const EventRecord &entry, bool isPer
 // record that the file held before (an import of the program's own export).
 std::optional<std::string> CheckedRecordLine(const EventRecord &entry, bool isPersonal, const TextFormat &format = {});
 
+// Whether a file of the format can hold the line as it stands: every
+// character in its encoding, at most 32,767 bytes there.
+bool LineFitsFile(const std::string &line, const TextFormat &format = {});
+
 // What reading a section's names found.
 struct SectionListing {
     std::vector<std::string> names;      // in file order, duplicates kept

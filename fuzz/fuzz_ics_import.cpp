@@ -82,7 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!reading.isCalendar) FUZZ_CHECK(reading.entries.empty());
     for (const IcsEntry &entry : reading.entries) {
         FUZZ_CHECK(!entry.record.Name.empty());
-        FUZZ_CHECK(entry.isPersonal || entry.record.Year.empty());
+        // A year only where the section has one, a rule only in [moving].
+        const bool withYear = entry.section == kPersonalIcsSection || entry.section == kOnceSection;
+        FUZZ_CHECK(withYear != entry.record.Year.empty());
+        FUZZ_CHECK((entry.section == kMovingSection) == entry.record.Day.empty());
+        FUZZ_CHECK(entry.section != kMovingSection || ParseMovingRule(MovingRuleText(entry.rule)) == entry.rule);
     }
     return 0;
 }

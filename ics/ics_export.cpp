@@ -1,7 +1,9 @@
 #include "ics/ics_export.h"
 
 #include "calendar/calendar.h"
+#include "calendar/moving_rule.h"
 #include "calendar/number_text.h"
+#include "events/dated_sections.h"
 #include "events/event_record.h"
 #include "events/line_cursor.h"
 #include "ics/ics_record.h"
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -112,10 +115,15 @@ struct ComponentFree {
 
 std::string Text(const char *text) { return text ? std::string(text) : std::string(); }
 
-} // namespace
+std::string IsoDate(int year, int month, int day) {
+    char date[32];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, day);
+    return date;
+}
 
-std::string IcsUid(bool isPersonal, std::string_view name, int day, int month, int year, int occurrence) {
-    // FNV-1a: a hash that is the same on every machine and in every build.
+// The FNV-1a hash of the section, name and date (or rule) as a UID: the
+// same on every machine and in every build.
+std::string Uid(std::string_view section, std::string_view name, std::string_view when, int occurrence) {
     std::uint64_t hash = 14695981039346656037ull;
     const auto add = [&hash](std::string_view bytes) {
         for (const char c : bytes) {
@@ -125,11 +133,9 @@ std::string IcsUid(bool isPersonal, std::string_view name, int day, int month, i
         hash ^= 0x1F; // a field separator, so "ab"+"c" differs from "a"+"bc"
         hash *= 1099511628211ull;
     };
-    add(isPersonal ? "personal" : "national");
+    add(section);
     add(name);
-    char date[32];
-    std::snprintf(date, sizeof date, "%04d-%02d-%02d", isPersonal ? year : 0, month, day);
-    add(date);
+    add(when);
     char uid[64];
     if (occurrence > 1)
         std::snprintf(uid, sizeof uid, "%016llx-%d@perpetual-calendar", static_cast<unsigned long long>(hash),
@@ -138,6 +144,97 @@ std::string IcsUid(bool isPersonal, std::string_view name, int day, int month, i
         std::snprintf(uid, sizeof uid, "%016llx@perpetual-calendar", static_cast<unsigned long long>(hash));
     return uid;
 }
+
+// "BYDAY=-1SU" of the last Sunday, "BYDAY=2MO" of the second Monday.
+std::string WeekdayRuleText(const MovingRule &rule) {
+    static constexpr const char *kDays[7] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
+    return "FREQ=YEARLY;BYMONTH=" + std::to_string(rule.month) + ";BYDAY=" + std::to_string(rule.ordinal) +
+           kDays[rule.weekday - 1];
+}
+
+// The dates of a rule no recurrence rule can say, after the first, as one
+// RDATE line; most calendar programs read these, as none reads a rule of
+// its own.
+std::string ExtraDatesLine(const std::vector<Date> &dates) {
+    std::string line = "RDATE;VALUE=DATE:";
+    for (std::size_t i = 1; i < dates.size(); ++i) {
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d%02d%02d", dates[i].year, dates[i].month, dates[i].day);
+        if (i > 1) line += ',';
+        line += date;
+    }
+    return FoldedLine(line);
+}
+
+} // namespace
+
+std::string IcsUid(bool isPersonal, std::string_view name, int day, int month, int year, int occurrence) {
+    return Uid(isPersonal ? "personal" : "national", name, IsoDate(isPersonal ? year : 0, month, day), occurrence);
+}
+
+namespace {
+
+// One all-day event as the export writes it.
+struct ExportedEvent {
+    std::string uid;
+    std::string name;
+    const char *category = "personal";
+    icaltimetype start{};
+    std::optional<icalrecurrencetype> rule;
+    std::optional<int> alarmDays;
+    std::string ownLines; // content lines of this program's own, before any alarm
+};
+
+std::string WrittenEvent(const ExportedEvent &exported, const icaltimetype &now) {
+    icalcomponent *event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
+    // Each event is written out and freed at once: a tree of the whole
+    // calendar would cost many times the file in memory.
+    const std::unique_ptr<icalcomponent, ComponentFree> owned(event);
+    icalcomponent_add_property(event, icalproperty_new_uid(exported.uid.c_str()));
+    icalcomponent_add_property(event, icalproperty_new_dtstamp(now));
+    icalcomponent_add_property(event, icalproperty_new_dtstart(exported.start));
+    icaltimetype end = exported.start;
+    icaltime_adjust(&end, 1, 0, 0, 0);
+    icalcomponent_add_property(event, icalproperty_new_dtend(end));
+    if (exported.rule) icalcomponent_add_property(event, icalproperty_new_rrule(*exported.rule));
+    icalcomponent_add_property(event, icalproperty_new_summary(exported.name.c_str()));
+    icalcomponent_add_property(event, icalproperty_new_categories(exported.category));
+    // A date to remember, not time taken.
+    icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
+    if (exported.alarmDays) {
+        icalcomponent *alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
+        icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
+        icalcomponent_add_property(alarm, icalproperty_new_description(exported.name.c_str()));
+        // In days, not seconds: the most days a lead is written with are
+        // more seconds than an int holds.
+        icaltriggertype trigger = icaltriggertype_from_int(0);
+        trigger.duration.is_neg = 1;
+        trigger.duration.days = static_cast<unsigned int>(*exported.alarmDays);
+        icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
+        icalcomponent_add_component(event, alarm);
+    }
+    char *text = icalcomponent_as_ical_string_r(event);
+    std::string written = Text(text);
+    std::free(text);
+    // libical escapes no comma in a property of its own: those lines are
+    // written here, among the properties, before any alarm.
+    if (!exported.ownLines.empty()) {
+        std::size_t at = written.find("\r\nBEGIN:VALARM\r\n");
+        at = at == std::string::npos ? written.rfind("END:VEVENT") : at + 2;
+        written.insert(at, exported.ownLines);
+    }
+    return written;
+}
+
+// The dates of a rule in the calendar's years.
+std::vector<Date> RuleDates(const MovingRule &rule) {
+    std::vector<Date> dates;
+    for (int year = kFirstYear; year <= kLastYear; ++year)
+        if (const std::optional<Date> date = MovingDate(rule, year)) dates.push_back(*date);
+    return dates;
+}
+
+} // namespace
 
 IcsExport ExportIcs(const std::vector<std::string_view> &lines, const IcsStamp &stamp, const TextFormat &format) {
     IcsExport result;
@@ -156,59 +253,61 @@ IcsExport ExportIcs(const std::vector<std::string_view> &lines, const IcsStamp &
     now.zone = icaltimezone_get_utc_timezone();
 
     std::unordered_map<std::string, int> uidsGiven;
+    // The same record twice in a section still gives two distinct events.
+    const auto uniqueUid = [&uidsGiven](const auto &uidOf) {
+        const std::string first = uidOf(1);
+        const int occurrence = ++uidsGiven[first];
+        return occurrence == 1 ? first : uidOf(occurrence);
+    };
     std::string events;
     const auto exportRecord = [&](const EventFields &fields, bool isPersonal) {
         RecordDate date;
         if (const auto why = CheckRecordDate(fields, isPersonal, date)) return *why;
         // What the import would refuse, and what RFC 5545 forbids (control characters).
         if (auto why = RecordFault(CopyFields(fields), isPersonal, format)) return std::move(*why);
-        // The same record twice in a section still gives two distinct events.
-        const std::string first = IcsUid(isPersonal, fields.Name, date.day, date.month, date.year);
-        const int occurrence = ++uidsGiven[first];
-        const std::string uid =
-            occurrence == 1 ? first : IcsUid(isPersonal, fields.Name, date.day, date.month, date.year, occurrence);
-
-        icalcomponent *event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
-        const std::string name(fields.Name);
-        icalcomponent_add_property(event, icalproperty_new_uid(uid.c_str()));
-        icalcomponent_add_property(event, icalproperty_new_dtstamp(now));
-        icaltimetype start = DateOf(date.year, date.month, date.day);
-        icalcomponent_add_property(event, icalproperty_new_dtstart(start));
-        icaltimetype end = start;
-        icaltime_adjust(&end, 1, 0, 0, 0);
-        icalcomponent_add_property(event, icalproperty_new_dtend(end));
-        icalcomponent_add_property(event, icalproperty_new_rrule(YearlyRule(date)));
-        icalcomponent_add_property(event, icalproperty_new_summary(name.c_str()));
-        icalcomponent_add_property(event, icalproperty_new_categories(isPersonal ? "personal" : "national"));
-        // A date to remember, not time taken.
-        icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
+        ExportedEvent event;
+        event.uid = uniqueUid([&](int occurrence) {
+            return IcsUid(isPersonal, fields.Name, date.day, date.month, date.year, occurrence);
+        });
+        event.name = std::string(fields.Name);
+        event.category = isPersonal ? "personal" : "national";
+        event.start = DateOf(date.year, date.month, date.day);
+        event.rule = YearlyRule(date);
         // A lead of 0 reminds a year ahead; the fields line gives the 0 back.
-        if (const std::optional<int> lead = ExportedAlarmDays(fields.Lead)) {
-            icalcomponent *alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
-            icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-            icalcomponent_add_property(alarm, icalproperty_new_description(name.c_str()));
-            // In days, not seconds: the most days a lead is written with are
-            // more seconds than an int holds.
-            icaltriggertype trigger = icaltriggertype_from_int(0);
-            trigger.duration.is_neg = 1;
-            trigger.duration.days = static_cast<unsigned int>(*lead);
-            icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
-            icalcomponent_add_component(event, alarm);
+        event.alarmDays = ExportedAlarmDays(fields.Lead);
+        if (!StandardFieldsGiveBack(fields, isPersonal, date)) event.ownLines = FieldsLine(fields, isPersonal);
+        events += WrittenEvent(event, now);
+        ++result.events;
+        return std::string();
+    };
+    // A [once] record is one all-day event; a [moving] one yearly, by its
+    // weekday rule, or, of Easter, its dates written out beside the rule.
+    const auto exportDated = [&](const DatedRecord &record) {
+        if (auto why = DatedRecordFault(record.name, std::string(record.line), format)) return std::move(*why);
+        ExportedEvent event;
+        event.name = std::string(record.name);
+        event.alarmDays = record.lead; // 0: on the day itself
+        if (record.section == kOnceSection) {
+            const Date &date = record.date;
+            event.uid = uniqueUid([&](int occurrence) {
+                return Uid("once", record.name, IsoDate(date.year, date.month, date.day), occurrence);
+            });
+            event.start = DateOf(date.year, date.month, date.day);
+        } else {
+            const std::string ruleText = MovingRuleText(record.rule);
+            event.uid = uniqueUid([&](int occurrence) { return Uid("moving", record.name, ruleText, occurrence); });
+            event.category = "national";
+            const std::vector<Date> dates = RuleDates(record.rule);
+            if (dates.empty()) return std::string("правило не даёт ни одной даты в 1900–2099");
+            event.start = DateOf(dates.front().year, dates.front().month, dates.front().day);
+            if (record.rule.kind == MovingRule::Kind::Weekday) {
+                event.rule = icalrecurrencetype_from_string(WeekdayRuleText(record.rule).c_str());
+            } else {
+                event.ownLines =
+                    ExtraDatesLine(dates) + FoldedLine(std::string(kIcsRuleProperty) + ':' + EscapeIcsText(ruleText));
+            }
         }
-        // Each event is written out and freed at once: a tree of the whole
-        // calendar would cost many times the file in memory.
-        const std::unique_ptr<icalcomponent, ComponentFree> owned(event);
-        char *text = icalcomponent_as_ical_string_r(event);
-        std::string written = Text(text);
-        std::free(text);
-        // libical escapes no comma in a property of its own: the fields line
-        // is written here, among the properties, before any alarm.
-        if (!StandardFieldsGiveBack(fields, isPersonal, date)) {
-            std::size_t at = written.find("\r\nBEGIN:VALARM\r\n");
-            at = at == std::string::npos ? written.rfind("END:VEVENT") : at + 2;
-            written.insert(at, FieldsLine(fields, isPersonal));
-        }
-        events += written;
+        events += WrittenEvent(event, now);
         ++result.events;
         return std::string();
     };
@@ -234,6 +333,29 @@ IcsExport ExportIcs(const std::vector<std::string_view> &lines, const IcsStamp &
             if (!why.empty()) result.leftOut.push_back({std::string(line), std::move(why)});
         }
     }
+
+    // Then [once] and [moving], as their readers find them.
+    DatedSectionTracker tracker;
+    bool open = false;
+    for (const std::string_view line : lines) {
+        const DatedLine kind = tracker.Next(line);
+        if (kind == DatedLine::OnceHeader || kind == DatedLine::MovingHeader) open = true;
+        if (kind == DatedLine::OnceEnd || kind == DatedLine::MovingEnd) open = false;
+        if (kind != DatedLine::OnceRecord && kind != DatedLine::MovingRecord) continue;
+        const int section = kind == DatedLine::OnceRecord ? kOnceSection : kMovingSection;
+        std::string why;
+        if (line.starts_with('\'')) {
+            why = "ремарка";
+        } else if (std::optional<DatedRecord> record = ParseDatedRecord(line, section)) {
+            record->line = line;
+            why = exportDated(*record);
+        } else {
+            why = section == kOnceSection ? "не запись даты: Название,День,Месяц,Год,Напоминание"
+                                          : "не запись праздника: Название,Правило,Напоминание";
+        }
+        if (!why.empty()) result.leftOut.push_back({std::string(line), std::move(why)});
+    }
+    if (open) result.complete = false;
 
     // The events go in before the calendar's end line.
     char *text = icalcomponent_as_ical_string_r(calendar.get());

@@ -36,10 +36,15 @@ struct IcsExport {
     bool complete = true;
 };
 
-// Both event sections of the decoded file as yearly all-day events: the
-// lines the calendar's readers see, those it would not show or an import
-// into a file of the format would not take back left out. The import of
-// the text gives every record back as it stands.
+// Both event sections of the decoded file as yearly all-day events, then
+// [once] as one-off ones and [moving] as yearly ones by their weekday rule
+// (RRULE with BYDAY) or, for an Easter rule, which no recurrence rule can
+// say, its dates of kFirstYear..kLastYear (DTSTART the first, RDATE the
+// rest) with the rule in kIcsRuleProperty: the lines the calendar's readers
+// see, those it would not show or an import into a file of the format would
+// not take back left out. The import of the text gives every record back:
+// those of the first two sections as they stand, the others as the same
+// records (a rule in its own spelling).
 IcsExport ExportIcs(const std::vector<std::string_view> &lines, const IcsStamp &stamp, const TextFormat &format = {});
 
 // The UID of a record: the same from one export to the next as long as the

@@ -4,6 +4,7 @@
 #include "calendar/number_text.h"
 #include "editor/event_edit.h"
 #include "events/control_characters.h"
+#include "events/dated_sections.h"
 #include "events/section_walk.h"
 #include "ics/ics_record.h"
 
@@ -14,6 +15,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <set>
@@ -73,13 +75,24 @@ std::string Shown(std::string_view text) {
 // would cost libical a search of the system's zone files for every line.
 icaltimetype WrittenTime(icalproperty *property) { return icalvalue_get_datetime(icalproperty_get_value(property)); }
 
-// Days since 1 March of year 0 in the proleptic Gregorian calendar.
-long long DayNumber(long long year, int month, int day) {
-    if (month <= 2) --year;
-    const long long era = (year >= 0 ? year : year - 399) / 400;
-    const long long yearOfEra = year - era * 400;
-    const long long dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    return era * 146097 + yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+long long DayNumberOf(const icaltimetype &time) { return DayNumber(time.year, time.month, time.day); }
+
+// A time in UTC on this machine's clock, where its date is the one the
+// user lives by; a time of a named zone or a floating one as written (its
+// own wall clock), which needs no zone looked up.
+icaltimetype LocalTime(icaltimetype time) {
+    if (time.is_date || !icaltime_is_utc(time)) return time;
+    const std::time_t moment = icaltime_as_timet(time);
+    std::tm local{};
+    if (!localtime_r(&moment, &local)) return time;
+    time.year = local.tm_year + 1900;
+    time.month = local.tm_mon + 1;
+    time.day = local.tm_mday;
+    time.hour = local.tm_hour;
+    time.minute = local.tm_min;
+    time.second = local.tm_sec;
+    time.zone = nullptr;
+    return time;
 }
 
 long long SecondsOfDay(const icaltimetype &time) {
@@ -291,13 +304,44 @@ struct RawAlarm {
 struct RawEvent {
     std::optional<std::string> fault;
     std::optional<std::string> summary, uid, fields; // escaped values of the first of each
+    std::optional<std::string> rule;                 // of kIcsRuleProperty, escaped
     std::optional<bool> section;                     // the first category naming one: personal or not
     std::vector<std::string> parsed;                 // whole lines of DTSTART, DTEND, DURATION, RRULE
     std::vector<RawAlarm> alarms;
     bool cancelled = false;
     bool allDay = false; // as Outlook marks an all-day event from midnight to midnight
     bool changedOccurrence = false, extraDates = false, exceptionDates = false, exceptionRule = false;
+    // The RDATEs as day numbers while they are plain dates, as the export
+    // writes a rule's, and no more than a rule has.
+    std::vector<long long> extraDays;
+    bool plainExtraDates = true;
 };
+
+constexpr std::size_t kRuleYears = kLastYear - kFirstYear + 1;
+
+// The dates of an RDATE line, kept while they are plain dates (VALUE=DATE,
+// YYYYMMDD) and no more than one rule has in the calendar's years.
+void ReadExtraDates(RawEvent &raw, std::string_view parameters, std::string_view value, bool cut) {
+    if (!raw.plainExtraDates) return;
+    raw.plainExtraDates = !cut && EqualsAsciiNoCase(parameters, ";VALUE=DATE");
+    while (raw.plainExtraDates) {
+        const std::size_t comma = value.find(',');
+        const std::string_view date = Trimmed(value.substr(0, comma));
+        int digits[8] = {};
+        bool plain = date.size() == 8 && raw.extraDays.size() < kRuleYears;
+        for (std::size_t i = 0; plain && i < 8; ++i) {
+            plain = date[i] >= '0' && date[i] <= '9';
+            digits[i] = date[i] - '0';
+        }
+        const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+        const int month = digits[4] * 10 + digits[5], day = digits[6] * 10 + digits[7];
+        raw.plainExtraDates = plain && IsRealDate(year, month, day);
+        if (!raw.plainExtraDates) break;
+        raw.extraDays.push_back(DayNumber(year, month, day));
+        if (comma == std::string_view::npos) break;
+        value.remove_prefix(comma + 1);
+    }
+}
 
 bool HasAny(const short *values) { return values[0] != ICAL_RECURRENCE_ARRAY_MAX; }
 
@@ -319,6 +363,55 @@ std::optional<std::string> YearlyRuleFault(const icalrecurrencetype &rule, const
     if (HasAny(rule.by_month_day) && !IsJust(rule.by_month_day, start.day) && !lastOfFebruary)
         return "повторяется не в одну дату";
     return std::nullopt;
+}
+
+// The rule of a yearly rule on the n-th or last weekday of one month
+// (FREQ=YEARLY;BYMONTH=11;BYDAY=-1SU); nothing for any other rule.
+std::optional<MovingRule> WeekdayRuleOf(const icalrecurrencetype &rule) {
+    if (rule.rscale && !EqualsAsciiNoCase(rule.rscale, "GREGORIAN")) return std::nullopt;
+    if (rule.freq != ICAL_YEARLY_RECURRENCE || rule.interval > 1) return std::nullopt;
+    if (rule.count > 0 || !icaltime_is_null_time(rule.until)) return std::nullopt;
+    if (HasAny(rule.by_second) || HasAny(rule.by_minute) || HasAny(rule.by_hour) || HasAny(rule.by_month_day) ||
+        HasAny(rule.by_year_day) || HasAny(rule.by_week_no) || HasAny(rule.by_set_pos))
+        return std::nullopt;
+    if (!HasAny(rule.by_month) || HasAny(rule.by_month + 1) || !HasAny(rule.by_day) || HasAny(rule.by_day + 1))
+        return std::nullopt;
+    if (icalrecurrencetype_month_is_leap(rule.by_month[0])) return std::nullopt;
+    MovingRule weekdays;
+    weekdays.kind = MovingRule::Kind::Weekday;
+    weekdays.month = icalrecurrencetype_month_month(rule.by_month[0]);
+    weekdays.ordinal = icalrecurrencetype_day_position(rule.by_day[0]);
+    // libical counts from Sunday (1) to Saturday (7).
+    const int weekday = static_cast<int>(icalrecurrencetype_day_day_of_week(rule.by_day[0]));
+    weekdays.weekday = weekday == ICAL_SUNDAY_WEEKDAY ? 7 : weekday - 1;
+    const bool ordinal = (weekdays.ordinal >= 1 && weekdays.ordinal <= 5) || weekdays.ordinal == MovingRule::kLast;
+    if (!ordinal || weekdays.month < 1 || weekdays.month > 12 || weekdays.weekday < 1 || weekdays.weekday > 7)
+        return std::nullopt;
+    return weekdays;
+}
+
+// Whether the date is one the weekday rule gives.
+bool FallsOnRule(const MovingRule &rule, const icaltimetype &date) {
+    if (date.month != rule.month || WeekdayOf(DayNumberOf(date)) != rule.weekday) return false;
+    return rule.ordinal == MovingRule::kLast ? date.day + 7 > DaysInMonth(date.year, date.month)
+                                             : (date.day - 1) / 7 + 1 == rule.ordinal;
+}
+
+// The rule of this program's own export of a [moving] record: the one its
+// property names, when the start and the RDATEs are that rule's dates of
+// kFirstYear..kLastYear, each once.
+std::optional<MovingRule> OwnRuleOf(const RawEvent &raw, const icaltimetype &start) {
+    if (!raw.rule || !raw.plainExtraDates) return std::nullopt;
+    const std::optional<MovingRule> rule = ParseMovingRule(UnescapeIcsText(*raw.rule));
+    if (!rule) return std::nullopt;
+    std::vector<long long> dates = raw.extraDays;
+    dates.push_back(DayNumberOf(start));
+    std::sort(dates.begin(), dates.end());
+    std::vector<long long> ruled;
+    for (int year = kFirstYear; year <= kLastYear; ++year)
+        if (const std::optional<Date> date = MovingDate(*rule, year))
+            ruled.push_back(DayNumber(date->year, date->month, date->day));
+    return dates == ruled ? rule : std::nullopt;
 }
 
 // Why the start is no date of the calendar, in words.
@@ -355,7 +448,7 @@ std::optional<bool> CategorySection(std::string_view value) {
 
 // The alarms as a lead in whole days before the date.
 struct AlarmLead {
-    int days = 0; // 0: none
+    std::optional<int> days;
     std::vector<std::string> notes;
     std::optional<long long> soleOffset; // seconds from the start, when there is just one alarm
 };
@@ -368,8 +461,18 @@ public:
     std::optional<std::string> Read(const RawEvent &raw, IcsEntry &entry);
 
 private:
-    AlarmLead ReadAlarms(const RawEvent &raw, const icaltimetype &start, bool yearly, long long length);
-    long long AbsoluteOffset(const icaltimetype &time, const icaltimetype &start, bool yearly) const;
+    // The day an event falls on, as its alarms are read: the seconds are
+    // counted from the date's midnight.
+    struct Day {
+        icaltimetype start;
+        long long startSeconds = 0; // of a timed event
+        long long length = 0;       // to its end
+        bool yearly = false;
+        std::optional<MovingRule> rule; // of a yearly one on a rule's dates
+        bool dated = false;             // for [once] or [moving], where a lead of 0 is the day itself
+    };
+    AlarmLead ReadAlarms(const RawEvent &raw, const Day &day);
+    long long AbsoluteOffset(const icaltimetype &time, const Day &day) const;
 
     bool national_;
     PropertyParser parser_;
@@ -420,73 +523,113 @@ std::optional<std::string> EventReader::Read(const RawEvent &raw, IcsEntry &entr
         if (!parser_.ParseInto(line, event.get())) return ParseFault(line);
     icalproperty *startProperty = icalcomponent_get_first_property(event.get(), ICAL_DTSTART_PROPERTY);
     if (!startProperty) return "нет даты начала";
-    icaltimetype start = WrittenTime(startProperty);
-    if (!start.is_date) {
-        if (!raw.allDay || SecondsOfDay(start) != 0) return "событие со временем";
-        start.is_date = 1;
-    }
+    Day day;
+    const icaltimetype written = WrittenTime(startProperty);
+    // An all-day event as Outlook marks it, from midnight to midnight as written.
+    const bool timed = !written.is_date && !(raw.allDay && SecondsOfDay(written) == 0);
+    day.start = timed ? LocalTime(written) : written;
+    icaltimetype &start = day.start;
+    if (timed && icalcomponent_get_first_property(event.get(), ICAL_RRULE_PROPERTY)) return "событие со временем";
+    day.startSeconds = SecondsOfDay(start);
+    if (!timed) start.is_date = 1;
     if (auto why = DateFault(start)) return why;
 
     // The seconds from the start's midnight to the end, on the clock as written.
     std::optional<long long> end;
     if (icalproperty *endProperty = icalcomponent_get_first_property(event.get(), ICAL_DTEND_PROPERTY)) {
-        const icaltimetype time = WrittenTime(endProperty);
-        end =
-            (DayNumber(time.year, time.month, time.day) - DayNumber(start.year, start.month, start.day)) * kDaySeconds +
-            SecondsOfDay(time);
+        const icaltimetype time = timed ? LocalTime(WrittenTime(endProperty)) : WrittenTime(endProperty);
+        end = (DayNumberOf(time) - DayNumberOf(start)) * kDaySeconds + SecondsOfDay(time);
     } else if (icalproperty *duration = icalcomponent_get_first_property(event.get(), ICAL_DURATION_PROPERTY)) {
-        end = DurationSeconds(icalproperty_get_duration(duration));
+        end = day.startSeconds + DurationSeconds(icalproperty_get_duration(duration));
     }
     if (end && *end > kDaySeconds) return "длится больше одного дня";
-    const long long length = end && *end > 0 ? *end : kDaySeconds; // of the day the event takes
+    // Of the day the event takes; a timed event without an end ends as it starts.
+    if (timed)
+        day.length = std::max(end.value_or(0), day.startSeconds);
+    else
+        day.length = end && *end > 0 ? *end : kDaySeconds;
 
-    bool yearly = false;
     int rules = 0;
     for (icalproperty *p = icalcomponent_get_first_property(event.get(), ICAL_RRULE_PROPERTY); p;
          p = icalcomponent_get_next_property(event.get(), ICAL_RRULE_PROPERTY)) {
         if (++rules > 1) return "несколько правил повторения";
-        if (auto fault = YearlyRuleFault(icalproperty_get_rrule(p), start)) return fault;
-        yearly = true;
+        const icalrecurrencetype rule = icalproperty_get_rrule(p);
+        if (std::optional<MovingRule> weekdays = WeekdayRuleOf(rule)) {
+            // RFC 5545 leaves the dates of a rule the start is not on undefined.
+            if (!FallsOnRule(*weekdays, start)) return "дата начала не по правилу повторения";
+            day.rule = weekdays;
+        } else if (auto fault = YearlyRuleFault(rule, start)) {
+            return fault;
+        }
+        day.yearly = true;
     }
-    // Each would be dropped: the calendar holds one date a year.
-    if (raw.extraDates) return "у события есть дополнительные даты (RDATE), а в календаре одна дата";
+    // Each would be dropped: the calendar holds one date a year, or a rule
+    // of its own, which its own export writes out as dates.
+    if (raw.extraDates) {
+        if (rules > 0 || timed || !(day.rule = OwnRuleOf(raw, start)))
+            return "у события есть дополнительные даты (RDATE), а в календаре одна дата";
+        day.yearly = true;
+    }
     if (raw.exceptionDates) return "у повторения есть исключённые даты (EXDATE), календарь их не хранит";
     if (raw.exceptionRule) return "у повторения есть правило исключений (EXRULE), календарь его не хранит";
 
-    // A one-off event has a year, which only a personal date keeps.
-    entry.isPersonal = yearly ? raw.section.value_or(!national_) : true;
-    const AlarmLead lead = ReadAlarms(raw, start, yearly, length);
-    if (yearly && raw.fields)
-        if (auto record = ExportedRecord(raw, entry.record.Name, start, entry.isPersonal, lead)) {
+    // A one-off event has a year, which [once] keeps.
+    if (day.rule)
+        entry.section = kMovingSection;
+    else if (day.yearly)
+        entry.section = raw.section.value_or(!national_) ? kPersonalIcsSection : kNationalIcsSection;
+    else
+        entry.section = kOnceSection;
+    const bool isPersonal = entry.section == kPersonalIcsSection;
+    day.dated = entry.section == kOnceSection || entry.section == kMovingSection;
+    const AlarmLead lead = ReadAlarms(raw, day);
+    if (!day.dated && raw.fields)
+        if (auto record = ExportedRecord(raw, entry.record.Name, start, isPersonal, lead)) {
             entry.record = std::move(*record);
             return std::nullopt;
         }
 
-    entry.record.Day = std::to_string(start.day);
-    entry.record.Month = std::to_string(start.month);
-    if (entry.isPersonal) entry.record.Year = std::to_string(start.year);
-    if (lead.days) entry.record.Lead = std::to_string(lead.days);
+    if (day.rule) {
+        entry.rule = *day.rule;
+    } else {
+        entry.record.Day = std::to_string(start.day);
+        entry.record.Month = std::to_string(start.month);
+    }
+    if (isPersonal || entry.section == kOnceSection) entry.record.Year = std::to_string(start.year);
+    if (lead.days) entry.record.Lead = std::to_string(*lead.days);
+    if (timed) {
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d:%02d", start.hour, start.minute);
+        entry.note = "время " + std::string(time) + " не перенесено";
+    }
     for (const std::string &note : lead.notes) entry.note += (entry.note.empty() ? "" : "; ") + note;
-    // Day, month and lead are within the editor's limits by now.
-    if (!DateCheck(entry.record.Day, entry.record.Month, entry.record.Year, entry.record.Lead, entry.isPersonal))
-        return "год " + entry.record.Year + " вне 1900–2099";
+    // Day, month and lead are within the limits by now.
+    const bool inYears = entry.section == kOnceSection
+                             ? start.year >= kFirstYear && start.year <= kLastYear
+                             : day.rule || DateCheck(entry.record.Day, entry.record.Month, entry.record.Year,
+                                                     entry.record.Lead, isPersonal);
+    if (!inYears) return "год " + entry.record.Year + " вне 1900–2099";
     return std::nullopt;
 }
 
 // An alarm at a fixed time belongs to the occurrence it comes before: the
 // first date of the event whose day has not ended at that time.
-long long EventReader::AbsoluteOffset(const icaltimetype &time, const icaltimetype &start, bool yearly) const {
-    const long long moment = DayNumber(time.year, time.month, time.day) * kDaySeconds + SecondsOfDay(time);
-    const auto occurrence = [&start](long long year) {
+long long EventReader::AbsoluteOffset(const icaltimetype &time, const Day &event) const {
+    const icaltimetype &start = event.start;
+    const long long moment = DayNumberOf(time) * kDaySeconds + SecondsOfDay(time);
+    const auto occurrence = [&event, &start](long long year) {
+        if (event.rule && year <= kLastRuleYear)
+            if (const std::optional<Date> date = MovingDate(*event.rule, static_cast<int>(year)))
+                return DayNumber(date->year, date->month, date->day) * kDaySeconds;
         return DayNumber(year, start.month, std::min(start.day, DaysInMonth(year, start.month))) * kDaySeconds;
     };
-    long long day = DayNumber(start.year, start.month, start.day) * kDaySeconds;
-    if (yearly && time.year > start.year) day = occurrence(time.year);
-    if (yearly && moment >= day + kDaySeconds) day = occurrence(std::max<long long>(time.year, start.year) + 1);
+    long long day = DayNumberOf(start) * kDaySeconds;
+    if (event.yearly && time.year > start.year) day = occurrence(time.year);
+    if (event.yearly && moment >= day + kDaySeconds) day = occurrence(std::max<long long>(time.year, start.year) + 1);
     return moment - day;
 }
 
-AlarmLead EventReader::ReadAlarms(const RawEvent &raw, const icaltimetype &start, bool yearly, long long length) {
+AlarmLead EventReader::ReadAlarms(const RawEvent &raw, const Day &day) {
     AlarmLead lead;
     const auto note = [&lead](std::string text) {
         if (std::find(lead.notes.begin(), lead.notes.end(), text) == lead.notes.end())
@@ -506,9 +649,10 @@ AlarmLead EventReader::ReadAlarms(const RawEvent &raw, const icaltimetype &start
             continue;
         }
         if (!icaltime_is_null_time(trigger->when.time))
-            offsets.push_back(AbsoluteOffset(trigger->when.time, start, yearly));
+            offsets.push_back(AbsoluteOffset(LocalTime(trigger->when.time), day));
         else
-            offsets.push_back(DurationSeconds(trigger->when.duration) + (trigger->fromEnd ? length : 0));
+            offsets.push_back(DurationSeconds(trigger->when.duration) +
+                              (trigger->fromEnd ? day.length : day.startSeconds));
     }
     if (raw.alarms.size() == 1 && offsets.size() == 1) lead.soleOffset = offsets.front();
 
@@ -528,6 +672,8 @@ AlarmLead EventReader::ReadAlarms(const RawEvent &raw, const icaltimetype &start
     }
     if (before > 0) {
         lead.days = static_cast<int>(before);
+    } else if (onTheDay && day.dated) {
+        lead.days = 0; // the day itself, and only it
     } else if (onTheDay) {
         // A lead of 1 reminds the day before and on the day itself; none
         // reminds on the day alone.
@@ -656,6 +802,9 @@ void CalendarReader::Property(RawEvent &raw, const ContentLine &content, std::st
         raw.changedOccurrence = true;
     } else if (is("RDATE")) {
         raw.extraDates = true;
+        ReadExtraDates(raw, content.parameters, content.value, cut);
+    } else if (is(kIcsRuleProperty)) {
+        if (!cut && content.value.size() <= kMaxTextValue) first(raw.rule);
     } else if (is("EXDATE")) {
         raw.exceptionDates = true;
     } else if (is("EXRULE")) {
@@ -771,15 +920,68 @@ void CalendarReader::Finish(RawEvent &raw) {
         into.entries.push_back(std::move(entry));
 }
 
-using RecordKey = std::tuple<bool, std::string, std::string, std::string, std::string>;
+using RecordKey = std::tuple<int, std::string, std::string, std::string, std::string>;
 
-RecordKey KeyOf(bool isPersonal, std::string_view name, std::string_view day, std::string_view month,
+// A record as the import tells alike ones: its section, name and date (the
+// year only where the section has one), or its rule.
+RecordKey KeyOf(int section, std::string_view name, std::string_view day, std::string_view month,
                 std::string_view year) {
-    return {isPersonal, std::string(name), std::string(day), std::string(month),
-            isPersonal ? std::string(year) : std::string()};
+    const bool withYear = section == kPersonalIcsSection || section == kOnceSection;
+    return {section, std::string(name), std::string(day), std::string(month),
+            withYear ? std::string(year) : std::string()};
 }
 
+RecordKey KeyOf(const IcsEntry &entry) {
+    const EventRecord &r = entry.record;
+    if (entry.section == kMovingSection) return KeyOf(entry.section, r.Name, MovingRuleText(entry.rule), {}, {});
+    return KeyOf(entry.section, r.Name, r.Day, r.Month, r.Year);
+}
+
+RecordKey KeyOf(const DatedRecord &record) {
+    if (record.section == kMovingSection)
+        return KeyOf(record.section, record.name, MovingRuleText(record.rule), {}, {});
+    return KeyOf(record.section, record.name, std::to_string(record.date.day), std::to_string(record.date.month),
+                 std::to_string(record.date.year));
+}
+
+// Whether every line the change adds would be read as a record of its
+// section: not so in a file whose readers never reach the place after
+// [week] (an event section or [week] left open, no second event section).
+bool DatedLinesLand(const std::vector<std::string_view> &lines, const LineChange &change, std::size_t once,
+                    std::size_t moving) {
+    std::array<std::size_t, 2> before{}, after{};
+    const auto count = [](DatedSectionTracker &tracker, std::string_view line, std::array<std::size_t, 2> &counts) {
+        const DatedLine kind = tracker.Next(line);
+        if (kind == DatedLine::OnceRecord) ++counts[0];
+        if (kind == DatedLine::MovingRecord) ++counts[1];
+    };
+    DatedSectionTracker old, changed;
+    std::vector<std::string> out;
+    const auto take = [&] {
+        for (const std::string &line : out) count(changed, line, after);
+        out.clear();
+    };
+    for (const std::string_view line : lines) count(old, line, before);
+    RunLineChange(lines, change, out, take);
+    return after[0] == before[0] + once && after[1] == before[1] + moving;
+}
+
+// Whether the line stands where the specified readers find their sections.
+class SpecifiedPlace {
+public:
+    bool Next(std::string_view line) { return tracker_.Next(line) == DatedLine::Outside && !tracker_.InRegion(); }
+
+private:
+    DatedSectionTracker tracker_;
+};
+
 } // namespace
+
+std::string IcsEntryLine(const IcsEntry &entry) {
+    const EventRecord &r = entry.record;
+    if (entry.section != kMovingSection) return BuildEventLine(r, entry.section != kNationalIcsSection);
+    return BuildMovingLine(r.Name, entry.rule, r.Lead.empty() ? std::nullopt : std::optional<int>(std::stoi(r.Lead)));
+}
 
 IcsReading ReadIcsEvents(std::string_view text, bool nationalByDefault) {
     return CalendarReader(nationalByDefault).Read(text);
@@ -815,7 +1017,9 @@ IcsImport ImportIcs(const std::filesystem::path &memoPath, std::string_view text
     }
     std::vector<IcsEntry> candidates;
     for (IcsEntry &entry : reading.entries) {
-        if (auto why = RecordFault(entry.record, entry.isPersonal, format))
+        const bool specified = entry.section == kNationalIcsSection || entry.section == kPersonalIcsSection;
+        if (auto why = specified ? RecordFault(entry.record, entry.section == kPersonalIcsSection, format)
+                                 : DatedRecordFault(entry.record.Name, IcsEntryLine(entry), format))
             result.refused.push_back({entry.record.Name, std::move(*why)});
         else
             candidates.push_back(std::move(entry));
@@ -826,6 +1030,7 @@ IcsImport ImportIcs(const std::filesystem::path &memoPath, std::string_view text
     std::vector<std::size_t> added, present;
     std::string missing;
     bool asked = false;
+    LineChange dated; // the records of [once] and [moving], at the ends of their sections
     LineChange change;
     change.applies = [&](const std::vector<std::string_view> &lines) {
         asked = true;
@@ -834,19 +1039,19 @@ IcsImport ImportIcs(const std::filesystem::path &memoPath, std::string_view text
         missing.clear();
         std::map<RecordKey, int> inFile;
         SectionLineWalk(lines, [&inFile](const SectionEntry &e) {
-            ++inFile[KeyOf(e.isPersonal, e.fields.Name, e.fields.Day, e.fields.Month, e.fields.Year)];
+            ++inFile[KeyOf(e.isPersonal ? kPersonalIcsSection : kNationalIcsSection, e.fields.Name, e.fields.Day,
+                           e.fields.Month, e.fields.Year)];
             return true;
         });
+        for (const DatedRecord &record : ReadDatedRecords(lines).records) ++inFile[KeyOf(record)];
         // Alike events of the text are one, unless their UIDs tell them
         // apart (the export's two alike records); each of those takes one
         // record of the file, or is added.
         std::set<std::pair<RecordKey, std::string>> seen;
         for (std::size_t i = 0; i < candidates.size(); ++i) {
-            const IcsEntry &entry = candidates[i];
-            const EventRecord &r = entry.record;
-            RecordKey key = KeyOf(entry.isPersonal, r.Name, r.Day, r.Month, r.Year);
+            RecordKey key = KeyOf(candidates[i]);
             const auto held = inFile.find(key);
-            if (!seen.emplace(std::move(key), entry.uid).second) {
+            if (!seen.emplace(std::move(key), candidates[i].uid).second) {
                 present.push_back(i);
             } else if (held != inFile.end() && held->second > 0) {
                 --held->second;
@@ -855,25 +1060,39 @@ IcsImport ImportIcs(const std::filesystem::path &memoPath, std::string_view text
                 added.push_back(i);
             }
         }
-        for (const bool isPersonal : {false, true}) {
-            const bool needed = std::any_of(added.begin(), added.end(),
-                                            [&](std::size_t i) { return candidates[i].isPersonal == isPersonal; });
-            if (needed && std::find(lines.begin(), lines.end(), SectionHeader(isPersonal)) == lines.end())
-                missing = SectionHeader(isPersonal);
+        std::array<bool, 2> headers{};
+        SpecifiedPlace place;
+        for (const std::string_view line : lines)
+            if (place.Next(line))
+                for (const bool isPersonal : {false, true}) headers[isPersonal] |= line == SectionHeader(isPersonal);
+        std::vector<std::string> once, moving;
+        for (const std::size_t i : added) {
+            const int section = candidates[i].section;
+            if ((section == kNationalIcsSection || section == kPersonalIcsSection) && !headers[section])
+                missing = SectionHeader(section == kPersonalIcsSection);
+            if (section == kOnceSection) once.push_back(IcsEntryLine(candidates[i]));
+            if (section == kMovingSection) moving.push_back(IcsEntryLine(candidates[i]));
         }
+        if (missing.empty() && !(once.empty() && moving.empty()) &&
+            !DatedLinesLand(lines, AddDatedRecords(once, moving), once.size(), moving.size()))
+            missing = "End [week]";
+        dated = AddDatedRecords(std::move(once), std::move(moving));
         return missing.empty() && !added.empty();
     };
     std::array<bool, 2> inserted{}; // by section: only after its first header line
+    SpecifiedPlace place;
     change.each = [&](std::string_view line, std::vector<std::string> &out) {
-        out.emplace_back(line);
+        const bool specified = place.Next(line);
+        dated.each(line, out); // the line itself last
         for (const bool isPersonal : {false, true}) {
-            if (inserted[isPersonal] || line != SectionHeader(isPersonal)) continue;
+            if (!specified || inserted[isPersonal] || line != SectionHeader(isPersonal)) continue;
             inserted[isPersonal] = true;
             for (const std::size_t i : added)
-                if (candidates[i].isPersonal == isPersonal)
-                    out.push_back(BuildEventLine(candidates[i].record, isPersonal));
+                if (candidates[i].section == (isPersonal ? kPersonalIcsSection : kNationalIcsSection))
+                    out.push_back(IcsEntryLine(candidates[i]));
         }
     };
+    change.atEnd = [&](std::vector<std::string> &out) { dated.atEnd(out); };
     const auto take = [&candidates](const std::vector<std::size_t> &chosen) {
         std::vector<IcsEntry> entries;
         entries.reserve(chosen.size());

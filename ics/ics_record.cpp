@@ -26,6 +26,18 @@ std::size_t CharacterLength(std::string_view text, std::size_t at) {
     return length;
 }
 
+std::optional<std::string> NameFault(std::string_view name) {
+    if (name.empty()) return "нет названия";
+    if (name.find(',') != std::string::npos) return "в названии запятая";
+    if (name.starts_with("End") || name.starts_with('\'') || name.starts_with('['))
+        return "название начинается с «End», «'» или «[»";
+    if (HoldsControlCharacter(name)) return "в названии управляющий знак";
+    if (!IsValidUtf8(name)) return "название не в кодировке UTF-8";
+    return std::nullopt;
+}
+
+const char *const kLineFault = "в названии знаки, которых нет в кодировке файла, или оно слишком длинное";
+
 } // namespace
 
 std::optional<int> ExportedAlarmDays(std::string_view lead) {
@@ -68,17 +80,16 @@ std::string UnescapeIcsText(std::string_view text) {
 }
 
 std::optional<std::string> RecordFault(const EventRecord &record, bool isPersonal, const TextFormat &format) {
-    const std::string &name = record.Name;
-    if (name.empty()) return "нет названия";
-    if (name.find(',') != std::string::npos) return "в названии запятая";
-    if (name.starts_with("End") || name.starts_with('\'') || name.starts_with('['))
-        return "название начинается с «End», «'» или «[»";
-    if (HoldsControlCharacter(name)) return "в названии управляющий знак";
-    if (!IsValidUtf8(name)) return "название не в кодировке UTF-8";
+    if (auto why = NameFault(record.Name)) return why;
     for (const std::string *field : {&record.Day, &record.Month, &record.Year, &record.Lead})
         if (HoldsControlCharacter(*field)) return "в дате или напоминании управляющий знак";
-    if (!CheckedRecordLine(record, isPersonal, format))
-        return "в названии знаки, которых нет в кодировке файла, или оно слишком длинное";
+    if (!CheckedRecordLine(record, isPersonal, format)) return kLineFault;
+    return std::nullopt;
+}
+
+std::optional<std::string> DatedRecordFault(std::string_view name, const std::string &line, const TextFormat &format) {
+    if (auto why = NameFault(name)) return why;
+    if (!LineFitsFile(line, format)) return kLineFault;
     return std::nullopt;
 }
 

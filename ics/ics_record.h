@@ -15,6 +15,11 @@ namespace pc {
 // and alarm alone would not give them back ("05" as a month, a lead of 0).
 inline constexpr std::string_view kIcsFieldsProperty = "X-PERPETUAL-CALENDAR-FIELDS";
 
+// The rule of a [moving] record that no recurrence rule can say (Easter and
+// the days counted from it), beside its dates of kFirstYear..kLastYear
+// written out as RDATEs: "Пасха+49".
+inline constexpr std::string_view kIcsRuleProperty = "X-PERPETUAL-CALENDAR-RULE";
+
 // A lead of 0 reminds at every start until the date, a year ahead at most:
 // its alarm stands that far before.
 inline constexpr int kYearAheadDays = 365;
@@ -34,6 +39,10 @@ std::string UnescapeIcsText(std::string_view text);
 // it (its name, the line's length and encoding); nothing when it can. The
 // date is not checked.
 std::optional<std::string> RecordFault(const EventRecord &record, bool isPersonal, const TextFormat &format);
+
+// The same for a record line of [once] or [moving] (BuildOnceLine,
+// BuildMovingLine) with that name.
+std::optional<std::string> DatedRecordFault(std::string_view name, const std::string &line, const TextFormat &format);
 
 // A name as a report echoes it: at most 80 characters, then "…".
 std::string ReportedName(std::string_view name);

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <sstream>
 
 #include <fcntl.h>
@@ -340,12 +341,45 @@ private slots:
     void reportCutsLongNames() {
         const std::string name = std::string(80, 'a') + std::string(100, 'b');
         QVERIFY(WriteBytes(Path("long.ics"), "BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:" + name +
-                                                 "\nDTSTART:20200101T090000Z\nEND:VEVENT\nEND:VCALENDAR\n"));
+                                                 "\nDTSTART:20200101T090000Z\nRRULE:FREQ=YEARLY\nEND:VEVENT\n"
+                                                 "END:VCALENDAR\n"));
         std::string out;
         QCOMPARE(Run({"--import-ics", Path("long.ics"), "--file", Path("memo.ini")}, &out), kCommandDone);
         QVERIFY2(out.find("  «" + std::string(80, 'a') + "…» — событие со временем\n") != std::string::npos,
                  out.c_str());
         QVERIFY(out.find(std::string(80, 'a') + 'b') == std::string::npos);
+    }
+
+    // The sections of the dated records, their dates or rules, and the
+    // time a timed event leaves behind, on the local clock.
+    void importReportsDatedRecords() {
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "MSK-3");
+        tzset();
+        QVERIFY(WriteBytes(Path("dated.ics"),
+                           "BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:Встреча\nDTSTART:20250705T100000Z\n"
+                           "DTEND:20250705T110000Z\nEND:VEVENT\nBEGIN:VEVENT\nSUMMARY:Приём\n"
+                           "DTSTART;VALUE=DATE:20250714\nBEGIN:VALARM\nTRIGGER:-P2D\nEND:VALARM\nEND:VEVENT\n"
+                           "BEGIN:VEVENT\nSUMMARY:День матери\nDTSTART;VALUE=DATE:20251130\n"
+                           "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=-1SU\nEND:VEVENT\nEND:VCALENDAR\n"));
+        std::string out;
+        const int code = Run({"--import-ics", Path("dated.ics"), "--file", Path("memo.ini")}, &out);
+        if (zone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zone);
+        tzset();
+        QCOMPARE(code, kCommandDone);
+        QVERIFY2(QString::fromStdString(out).contains(": 3\n"
+                                                      "  [once] «Встреча» 5.7.2025 (время 13:00 не перенесено)\n"
+                                                      "  [once] «Приём» 14.7.2025, напоминание за 2 дн.\n"
+                                                      "  [moving] «День матери» последнее воскресенье ноября\n"),
+                 out.c_str());
+        const std::string memo = ReadBytes(Path("memo.ini"));
+        QVERIFY2(memo.ends_with("End [week]\r\n \r\n[once]\r\nВстреча,5,7,2025,\r\nПриём,14,7,2025,2\r\n"
+                                "End [once]\r\n \r\n[moving]\r\nДень матери,последнее воскресенье ноября,\r\n"
+                                "End [moving]\r\n"),
+                 memo.c_str());
     }
 
     // Without --file: memo.ini of the current folder, else the menu entry's.

@@ -1,6 +1,7 @@
 """Reads an iCalendar file with python3-icalendar, a reader independent of
 libical, and prints its events as JSON: summary, start, rule, categories,
-UID and the alarms' offsets in seconds."""
+UID, the alarms' offsets in seconds, the extra dates (RDATE) and the
+rule this program writes beside them."""
 import json
 import sys
 
@@ -13,6 +14,12 @@ def categories(event):
     for one in value if isinstance(value, list) else [value] if value is not None else []:
         found.extend(part.strip() for part in one.to_ical().decode().split(","))
     return found
+
+
+def extra_dates(event):
+    value = event.get("rdate")
+    lists = value if isinstance(value, list) else [value] if value is not None else []
+    return [one.dt.isoformat() for dates in lists for one in dates.dts]
 
 
 def main():
@@ -29,6 +36,8 @@ def main():
             "categories": categories(event),
             "uid": str(event.get("uid")),
             "alarms": [int(alarm.decoded("trigger").total_seconds()) for alarm in event.walk("VALARM")],
+            "extraDates": extra_dates(event),
+            "ownRule": str(event.get("x-perpetual-calendar-rule", "")),
         })
     json.dump(events, sys.stdout, ensure_ascii=False)
 

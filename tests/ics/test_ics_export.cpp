@@ -28,6 +28,14 @@ std::vector<std::string> MemoWith(bool isPersonal, const std::string &line) {
     return lines;
 }
 
+// The same with [once] and [moving] after [week], each with its one line or empty.
+std::vector<std::string> MemoWithDated(const std::string &once, const std::string &moving) {
+    std::vector<std::string> lines = MemoWith(false, "Новый Год,1,1,");
+    if (!once.empty()) lines.insert(lines.end(), {" ", "[once]", once, "End [once]"});
+    if (!moving.empty()) lines.insert(lines.end(), {" ", "[moving]", moving, "End [moving]"});
+    return lines;
+}
+
 IcsExport Export(const std::vector<std::string> &lines) {
     const std::vector<std::string_view> views(lines.begin(), lines.end());
     return ExportIcs(views, kStamp);
@@ -140,6 +148,105 @@ private slots:
         }
     }
 
+    // [once] as one all-day event of its year; [moving] yearly by its
+    // weekday rule, or Easter's dates of 1900–2099 beside the rule.
+    void datedRecordReadBackByAnotherReader_data() {
+        QTest::addColumn<bool>("moving");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<int>("alarmDays"); // -1: no alarm
+        QTest::addColumn<int>("extraDates");
+        QTest::addColumn<QString>("ownRule");
+
+        QTest::newRow("once with a lead") << false << "Приём у стоматолога,14,3,2025,3"
+                                          << "2025-03-14"
+                                          << ""
+                                          << "personal" << 3 << 0 << "";
+        // A lead of 0 reminds on the day alone here, not a year ahead.
+        QTest::newRow("once, lead 0: the day itself") << false << "Выходной,2,1,2026,0"
+                                                      << "2026-01-02"
+                                                      << ""
+                                                      << "personal" << 0 << 0 << "";
+        QTest::newRow("once 29 February") << false << "Високосный день,29,2,2028,"
+                                          << "2028-02-29"
+                                          << ""
+                                          << "personal" << -1 << 0 << "";
+        QTest::newRow("last Sunday of November") << true << "День матери,последнее воскресенье ноября,7"
+                                                 << "1900-11-25"
+                                                 << "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=11"
+                                                 << "national" << 7 << 0 << "";
+        QTest::newRow("second Sunday of August") << true << "День строителя,второе воскресенье августа,"
+                                                 << "1900-08-12"
+                                                 << "FREQ=YEARLY;BYDAY=2SU;BYMONTH=8"
+                                                 << "national" << -1 << 0 << "";
+        // December 1904 has the first fifth Friday of the calendar.
+        QTest::newRow("fifth Friday, not every year") << true << "Пятница,пятая пятница декабря,"
+                                                      << "1904-12-30"
+                                                      << "FREQ=YEARLY;BYDAY=5FR;BYMONTH=12"
+                                                      << "national" << -1 << 0 << "";
+        QTest::newRow("Orthodox Easter and 49 days") << true << "Троица,Пасха+49,1"
+                                                     << "1900-06-10"
+                                                     << ""
+                                                     << "national" << 1 << 199 << "Пасха+49";
+        QTest::newRow("Western Easter less 2") << true << "Страстная пятница,Западная Пасха-2,"
+                                               << "1900-04-13"
+                                               << ""
+                                               << "national" << -1 << 199 << "Западная Пасха-2";
+    }
+    void datedRecordReadBackByAnotherReader() {
+        QFETCH(bool, moving);
+        QFETCH(QString, line);
+        QFETCH(QString, start);
+        QFETCH(QString, rule);
+        QFETCH(QString, category);
+        QFETCH(int, alarmDays);
+        QFETCH(int, extraDates);
+        QFETCH(QString, ownRule);
+
+        const IcsExport exported =
+            Export(MemoWithDated(moving ? "" : line.toStdString(), moving ? line.toStdString() : ""));
+        QCOMPARE(exported.events, 2);
+        QVERIFY(exported.leftOut.empty());
+        QVERIFY(exported.complete);
+        const QJsonArray events = ReadBack(exported.text);
+        QCOMPARE(events.size(), 2);
+        const QJsonObject event = events[1].toObject();
+        QCOMPARE(event["summary"].toString(), line.left(line.indexOf(',')));
+        QCOMPARE(event["start"].toString(), start);
+        QVERIFY(event["allDay"].toBool());
+        QCOMPARE(event["rule"].toString(), rule);
+        QCOMPARE(event["categories"].toArray(), QJsonArray{category});
+        const QJsonArray alarms = event["alarms"].toArray();
+        if (alarmDays < 0) {
+            QVERIFY(alarms.isEmpty());
+        } else {
+            QCOMPARE(alarms.size(), 1);
+            QCOMPARE(alarms[0].toInteger(), -qint64(alarmDays) * 24 * 60 * 60);
+        }
+        const QJsonArray dates = event["extraDates"].toArray();
+        QCOMPARE(dates.size(), extraDates);
+        QCOMPARE(event["ownRule"].toString(), ownRule);
+    }
+
+    // Easter's dates, each year's once, as the rule gives them: checked on
+    // years known from the church calendars.
+    void easterDatesWrittenOut() {
+        const IcsExport exported = Export(MemoWithDated("", "Пасха,Пасха,"));
+        const QJsonArray events = ReadBack(exported.text);
+        QCOMPARE(events.size(), 2);
+        const QJsonObject easter = events[1].toObject();
+        QStringList dates{easter["start"].toString()};
+        for (const QJsonValue date : easter["extraDates"].toArray()) dates << date.toString();
+        QCOMPARE(dates.size(), 200);
+        QCOMPARE(dates.first(), QStringLiteral("1900-04-22"));
+        QCOMPARE(dates.last(), QStringLiteral("2099-04-12"));
+        for (const QString known : {"1941-04-20", "2000-04-30", "2024-05-05", "2025-04-20", "2026-04-12"})
+            QVERIFY2(dates.contains(known), qPrintable(known));
+        for (int i = 0; i < dates.size(); ++i) QCOMPARE(dates[i].left(4).toInt(), 1900 + i);
+    }
+
     // What the calendar would not show is left out, with its reason.
     void lineLeftOut_data() {
         QTest::addColumn<bool>("personal");
@@ -184,6 +291,41 @@ private slots:
             << false << "Торт 🎂,1,1,"
             << "в названии знаки, которых нет в кодировке файла, или оно слишком длинное";
     }
+    void datedLineLeftOut_data() {
+        QTest::addColumn<QString>("once");
+        QTest::addColumn<QString>("moving");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("remark in [once]") << "'Старое,1,1,2020,"
+                                          << ""
+                                          << "ремарка";
+        QTest::newRow("no such date") << "Нет дня,30,2,2025,"
+                                      << ""
+                                      << "не запись даты: Название,День,Месяц,Год,Напоминание";
+        QTest::newRow("year outside") << "Прадед,6,6,1850,"
+                                      << ""
+                                      << "не запись даты: Название,День,Месяц,Год,Напоминание";
+        QTest::newRow("unknown rule") << ""
+                                      << "Праздник,когда-нибудь,"
+                                      << "не запись праздника: Название,Правило,Напоминание";
+        QTest::newRow("name like a header") << "[Скобка,1,1,2025,"
+                                            << ""
+                                            << "название начинается с «End», «'» или «[»";
+        QTest::newRow("name Windows-1251 lacks")
+            << ""
+            << "Торт 🎂,Пасха,"
+            << "в названии знаки, которых нет в кодировке файла, или оно слишком длинное";
+    }
+    void datedLineLeftOut() {
+        QFETCH(QString, once);
+        QFETCH(QString, moving);
+        QFETCH(QString, reason);
+        const IcsExport exported = Export(MemoWithDated(once.toStdString(), moving.toStdString()));
+        QCOMPARE(exported.events, 1);
+        QCOMPARE(exported.leftOut.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(exported.leftOut[0].line), once + moving);
+        QCOMPARE(QString::fromStdString(exported.leftOut[0].reason), reason);
+    }
+
     void lineLeftOut() {
         QFETCH(bool, personal);
         QFETCH(QString, line);

@@ -2,6 +2,7 @@
 #include "ics/ics_import.h"
 
 #include "events/cp1251.h"
+#include "events/dated_sections.h"
 #include "events/store/event_file.h"
 #include "support/faulty_file_ops.h"
 #include "support/file_helpers.h"
@@ -10,6 +11,8 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -164,18 +167,28 @@ std::string Decoded(const std::filesystem::path &path) {
     return text;
 }
 
-// The record lines of one section, in order.
-QStringList SectionLines(const std::filesystem::path &path, bool isPersonal) {
+QString Text(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+// The record lines of one section (0 [national], 1 [personal], then
+// kOnceSection and kMovingSection), in order.
+QStringList SectionLines(const std::filesystem::path &path, int section) {
     const EventFile content = ReadEventFile(path);
     QStringList lines;
+    if (section == kOnceSection || section == kMovingSection) {
+        DatedSectionTracker tracker;
+        const DatedLine wanted = section == kOnceSection ? DatedLine::OnceRecord : DatedLine::MovingRecord;
+        for (const std::string_view line : content.Lines())
+            if (tracker.Next(line) == wanted) lines << Text(line);
+        return lines;
+    }
     bool inside = false;
     for (const std::string_view line : content.Lines()) {
-        if (line == (isPersonal ? "[personal]" : "[national]")) {
+        if (line == (section == 1 ? "[personal]" : "[national]")) {
             inside = true;
         } else if (inside && line.starts_with("End")) {
             break;
         } else if (inside) {
-            lines << QString::fromUtf8(line.data(), qsizetype(line.size()));
+            lines << Text(line);
         }
     }
     return lines;
@@ -196,13 +209,20 @@ QByteArray Open(const QByteArray &name, const QByteArray &body = kYearly) {
     return "BEGIN:VEVENT\r\nSUMMARY:" + name + "\r\n" + body;
 }
 
-// The records of both sections, "national: line" and "personal: line".
+// The records of every section, "national: line", "personal: line", "once: line", "moving: line".
 QStringList RecordLines(const std::filesystem::path &path) {
     QStringList lines;
-    for (const bool personal : {false, true})
-        for (const QString &line : SectionLines(path, personal))
-            lines << (personal ? "personal: " : "national: ") + line;
+    const char *const names[] = {"national: ", "personal: ", "once: ", "moving: "};
+    for (int section = 0; section < 4; ++section)
+        for (const QString &line : SectionLines(path, section)) lines << names[section] + line;
     return lines;
+}
+
+// The note of the entry of that name, among those added.
+QString NoteOf(const IcsImport &result, const std::string &name) {
+    for (const IcsEntry &entry : result.added)
+        if (entry.record.Name == name) return QString::fromStdString(entry.note);
+    return "(не добавлено)";
 }
 
 // What is written to standard error meanwhile: libical's own messages would be.
@@ -255,6 +275,10 @@ class TestIcsImport : public QObject {
 
 private slots:
     void initTestCase() {
+        // A timed event's date and an alarm's time in UTC are read on the
+        // local clock: Moscow's, three hours east of UTC all year.
+        setenv("TZ", "MSK-3", 1);
+        tzset();
         memo_ = dir_.filePath("memo.ini").toStdString();
         QVERIFY(WriteBytes(memo_, kEmptySections));
         handWritten_ = ImportIcs(memo_, kHandWritten, false);
@@ -265,56 +289,56 @@ private slots:
     void handWrittenEvent_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("line"); // in its section, or empty when refused
-        QTest::addColumn<bool>("personal");
+        QTest::addColumn<int>("section");
         QTest::addColumn<QString>("reason");
 
         QTest::newRow("yearly, no category, 36 h alarm") << "День рождения Анны"
-                                                         << "День рождения Анны,15,3,1980,2" << true << "";
+                                                         << "День рождения Анны,15,3,1980,2" << 1 << "";
         // 10 days before the end is 9 before the date, more than the audio alarm's 3.
         QTest::newRow("yearly national, end and audio alarms") << "День города"
-                                                               << "День города,12,9,9" << false << "";
-        // 1 July 09:00 is 3 days 15 hours before 5 July; 9:00 on the day adds nothing.
+                                                               << "День города,12,9,9" << 0 << "";
+        // 1 July 09:00 UTC is 3 days 12 hours before 5 July in Moscow; 9:00 on the day adds nothing.
         QTest::newRow("one-off, alarm at a time and one on the day") << "Поход"
-                                                                     << "Поход,5,7,2025,4" << true << "";
+                                                                     << "Поход,5,7,2025,4" << kOnceSection << "";
         QTest::newRow("alarm beyond the editor's limit") << "Ровно год"
-                                                         << "Ровно год,8,8,2021,365" << true << "";
+                                                         << "Ровно год,8,8,2021,365" << 1 << "";
         QTest::newRow("29 February as the export writes it") << "Високосный"
-                                                             << "Високосный,29,2," << false << "";
-        QTest::newRow("timed") << "Встреча"
-                               << "" << true << "событие со временем";
+                                                             << "Високосный,29,2," << 0 << "";
+        QTest::newRow("timed one-off") << "Встреча"
+                                       << "Встреча,5,7,2025," << kOnceSection << "";
         QTest::newRow("weekly") << "Планёрка"
-                                << "" << true << "еженедельное событие";
+                                << "" << 1 << "еженедельное событие";
         QTest::newRow("monthly") << "Зарплата"
-                                 << "" << true << "повторяется не каждый год";
+                                 << "" << 1 << "повторяется не каждый год";
         QTest::newRow("every fourth year") << "Выборы"
-                                           << "" << true << "повторяется не каждый год";
-        QTest::newRow("by weekday") << "День матери"
-                                    << "" << true << "повторяется не в одну дату";
+                                           << "" << 1 << "повторяется не каждый год";
+        QTest::newRow("second Sunday of May") << "День матери"
+                                              << "День матери,второе воскресенье мая," << kMovingSection << "";
         QTest::newRow("several days") << "Отпуск"
-                                      << "" << true << "длится больше одного дня";
+                                      << "" << 1 << "длится больше одного дня";
         QTest::newRow("ends after a count") << "Раз в год с концом"
-                                            << "" << true << "повторение ограничено сроком";
+                                            << "" << 1 << "повторение ограничено сроком";
         QTest::newRow("year outside the calendar") << "Прадед"
-                                                   << "" << true << "год 1850 вне 1900–2099";
+                                                   << "" << 1 << "год 1850 вне 1900–2099";
         QTest::newRow("comma in the name") << "Один, два"
-                                           << "" << true << "в названии запятая";
+                                           << "" << 1 << "в названии запятая";
         QTest::newRow("end marker") << "End of year"
-                                    << "" << true << "название начинается с «End», «'» или «[»";
+                                    << "" << 1 << "название начинается с «End», «'» или «[»";
         QTest::newRow("remark") << "'Кавычка"
-                                << "" << true << "название начинается с «End», «'» или «[»";
+                                << "" << 1 << "название начинается с «End», «'» или «[»";
         QTest::newRow("section header") << "[personal]"
-                                        << "" << true << "название начинается с «End», «'» или «[»";
+                                        << "" << 1 << "название начинается с «End», «'» или «[»";
         QTest::newRow("outside Windows-1251") << "Торт 🎂"
-                                              << "" << true
+                                              << "" << 1
                                               << "в названии знаки, которых нет в кодировке файла, или оно слишком "
                                                  "длинное";
         QTest::newRow("no name") << ""
-                                 << "" << true << "нет названия";
+                                 << "" << 1 << "нет названия";
     }
     void handWrittenEvent() {
         QFETCH(QString, name);
         QFETCH(QString, line);
-        QFETCH(bool, personal);
+        QFETCH(int, section);
         QFETCH(QString, reason);
 
         const auto refusal = std::find_if(handWritten_.refused.begin(), handWritten_.refused.end(),
@@ -322,21 +346,23 @@ private slots:
         if (line.isEmpty()) {
             QVERIFY2(refusal != handWritten_.refused.end(), qPrintable(name));
             QCOMPARE(QString::fromStdString(refusal->reason), reason);
-            for (const bool section : {false, true})
-                for (const QString &written : SectionLines(memo_, section))
-                    QVERIFY2(!written.startsWith(name + ","), qPrintable(written));
+            for (const QString &written : RecordLines(memo_))
+                QVERIFY2(!written.section(": ", 1).startsWith(name + ","), qPrintable(written));
         } else {
             QVERIFY2(refusal == handWritten_.refused.end(), qPrintable(name));
-            QVERIFY2(SectionLines(memo_, personal).contains(line), qPrintable(Decoded(memo_).c_str()));
+            QVERIFY2(SectionLines(memo_, section).contains(line), qPrintable(Decoded(memo_).c_str()));
         }
     }
 
     void handWrittenInFileOrder() {
-        QCOMPARE(SectionLines(memo_, true),
-                 QStringList({"День рождения Анны,15,3,1980,2", "Поход,5,7,2025,4", "Ровно год,8,8,2021,365"}));
+        QCOMPARE(SectionLines(memo_, true), QStringList({"День рождения Анны,15,3,1980,2", "Ровно год,8,8,2021,365"}));
         QCOMPARE(SectionLines(memo_, false), QStringList({"День города,12,9,9", "Високосный,29,2,"}));
-        QCOMPARE(handWritten_.added.size(), std::size_t{5});
+        QCOMPARE(SectionLines(memo_, kOnceSection), QStringList({"Поход,5,7,2025,4", "Встреча,5,7,2025,"}));
+        QCOMPARE(SectionLines(memo_, kMovingSection), QStringList({"День матери,второе воскресенье мая,"}));
+        QCOMPARE(handWritten_.added.size(), std::size_t{7});
         QVERIFY(handWritten_.present.empty());
+        // The time of a timed event goes, and the report says so: 10:00 UTC is 13:00 in Moscow.
+        QCOMPARE(NoteOf(handWritten_, "Встреча"), QStringLiteral("время 13:00 не перенесено"));
         const auto cut = std::find_if(handWritten_.added.begin(), handWritten_.added.end(),
                                       [](const IcsEntry &e) { return e.record.Name == "Ровно год"; });
         QVERIFY(cut != handWritten_.added.end() && !cut->note.empty());
@@ -348,7 +374,7 @@ private slots:
         const IcsImport again = ImportIcs(memo_, kHandWritten, false);
         QCOMPARE(again.status, IcsImport::Status::Done);
         QVERIFY(again.added.empty());
-        QCOMPARE(again.present.size(), std::size_t{5});
+        QCOMPARE(again.present.size(), std::size_t{7});
         QCOMPARE(ReadBytes(memo_), before);
     }
 
@@ -369,24 +395,32 @@ private slots:
         QTest::addColumn<QString>("category");
         QTest::addColumn<bool>("national");
         QTest::addColumn<QString>("rule");
-        QTest::addColumn<bool>("personal");
-        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("line"); // with its section
 
-        QTest::newRow("no category") << "" << false << "RRULE:FREQ=YEARLY\n" << true << "Событие,1,6,2015,";
-        QTest::newRow("no category, --national") << "" << true << "RRULE:FREQ=YEARLY\n" << false << "Событие,1,6,";
+        QTest::newRow("no category") << "" << false << "RRULE:FREQ=YEARLY\n"
+                                     << "personal: Событие,1,6,2015,";
+        QTest::newRow("no category, --national") << "" << true << "RRULE:FREQ=YEARLY\n"
+                                                 << "national: Событие,1,6,";
         QTest::newRow("category personal beats --national") << "CATEGORIES:personal\n"
                                                             << true << "RRULE:FREQ=YEARLY\n"
-                                                            << true << "Событие,1,6,2015,";
+                                                            << "personal: Событие,1,6,2015,";
         QTest::newRow("category national") << "CATEGORIES:national\n"
                                            << false << "RRULE:FREQ=YEARLY\n"
-                                           << false << "Событие,1,6,";
-        QTest::newRow("one-off with --national stays personal") << "" << true << "" << true << "Событие,1,6,2015,";
+                                           << "national: Событие,1,6,";
+        // A one-off date is no anniversary: it comes back in no other year.
+        QTest::newRow("one-off") << "" << false << ""
+                                 << "once: Событие,1,6,2015,";
+        QTest::newRow("one-off, category and --national") << "CATEGORIES:national\n"
+                                                          << true << ""
+                                                          << "once: Событие,1,6,2015,";
+        QTest::newRow("first Monday of June, category personal") << "CATEGORIES:personal\n"
+                                                                 << false << "RRULE:FREQ=YEARLY;BYMONTH=6;BYDAY=1MO\n"
+                                                                 << "moving: Событие,первый понедельник июня,";
     }
     void sectionChoice() {
         QFETCH(QString, category);
         QFETCH(bool, national);
         QFETCH(QString, rule);
-        QFETCH(bool, personal);
         QFETCH(QString, line);
 
         QTemporaryDir dir;
@@ -395,8 +429,7 @@ private slots:
         const QString text = "BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:Событие\nDTSTART;VALUE=DATE:20150601\n" + rule +
                              category + "END:VEVENT\nEND:VCALENDAR\n";
         QCOMPARE(ImportIcs(memo, text.toStdString(), national).status, IcsImport::Status::Done);
-        QCOMPARE(SectionLines(memo, personal), QStringList{line});
-        QVERIFY(SectionLines(memo, !personal).isEmpty());
+        QCOMPARE(RecordLines(memo), QStringList{line});
     }
 
     // Layouts other programs write: each text holds the one event 1 June 2015, yearly.
@@ -574,6 +607,38 @@ private slots:
             << Calendar(Event("Дважды", "DTSTART;VALUE=DATE:20200101\r\nRDATE;VALUE=DATE:20200601\r\n"))
             << QStringList()
             << QStringList{"Дважды — у события есть дополнительные даты (RDATE), а в календаре одна дата"};
+        // This program's own rule beside RDATEs only while they are its dates.
+        QTest::newRow("own rule, dates not the rule's")
+            << Calendar(Event("Пасха", "DTSTART;VALUE=DATE:19000422\r\nRDATE;VALUE=DATE:19010414\r\n"
+                                       "X-PERPETUAL-CALENDAR-RULE:Пасха\r\n"))
+            << QStringList()
+            << QStringList{"Пасха — у события есть дополнительные даты (RDATE), а в календаре одна дата"};
+        QTest::newRow("yearly on a weekday, start off the rule")
+            << Calendar(Event("День матери", "DTSTART;VALUE=DATE:20251129\r\n"
+                                             "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=-1SU\r\n"))
+            << QStringList() << QStringList{"День матери — дата начала не по правилу повторения"};
+        QTest::newRow("yearly on two weekdays")
+            << Calendar(Event("Выходные", "DTSTART;VALUE=DATE:20251129\r\n"
+                                          "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=-1SA,-1SU\r\n"))
+            << QStringList() << QStringList{"Выходные — повторяется не в одну дату"};
+        QTest::newRow("weekday of every month")
+            << Calendar(Event("Собрание", "DTSTART;VALUE=DATE:20250106\r\nRRULE:FREQ=MONTHLY;BYDAY=1MO\r\n"))
+            << QStringList() << QStringList{"Собрание — повторяется не каждый год"};
+        QTest::newRow("weekday rule that ends")
+            << Calendar(Event("Пока", "DTSTART;VALUE=DATE:20251130\r\n"
+                                      "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=-1SU;COUNT=3\r\n"))
+            << QStringList() << QStringList{"Пока — повторение ограничено сроком"};
+        QTest::newRow("timed yearly") << Calendar(
+                                             Event("Будильник", "DTSTART:20200101T070000\r\nRRULE:FREQ=YEARLY\r\n"))
+                                      << QStringList() << QStringList{"Будильник — событие со временем"};
+        QTest::newRow("timed across midnight")
+            << Calendar(Event("Ночь", "DTSTART:20250705T230000\r\nDTEND:20250706T010000\r\n")) << QStringList()
+            << QStringList{"Ночь — длится больше одного дня"};
+        QTest::newRow("timed, a duration to midnight")
+            << Calendar(Event("Вечер", "DTSTART:20250705T200000\r\nDURATION:PT4H\r\n"))
+            << QStringList{"once: Вечер,5,7,2025,"} << QStringList();
+        QTest::newRow("one-off before 1900") << Calendar(Event("Прадед", "DTSTART;VALUE=DATE:18990101\r\n"))
+                                             << QStringList() << QStringList{"Прадед — год 1899 вне 1900–2099"};
         QTest::newRow("29 February of a common year")
             << Calendar(Event("Нет дня", "DTSTART;VALUE=DATE:19990229\r\n")) << QStringList()
             << QStringList{"Нет дня — в дате начала 1999-02-29 нет такого дня: год не високосный"};
@@ -614,13 +679,17 @@ private slots:
                               "DTEND;TZID=\"W. Europe Standard Time\":20200102T000000\r\nRRULE:FREQ=YEARLY\r\n"
                               "X-MICROSOFT-CDO-ALLDAYEVENT:TRUE\r\n"))
             << QStringList{"personal: Outlook,1,1,2020,"} << QStringList();
+        QTest::newRow("Outlook all-day from midnight UTC")
+            << Calendar(Event("Полночь", "DTSTART:20200101T000000Z\r\nDTEND:20200102T000000Z\r\n"
+                                         "X-MICROSOFT-CDO-ALLDAYEVENT:TRUE\r\n"))
+            << QStringList{"once: Полночь,1,1,2020,"} << QStringList();
         QTest::newRow("Outlook all-day of two days")
             << Calendar(Event("Два дня", "DTSTART:20200101T000000\r\nDTEND:20200103T000000\r\n"
                                          "X-MICROSOFT-CDO-ALLDAYEVENT:TRUE\r\n"))
             << QStringList() << QStringList{"Два дня — длится больше одного дня"};
         QTest::newRow("Outlook flag on a timed event")
             << Calendar(Event("Утро", "DTSTART:20200101T090000\r\nX-MICROSOFT-CDO-ALLDAYEVENT:TRUE\r\n"))
-            << QStringList() << QStringList{"Утро — событие со временем"};
+            << QStringList{"once: Утро,1,1,2020,"} << QStringList();
         QTest::newRow("all-day with its end")
             << Calendar(Event("С концом", "DTSTART;VALUE=DATE:20200101\r\nDTEND;VALUE=DATE:20200102\r\n"
                                           "RRULE:FREQ=YEARLY;BYMONTH=1;BYMONTHDAY=1\r\nTRANSP:TRANSPARENT\r\n"
@@ -758,6 +827,315 @@ private slots:
         QCOMPARE(std::vector<std::string>(content.Lines().begin(), content.Lines().end()), expected);
     }
 
+    // Files as calendar programs and holiday feeds write them: one-off
+    // dates all-day and timed, in UTC and in a zone of their own, and
+    // holidays on a weekday of a month.
+    void realWorldDatedFile_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("notes"); // "name: note" of each added entry with one
+
+        QTest::newRow("a program's export")
+            << QByteArray(R"(BEGIN:VCALENDAR
+PRODID:-//Google Inc//Google Calendar 70.9054//EN
+VERSION:2.0
+CALSCALE:GREGORIAN
+METHOD:PUBLISH
+X-WR-CALNAME:Мой календарь
+X-WR-TIMEZONE:Europe/Moscow
+BEGIN:VTIMEZONE
+TZID:Europe/Moscow
+X-LIC-LOCATION:Europe/Moscow
+BEGIN:STANDARD
+TZOFFSETFROM:+0300
+TZOFFSETTO:+0300
+TZNAME:MSK
+DTSTART:19700101T000000
+END:STANDARD
+END:VTIMEZONE
+BEGIN:VEVENT
+DTSTART;VALUE=DATE:20250314
+DTEND;VALUE=DATE:20250315
+DTSTAMP:20250301T090000Z
+UID:3f1c2a@google.com
+CREATED:20250301T085900Z
+DESCRIPTION:
+LAST-MODIFIED:20250301T085900Z
+SEQUENCE:0
+STATUS:CONFIRMED
+SUMMARY:Приём у стоматолога
+TRANSP:TRANSPARENT
+BEGIN:VALARM
+ACTION:DISPLAY
+DESCRIPTION:This is an event reminder
+TRIGGER:-P1DT15H
+END:VALARM
+END:VEVENT
+BEGIN:VEVENT
+DTSTART;TZID=Europe/Moscow:20250520T183000
+DTEND;TZID=Europe/Moscow:20250520T193000
+DTSTAMP:20250301T090000Z
+UID:8a7b6c@google.com
+SUMMARY:Родительское собрание
+BEGIN:VALARM
+ACTION:DISPLAY
+TRIGGER:-PT30M
+END:VALARM
+END:VEVENT
+BEGIN:VEVENT
+DTSTART:20251231T220000Z
+DTEND:20251231T230000Z
+DTSTAMP:20250301T090000Z
+UID:9d8e7f@google.com
+SUMMARY:Созвон с Владивостоком
+BEGIN:VALARM
+ACTION:DISPLAY
+TRIGGER:-PT3H
+END:VALARM
+END:VEVENT
+BEGIN:VEVENT
+DTSTART;VALUE=DATE:20250801
+DTEND;VALUE=DATE:20250815
+UID:1a2b3c@google.com
+SUMMARY:Отпуск
+END:VEVENT
+END:VCALENDAR
+)")
+            << QStringList{"once: Приём у стоматолога,14,3,2025,2", "once: Родительское собрание,20,5,2025,0",
+                           "once: Созвон с Владивостоком,1,1,2026,1"}
+            // 22:00 UTC on 31 December is 1:00 on 1 January in Moscow, its
+            // alarm three hours before on the day before.
+            << QStringList{"Родительское собрание: время 18:30 не перенесено",
+                           "Созвон с Владивостоком: время 01:00 не перенесено"};
+        QTest::newRow("a holiday feed") << QByteArray(R"(BEGIN:VCALENDAR
+VERSION:2.0
+PRODID:-//Holidays//RU
+BEGIN:VEVENT
+UID:easter-2025@holidays
+DTSTART;VALUE=DATE:20250420
+SUMMARY:Пасха
+CATEGORIES:Праздники
+END:VEVENT
+BEGIN:VEVENT
+UID:easter-2026@holidays
+DTSTART;VALUE=DATE:20260412
+SUMMARY:Пасха
+CATEGORIES:Праздники
+END:VEVENT
+BEGIN:VEVENT
+UID:mother@holidays
+DTSTART;VALUE=DATE:19981129
+RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=-1SU
+SUMMARY:День матери
+END:VEVENT
+BEGIN:VEVENT
+UID:thanksgiving@holidays
+DTSTART;VALUE=DATE:20001123
+RRULE:FREQ=YEARLY;BYDAY=4TH;BYMONTH=11;WKST=MO
+SUMMARY:День благодарения
+BEGIN:VALARM
+ACTION:DISPLAY
+TRIGGER:PT9H
+END:VALARM
+END:VEVENT
+BEGIN:VEVENT
+UID:victory@holidays
+DTSTART;VALUE=DATE:20000509
+RRULE:FREQ=YEARLY
+CATEGORIES:national
+SUMMARY:День Победы
+END:VEVENT
+END:VCALENDAR
+)")
+                                        << QStringList{"national: День Победы,9,5,", "once: Пасха,20,4,2025,",
+                                                       "once: Пасха,12,4,2026,",
+                                                       "moving: День матери,последнее воскресенье ноября,",
+                                                       "moving: День благодарения,четвёртый четверг ноября,0"}
+                                        << QStringList();
+    }
+    void realWorldDatedFile() {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, notes);
+        QTemporaryDir dir;
+        const std::filesystem::path memo = dir.filePath("memo.ini").toStdString();
+        QVERIFY(WriteBytes(memo, kEmptySections));
+        const IcsImport result = ImportIcs(memo, text.toStdString(), false);
+        QCOMPARE(result.status, IcsImport::Status::Done);
+        QCOMPARE(RecordLines(memo), lines);
+        QStringList noted;
+        for (const IcsEntry &entry : result.added)
+            if (!entry.note.empty()) noted << QString::fromStdString(entry.record.Name + ": " + entry.note);
+        QCOMPARE(noted, notes);
+        // Taken again, nothing is new.
+        const std::string imported = ReadBytes(memo);
+        const IcsImport again = ImportIcs(memo, text.toStdString(), false);
+        QVERIFY(again.added.empty());
+        QCOMPARE(again.present.size(), std::size_t(lines.size()));
+        QCOMPARE(ReadBytes(memo), imported);
+    }
+
+    // Alarms of the dated records, whose lead of 0 is the day itself: counted
+    // from the date's midnight, a timed event's too.
+    void datedAlarm_data() {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QByteArray>("alarm");
+        QTest::addColumn<QString>("lead");
+        QTest::newRow("all-day, on the day") << QByteArray("DTSTART;VALUE=DATE:20250705") << QByteArray("PT9H") << "0";
+        QTest::newRow("all-day, a day before")
+            << QByteArray("DTSTART;VALUE=DATE:20250705") << QByteArray("-P1D") << "1";
+        QTest::newRow("10:00, a quarter before")
+            << QByteArray("DTSTART:20250705T100000") << QByteArray("-PT15M") << "0";
+        QTest::newRow("10:00, 11 hours before") << QByteArray("DTSTART:20250705T100000") << QByteArray("-PT11H") << "1";
+        QTest::newRow("10:00, at 5:00 UTC, 8:00 in Moscow")
+            << QByteArray("DTSTART:20250705T100000") << QByteArray("VALUE=DATE-TIME:20250705T050000Z") << "0";
+        QTest::newRow("10:00, at 22:00 UTC the day before, 1:00 in Moscow")
+            << QByteArray("DTSTART:20250705T100000") << QByteArray("VALUE=DATE-TIME:20250704T220000Z") << "0";
+        QTest::newRow("10:00, at 20:00 UTC the day before, 23:00 in Moscow")
+            << QByteArray("DTSTART:20250705T100000") << QByteArray("VALUE=DATE-TIME:20250704T200000Z") << "1";
+        QTest::newRow("10:00 UTC, 12 hours before")
+            << QByteArray("DTSTART:20250705T100000Z") << QByteArray("-PT12H") << "0";
+        QTest::newRow("weekday rule, 2 days before")
+            << QByteArray("DTSTART;VALUE=DATE:20251130\r\nRRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=-1SU")
+            << QByteArray("-P2D") << "2";
+    }
+    void datedAlarm() {
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, alarm);
+        QFETCH(QString, lead);
+        const QByteArray trigger = alarm.startsWith("VALUE") ? "TRIGGER;" + alarm : "TRIGGER:" + alarm;
+        const QByteArray body = start + "\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n" + trigger + "\r\nEND:VALARM\r\n";
+        const IcsReading reading = ReadIcsEvents(Calendar(Event("Событие", body)).toStdString(), false);
+        QVERIFY(reading.refused.empty());
+        QCOMPARE(reading.entries.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(reading.entries[0].record.Lead), lead);
+        QVERIFY(!QString::fromStdString(reading.entries[0].note).contains("напоминание"));
+    }
+
+    // [once] and [moving] records go to the ends of their sections, made
+    // where missing, in the one rewrite that also fills [personal]: one
+    // new file renamed over memo.ini.
+    void datedRecordsPlacement_data() {
+        QTest::addColumn<QByteArray>("memo");
+        QTest::addColumn<QByteArray>("expected"); // empty: refused, nothing changed
+
+        const QByteArray sections = "[national]\nEnd [national]\n[personal]\nEnd [personal]\n";
+        QTest::newRow("no dated section yet")
+            << sections + "[week]\nFirst\nEnd [week]\n"
+            << QByteArray("[national]\nEnd [national]\n[personal]\nРодился,1,1,2000,\nEnd [personal]\n[week]\nFirst\n"
+                          "End [week]\n \n[once]\nПриём,14,3,2025,\nEnd [once]\n \n[moving]\n"
+                          "День матери,последнее воскресенье ноября,\nEnd [moving]\n");
+        QTest::newRow("both there, with records")
+            << sections + "[week]\nFirst\nEnd [week]\n[once]\nБыло,1,1,2024,\nEnd [once]\n[moving]\n"
+                          "Троица,Пасха+49,\nEnd [moving]\n"
+            << QByteArray(
+                   "[national]\nEnd [national]\n[personal]\nРодился,1,1,2000,\nEnd [personal]\n[week]\nFirst\n"
+                   "End [week]\n[once]\nБыло,1,1,2024,\nПриём,14,3,2025,\nEnd [once]\n[moving]\nТроица,Пасха+49,\n"
+                   "День матери,последнее воскресенье ноября,\nEnd [moving]\n");
+        QTest::newRow("[moving] alone: [once] goes before it")
+            << sections + "[week]\nFirst\nEnd [week]\n[moving]\nEnd [moving]\n"
+            << QByteArray("[national]\nEnd [national]\n[personal]\nРодился,1,1,2000,\nEnd [personal]\n[week]\nFirst\n"
+                          "End [week]\n[once]\nПриём,14,3,2025,\nEnd [once]\n \n[moving]\n"
+                          "День матери,последнее воскресенье ноября,\nEnd [moving]\n");
+        // The readers take a [once] before End [week] for no section of its
+        // own: a record named like a header there is not one either.
+        QTest::newRow("a header's look-alike in [once]")
+            << QByteArray("[national]\nEnd [national]\n[week]\nFirst\nEnd [week]\n[once]\n[personal]\nEnd [once]\n")
+            << QByteArray();
+        QTest::newRow("[personal] never ended")
+            << QByteArray("[national]\nEnd [national]\n[personal]\n") << QByteArray();
+    }
+    void datedRecordsPlacement() {
+        QFETCH(QByteArray, memo);
+        QFETCH(QByteArray, expected);
+        QTemporaryDir dir;
+        const std::filesystem::path path = dir.filePath("memo.ini").toStdString();
+        QVERIFY(WriteBytes(path, "\xEF\xBB\xBF" + memo.toStdString()));
+        const QByteArray text = Calendar(Event("Родился", "DTSTART;VALUE=DATE:20000101\r\nRRULE:FREQ=YEARLY\r\n") +
+                                         Event("Приём", "DTSTART;VALUE=DATE:20250314\r\n") +
+                                         Event("День матери", "DTSTART;VALUE=DATE:20251130\r\n"
+                                                              "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=-1SU\r\n"));
+        pc::test::FaultyFileOps calls;
+        const IcsImport result = [&] {
+            const ScopedFileOps scoped(calls);
+            return ImportIcs(path, text.toStdString(), false);
+        }();
+        if (expected.isEmpty()) {
+            QCOMPARE(result.status, IcsImport::Status::NoSection);
+            QVERIFY(!result.missingSection.empty());
+            QCOMPARE(ReadBytes(path), "\xEF\xBB\xBF" + memo.toStdString());
+            return;
+        }
+        QCOMPARE(result.status, IcsImport::Status::Done);
+        QCOMPARE(result.added.size(), std::size_t{3});
+        QCOMPARE(ReadBytes(path), "\xEF\xBB\xBF" + expected.toStdString());
+        const auto renames = std::count_if(calls.calls.begin(), calls.calls.end(), [&](const pc::test::OpRecord &r) {
+            return r.op == pc::test::Op::Rename && r.result == 0 && r.target == path.string();
+        });
+        QCOMPARE(renames, 1);
+    }
+
+    // Export, import into empty sections, export again: [once] and [moving]
+    // come back as the same records (a rule in the export's spelling), the
+    // second export is the first byte for byte, a second import adds nothing.
+    void datedRoundTrip() {
+        const std::vector<std::string> once = {"Приём у стоматолога,14,3,2025,3",
+                                               "Выходной,2,1,2026,0",
+                                               "Високосный день,29,2,2028,",
+                                               "Выходной,2,1,2026,0",
+                                               "Точка; с \\ и \"кавычками\",1,1,1900,365",
+                                               "Последний,31,12,2099,"};
+        const std::vector<std::string> moving = {"Пасха,Пасха,",
+                                                 "Троица,Пасха+49,1",
+                                                 "Прощёное воскресенье,Пасха-49,",
+                                                 "Страстная пятница,Западная Пасха-2,0",
+                                                 "День матери,последнее воскресенье ноября,7",
+                                                 "День благодарения,четвертый четверг ноября,",
+                                                 "Пятница,пятая пятница декабря,",
+                                                 "День строителя,второе воскресенье августа,365"};
+        std::string bytes = "[national]\nЁлка,1,1,\nEnd [national]\n[personal]\nЮбилей,3,3,1990,\nEnd [personal]\n"
+                            "[week]\nFirst\nEnd [week]\n[once]\n";
+        for (const std::string &line : once) bytes += line + "\n";
+        bytes += "'ремарка,1,1,2020,\nEnd [once]\n[moving]\n";
+        for (const std::string &line : moving) bytes += line + "\n";
+        bytes += "End [moving]\n";
+        QTemporaryDir dir;
+        const std::filesystem::path source = dir.filePath("source.ini").toStdString();
+        const std::filesystem::path memo = dir.filePath("memo.ini").toStdString();
+        QVERIFY(WriteBytes(source, "\xEF\xBB\xBF" + bytes));
+        const auto exportOf = [](const std::filesystem::path &path) {
+            const EventFile content = ReadEventFile(path);
+            return ExportIcs(content.Lines(), IcsStamp{2026, 3, 1, 9, 30, 0}, content.Format());
+        };
+        const auto recordsOf = [](const std::filesystem::path &path) {
+            const EventFile content = ReadEventFile(path);
+            QStringList records;
+            for (const DatedRecord &r : ReadDatedRecords(content.Lines()).records) {
+                const std::string line = r.section == kOnceSection ? BuildOnceLine(r.name, r.date, r.lead)
+                                                                   : BuildMovingLine(r.name, r.rule, r.lead);
+                records << QString::number(r.section) + ": " + QString::fromStdString(line);
+            }
+            return records;
+        };
+        const IcsExport first = exportOf(source);
+        QCOMPARE(first.leftOut.size(), std::size_t{1}); // the remark
+        QCOMPARE(first.events, int(2 + once.size() + moving.size()));
+
+        QVERIFY(WriteBytes(memo, "\xEF\xBB\xBF[national]\nEnd [national]\n[personal]\nEnd [personal]\n"));
+        const IcsImport result = ImportIcs(memo, first.text, false);
+        QCOMPARE(result.status, IcsImport::Status::Done);
+        QVERIFY2(result.refused.empty(), qPrintable(Refusals(result).join("\n")));
+        QCOMPARE(recordsOf(memo), recordsOf(source));
+        QCOMPARE(SectionLines(memo, kMovingSection)[5], QStringLiteral("День благодарения,четвёртый четверг ноября,"));
+        QCOMPARE(exportOf(memo).text, first.text);
+
+        const std::string imported = ReadBytes(memo);
+        const IcsImport again = ImportIcs(memo, first.text, false);
+        QVERIFY(again.added.empty());
+        QCOMPARE(again.present.size(), std::size_t(first.events));
+        QCOMPARE(ReadBytes(memo), imported);
+    }
+
     // Export, import into empty sections, export again: every record the
     // export writes comes back as it stood, spelling and duplicates kept, and
     // the second export is the first byte for byte; a second import adds nothing.
@@ -855,7 +1233,7 @@ private slots:
         const IcsReading reading = ReadIcsEvents(text.toStdString(), false);
         QCOMPARE(reading.entries.size(), std::size_t{1});
         const IcsEntry &entry = reading.entries[0];
-        QCOMPARE(QString::fromStdString(BuildEventLine(entry.record, entry.isPersonal)), line);
+        QCOMPARE(QString::fromStdString(IcsEntryLine(entry)), line);
     }
 };
 
