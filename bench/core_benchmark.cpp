@@ -47,8 +47,11 @@ fs::path DataFolder() {
     return folder;
 }
 
-std::vector<std::string> LinesOf(long events) {
-    return events == kDefaultFile ? pc::DefaultEventLines() : GenerateEvents(static_cast<std::size_t>(events)).lines;
+// A purpose beginning with "four" has the events spread over all four sections.
+std::vector<std::string> LinesOf(long events, bool four = false) {
+    if (events == kDefaultFile) return pc::DefaultEventLines();
+    if (four) return pc::bench::GenerateFourSections(static_cast<std::size_t>(events));
+    return GenerateEvents(static_cast<std::size_t>(events)).lines;
 }
 
 // The same events as a text editor saves them: UTF-8 with a byte-order mark and LF.
@@ -65,9 +68,9 @@ fs::path MemoFile(long events, const std::string &purpose = "read", const pc::Te
         fs::create_directories(folder);
         path = folder / pc::kEventFileName;
         if (format == pc::TextFormat{}) {
-            pc::bench::WriteMemo(path, LinesOf(events));
+            pc::bench::WriteMemo(path, LinesOf(events, purpose.starts_with("four")));
         } else {
-            const std::string bytes = *pc::EncodeEventLines(LinesOf(events), format);
+            const std::string bytes = *pc::EncodeEventLines(LinesOf(events, purpose.starts_with("four")), format);
             std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
         }
     }
@@ -114,8 +117,9 @@ BENCHMARK(BM_RedrawYear)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RedrawYearUtf8)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
 
 // The start-up scan: the file read and decoded, then every record's walk.
-void ScanBenchmark(benchmark::State &state, const pc::Date &today, const pc::TextFormat &format = {}) {
-    const fs::path memo = MemoFile(state.range(0), "read", format);
+void ScanBenchmark(benchmark::State &state, const pc::Date &today, const pc::TextFormat &format = {},
+                   const std::string &purpose = "read") {
+    const fs::path memo = MemoFile(state.range(0), purpose, format);
     pc::YearGrid shown = NamedGrid();
     pc::RedrawYear(shown, std::to_string(today.year), pc::WeekOption::First, today);
     std::size_t found = 0;
@@ -132,8 +136,8 @@ void ScanBenchmark(benchmark::State &state, const pc::Date &today, const pc::Tex
 // colouring of the shown year. Undecoded, one walk gathering the colours
 // too, as MainWindow::StartUp does it; decoded, with a walk each, as the
 // terminal commands do it.
-void StartUpBenchmark(benchmark::State &state, bool undecoded) {
-    const fs::path memo = MemoFile(state.range(0));
+void StartUpBenchmark(benchmark::State &state, bool undecoded, const std::string &purpose = "read") {
+    const fs::path memo = MemoFile(state.range(0), purpose);
     const pc::Date today = kSummerDay;
     pc::YearGrid shown = NamedGrid();
     pc::RedrawYear(shown, std::to_string(today.year), pc::WeekOption::First, today);
@@ -161,12 +165,26 @@ void BM_StartUpFileDecoded(benchmark::State &state) { StartUpBenchmark(state, fa
 BENCHMARK(BM_StartUpFile)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StartUpFileDecoded)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
 
+// The same work on files whose events are spread over all four sections.
+void FourSectionArgs(benchmark::internal::Benchmark *b) {
+    b->ArgName("events");
+    for (const long events : {10000L, 100000L}) b->Arg(events);
+}
+void BM_StartUpFileFourSections(benchmark::State &state) { StartUpBenchmark(state, true, "four-read"); }
+BENCHMARK(BM_StartUpFileFourSections)->Apply(FourSectionArgs)->Unit(benchmark::kMicrosecond);
+
 void BM_ScanReminders(benchmark::State &state) { ScanBenchmark(state, kSummerDay); }
 void BM_ScanRemindersDecember(benchmark::State &state) { ScanBenchmark(state, kDecemberDay); }
 void BM_ScanRemindersUtf8(benchmark::State &state) { ScanBenchmark(state, kSummerDay, kUtf8); }
 BENCHMARK(BM_ScanReminders)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanRemindersUtf8)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanRemindersDecember)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
+void BM_ScanRemindersFourSections(benchmark::State &state) { ScanBenchmark(state, kSummerDay, {}, "four-read"); }
+void BM_ScanRemindersDecemberFourSections(benchmark::State &state) {
+    ScanBenchmark(state, kDecemberDay, {}, "four-read");
+}
+BENCHMARK(BM_ScanRemindersFourSections)->Apply(FourSectionArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanRemindersDecemberFourSections)->Apply(FourSectionArgs)->Unit(benchmark::kMicrosecond);
 
 // fsync as a no-op, for timing the rewrite without the flush to disk; the
 // program itself always flushes.
@@ -177,10 +195,13 @@ public:
 
 // A save in the editor: one personal record's lead changed, every other
 // line copied; successive iterations alternate between two leads.
-void RewriteBenchmark(benchmark::State &state, bool flush, const pc::TextFormat &format = {}) {
+void RewriteBenchmark(benchmark::State &state, bool flush, const pc::TextFormat &format = {}, bool four = false) {
     const long events = state.range(0);
-    const fs::path memo = MemoFile(events, flush ? "rewrite-flush" : "rewrite", format);
-    const auto file = GenerateEvents(static_cast<std::size_t>(events == kDefaultFile ? 2 : events));
+    const fs::path memo =
+        MemoFile(events, std::string(four ? "four-" : "") + (flush ? "rewrite-flush" : "rewrite"), format);
+    // The four sections' file begins with the two sections' file of half the events.
+    const long inEventSections = four ? events / 2 : events;
+    const auto file = GenerateEvents(static_cast<std::size_t>(events == kDefaultFile ? 2 : inEventSections));
     pc::bench::GeneratedEvent chosen = file.events.back(); // personal for any size of 2 and up
     if (events == kDefaultFile) chosen = {true, "День рождения бабушки", 23, 8, 1941, 15};
     NoFlushFileOps noFlush;
@@ -200,6 +221,8 @@ void BM_RewriteEventFileUtf8(benchmark::State &state) { RewriteBenchmark(state, 
 BENCHMARK(BM_RewriteEventFile)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RewriteEventFileUtf8)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RewriteEventFileFlushed)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
+void BM_RewriteEventFileFourSections(benchmark::State &state) { RewriteBenchmark(state, false, {}, true); }
+BENCHMARK(BM_RewriteEventFileFourSections)->Apply(FourSectionArgs)->Unit(benchmark::kMicrosecond);
 
 // The editor's list of a section: the file read, the personal names listed.
 void ListBenchmark(benchmark::State &state, const pc::TextFormat &format) {
