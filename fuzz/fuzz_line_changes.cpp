@@ -9,6 +9,7 @@
 
 #include "calendar/calendar.h"
 #include "calendar/number_text.h"
+#include "events/dated_sections.h"
 #include "events/section_walk.h"
 #include "events/week_option_change.h"
 #include "reminders/reminder_choices.h"
@@ -21,13 +22,29 @@ namespace {
 
 std::string OptionText(WeekOption option) { return option == WeekOption::First ? "First" : "Full"; }
 
+// Where each line stands for [once] and [moving].
+std::vector<DatedLine> DatedKinds(const std::vector<std::string> &lines) {
+    std::vector<DatedLine> kinds;
+    DatedSectionTracker tracker;
+    for (const std::string &line : lines) kinds.push_back(tracker.Next(line));
+    return kinds;
+}
+
 // The option line is the first line after the first "[week]" that begins
 // with "F", unless a line beginning with "End" comes first; without one the
-// option goes right after "[week]", without "[week]" a block is added.
+// option goes right after "[week]". A file without "[week]" before the
+// [once] or [moving] sections gets a block before them, else at the end.
 std::vector<std::string> WeekOptionModel(std::vector<std::string> lines, WeekOption option) {
     const std::string text = OptionText(option);
+    const std::vector<DatedLine> kinds = DatedKinds(lines);
     std::size_t week = 0;
-    while (week < lines.size() && lines[week] != "[week]") ++week;
+    while (week < lines.size() && lines[week] != "[week]") {
+        if (kinds[week] == DatedLine::OnceHeader || kinds[week] == DatedLine::MovingHeader) {
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(week), {"[week]", text, "End [week]", " "});
+            return lines;
+        }
+        ++week;
+    }
     if (week == lines.size()) {
         for (const char *line : {" ", "[week]"}) lines.emplace_back(line);
         lines.push_back(text);
