@@ -2,6 +2,7 @@
 
 #include "events/control_characters.h"
 #include "events/cp1251.h"
+#include "events/dated_sections.h"
 
 #include <array>
 #include <functional>
@@ -32,13 +33,21 @@ bool InRange(std::string_view text, int low, int high) {
     return value && *value >= low && *value <= high;
 }
 
+// Whether the line is one of the [once] and [moving] sections, which the
+// editor neither lists nor changes: it reads the file as if they were not there.
+bool IsDatedLine(DatedSectionTracker &tracker, std::string_view line) {
+    return tracker.Next(line) != DatedLine::Outside;
+}
+
 // Saving and deleting touch only the lines of the current section, from its
 // header line to its end marker.
 struct SectionState {
     bool inside = false;
+    DatedSectionTracker tracker;
 
     // True for a record line of the section named `name`; moves past headers and end markers.
     bool Matches(std::string_view line, bool isPersonal, const std::string &name) {
+        if (IsDatedLine(tracker, line)) return false;
         if (!inside) {
             inside = line == SectionHeader(isPersonal);
             return false;
@@ -124,13 +133,16 @@ std::optional<std::string> EachSectionName(const std::vector<std::string_view> &
                                            bool stopAtAnyEnd, const std::function<void(std::string_view name)> &take) {
     std::optional<std::string_view> lastLine;
     const std::string_view header = SectionHeader(isPersonal), endLine = SectionEndLine(isPersonal);
+    DatedSectionTracker tracker;
     std::size_t i = 0;
     for (; i < lines.size(); ++i) {
+        if (IsDatedLine(tracker, lines[i])) continue;
         lastLine = lines[i];
         if (lines[i] == header) break;
     }
     for (++i; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
+        if (IsDatedLine(tracker, line)) continue;
         lastLine = line;
         if (stopAtAnyEnd ? line.starts_with("End") : line == endLine) break;
         if (!line.starts_with('\'') && !line.starts_with("End")) take(SplitEventLine(line, isPersonal).Name);
@@ -154,13 +166,15 @@ std::optional<std::string> ForEachSectionName(const std::vector<std::string_view
 
 ChosenEventSearch FindChosenEvent(const std::vector<std::string_view> &lines, bool isPersonal, std::string_view name) {
     ChosenEventSearch search;
+    DatedSectionTracker tracker;
     std::size_t i = 0;
-    while (i < lines.size() && lines[i] != SectionHeader(isPersonal)) ++i;
+    while (i < lines.size() && (IsDatedLine(tracker, lines[i]) || lines[i] != SectionHeader(isPersonal))) ++i;
     if (i == lines.size()) return search;
     search.headerFound = true;
     // An empty name is never searched for: the empty working name already equals it.
     if (name.empty()) return search;
     for (++i; i < lines.size(); ++i) {
+        if (IsDatedLine(tracker, lines[i])) continue;
         search.lastLine = lines[i];
         const EventFields fields = SplitEventLine(lines[i], isPersonal);
         if (fields.Name == name) {
@@ -183,10 +197,11 @@ LineChange DeleteEventChange(std::string chosenName, bool isPersonal, std::optio
 LineChange AddEventChange(bool isPersonal, std::string newLine, bool &added) {
     added = false;
     LineChange change;
-    change.each = [&added, isPersonal, newLine = std::move(newLine)](std::string_view line,
-                                                                     std::vector<std::string> &out) {
+    auto tracker = std::make_shared<DatedSectionTracker>();
+    change.each = [&added, isPersonal, newLine = std::move(newLine), tracker](std::string_view line,
+                                                                              std::vector<std::string> &out) {
         out.emplace_back(line);
-        if (!added && line == SectionHeader(isPersonal)) {
+        if (!IsDatedLine(*tracker, line) && !added && line == SectionHeader(isPersonal)) {
             out.push_back(newLine);
             added = true;
         }

@@ -41,6 +41,10 @@ std::optional<std::string> CheckedRecordLine(const EventRecord &entry, bool isPe
 // character in its encoding, at most 32,767 bytes there.
 bool LineFitsFile(const std::string &line, const TextFormat &format = {});
 
+// The listing, the search and the three changes below read the file as if
+// the [once] and [moving] sections (events/dated_sections.h) were not there:
+// their lines are never headers, records or end lines of these sections.
+
 // What reading a section's names found.
 struct SectionListing {
     std::vector<std::string> names;      // in file order, duplicates kept

@@ -7,6 +7,7 @@
 #include "fuzz_support.h"
 
 #include "editor/event_edit.h"
+#include "events/dated_sections.h"
 
 using namespace pc;
 using namespace pc::fuzz;
@@ -25,14 +26,26 @@ EventRecord EntryOf(std::string_view text) {
     return {parts[0], parts[1], parts[2], parts[3], parts[4]};
 }
 
+// The lines of the [once] and [moving] sections, which the editor passes over
+// as if they were not there.
+std::vector<bool> DatedLines(const std::vector<std::string> &lines) {
+    std::vector<bool> dated(lines.size());
+    DatedSectionTracker tracker;
+    for (std::size_t i = 0; i < lines.size(); ++i) dated[i] = tracker.Next(lines[i]) != DatedLine::Outside;
+    return dated;
+}
+
 // The record lines a save or delete acts on: from a line equal to the
-// section's header to the next line beginning with "End", remarks excluded,
-// whose name is the chosen one. Every such stretch of the file counts.
+// section's header to the next line beginning with "End", remarks and the
+// lines of [once] and [moving] excluded, whose name is the chosen one. Every
+// such stretch of the file counts.
 std::vector<bool> Chosen(const std::vector<std::string> &lines, bool isPersonal, const std::string &name) {
     std::vector<bool> chosen(lines.size());
+    const std::vector<bool> dated = DatedLines(lines);
     bool inside = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string &line = lines[i];
+        if (dated[i]) continue;
         if (!inside)
             inside = line == SectionHeader(isPersonal);
         else if (line.starts_with("End"))
@@ -80,8 +93,9 @@ void CheckAdd(const std::vector<std::string> &lines, bool isPersonal, const std:
     bool added = true;
     const std::vector<std::string> out = ApplyLineChange(LineViews(lines), AddEventChange(isPersonal, newLine, added));
     std::vector<std::string> expected = lines;
+    const std::vector<bool> dated = DatedLines(lines);
     std::size_t header = 0;
-    while (header < lines.size() && lines[header] != SectionHeader(isPersonal)) ++header;
+    while (header < lines.size() && (dated[header] || lines[header] != SectionHeader(isPersonal))) ++header;
     FUZZ_CHECK(added == (header < lines.size()));
     if (added) expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(header) + 1, newLine);
     FUZZ_CHECK(out == expected);

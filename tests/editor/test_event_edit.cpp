@@ -45,6 +45,30 @@ const QStringList kFile{
     "End [week]",
 };
 
+// A personal and a national "Иван", and [once] and [moving] records of that
+// name after [week], the first of them behind a "[personal]" line.
+const QStringList kDatedFile{
+    "[national]",       // 0
+    "Иван,1,1,15",      // 1
+    "End [national]",   // 2
+    " ",                // 3
+    "[personal]",       // 4
+    "Иван,1,1,1980,15", // 5
+    "End [personal]",   // 6
+    "[week]",           // 7
+    "First",            // 8
+    "End [week]",       // 9
+    "[once]",           // 10
+    "[personal]",       // 11
+    "Иван,1,1,1980,15", // 12
+    "[national]",       // 13
+    "Иван,1,1,15",      // 14
+    "End [once]",       // 15
+    "[moving]",         // 16
+    "Иван,Пасха,15",    // 17
+    "End [moving]",     // 18
+};
+
 } // namespace
 
 class TestEventEdit : public QObject {
@@ -288,6 +312,62 @@ private slots:
                                "Рождество,8,1,", "End [national]",  "[personal]",      "End [personal]"};
         QCOMPARE(ApplyChange(file, DeleteEventChange("Рождество", false)), Removed(file, {2}));
         QCOMPARE(ApplyChange(file, DeleteEventChange("", false)), file);
+    }
+
+    // The [once] and [moving] sections are no part of the two the editor
+    // edits, whatever their lines say: a "[personal]" there is no header, and
+    // their records, named and written like the personal ones, stay.
+    // clang-format off
+    void datedSectionsStayOut_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("personal");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList file = kDatedFile;
+        QTest::newRow("save personal") << "save" << true << "Иван" << Replaced(file, {{5, "Иван,2,2,2000,"}});
+        QTest::newRow("save national") << "save" << false << "Иван" << Replaced(file, {{1, "Иван,2,2,"}});
+        QTest::newRow("delete personal") << "delete" << true << "Иван" << Removed(file, {5});
+        QTest::newRow("add personal") << "add" << true << "" << Inserted(file, 5, "Иван,2,2,2000,");
+        QTest::newRow("add national") << "add" << false << "" << Inserted(file, 1, "Иван,2,2,");
+    }
+    // clang-format on
+    void datedSectionsStayOut() {
+        QFETCH(QString, operation);
+        QFETCH(bool, personal);
+        QFETCH(QString, chosen);
+        QFETCH(QStringList, expected);
+        const std::string name = chosen.toStdString(), line = personal ? "Иван,2,2,2000," : "Иван,2,2,";
+        const ChosenEventSearch loaded = FindChosenEvent(Views(kDatedFile), personal, name);
+        bool added = false;
+        const LineChange change = operation == "save"     ? ReplaceEventChange(name, personal, line, loaded)
+                                  : operation == "delete" ? DeleteEventChange(name, personal, loaded)
+                                                          : AddEventChange(personal, line, added);
+        QCOMPARE(ApplyChange(kDatedFile, change), expected);
+        if (change.applies) QVERIFY(change.applies(Views(kDatedFile)));
+    }
+
+    // Without a personal section of its own, the file offers the editor
+    // none: the "[personal]" line and the records in [once] are not it.
+    void datedSectionsAreNoSectionOfTheEditor() {
+        const QStringList file{"[national]", "End [national]", "[week]",           "First",     "End [week]",
+                               "[once]",     "[personal]",     "Иван,1,1,1980,15", "End [once]"};
+        bool added = true;
+        QCOMPARE(ApplyChange(file, AddEventChange(true, "Д,1,1,2000,", added)), file);
+        QVERIFY(!added);
+        QVERIFY(!FindChosenEvent(Views(file), true, "Иван").headerFound);
+        QCOMPARE(ListSectionNames(Views(file), true, false).names, std::vector<std::string>{});
+
+        // A personal section left open reads on past [week], but not into [once].
+        const QStringList open{"[national]", "End [national]", "[personal]",       "Пётр,3,3,1970,", "[week]",
+                               "End [week]", "[once]",         "Иван,1,1,1980,15", "End [once]"};
+        const SectionListing listing = ListSectionNames(Views(open), true, false);
+        QCOMPARE(QtLines(listing.names), (QStringList{"Пётр", "[week]"}));
+        QCOMPARE(*listing.lastLine, std::string("End [week]"));
+        const ChosenEventSearch search = FindChosenEvent(Views(open), true, "Иван");
+        QVERIFY(search.headerFound);
+        QVERIFY(!search.record);
+        QCOMPARE(*search.lastLine, std::string("End [week]"));
+        QCOMPARE(ApplyChange(open, DeleteEventChange("Иван", true)), open);
     }
 
     // Save and Delete of an event loaded from kFile, asked about the file as
