@@ -44,7 +44,8 @@ void RunLineChange(const std::vector<std::string_view> &lines, const LineChange 
 }
 
 // What a rewrite made of a record it changed: the record's section (0 for the
-// first read, 1 for the second) and the hash of its line before
+// first read, 1 for the second, kOnceSection or kMovingSection of
+// events/dated_sections.h) and the hash of its line before
 // (EventLineHash), and the hash of the line that took its place, or nothing
 // when it was removed. A record that some unchanged line of its section
 // still repeats exactly is not listed: its line still stands.

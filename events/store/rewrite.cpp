@@ -1,5 +1,6 @@
 #include "events/store/rewrite.h"
 
+#include "events/dated_sections.h"
 #include "events/section_walk.h"
 #include "events/store/event_file.h"
 #include "events/store/file_lock.h"
@@ -131,8 +132,9 @@ RecordFates FatesOf(const std::vector<std::string_view> &lines, const ChangedLin
     // The walk hands out the lines themselves: a record is known by where it starts.
     std::unordered_map<const char *, std::size_t> indexOf;
     for (const auto &entry : changed) indexOf.emplace(lines[entry.first].data(), entry.first);
-    std::unordered_set<std::uint64_t> kept[2];
-    WalkRecordLines(lines, [&](std::string_view line, int section, bool) {
+    // The first two sections, [once] and [moving].
+    std::unordered_set<std::uint64_t> kept[4];
+    const auto record = [&](std::string_view line, int section) {
         const auto found = indexOf.find(line.data());
         if (found != indexOf.end()) {
             const std::vector<std::uint64_t> &after = changed.at(found->second);
@@ -141,8 +143,17 @@ RecordFates FatesOf(const std::vector<std::string_view> &lines, const ChangedLin
         } else if (lengths.count(line.size())) {
             kept[section].insert(EventLineHash(line));
         }
+    };
+    WalkRecordLines(lines, [&record](std::string_view line, int section, bool) {
+        record(line, section);
         return true;
     });
+    DatedSectionTracker tracker;
+    for (const std::string_view line : lines) {
+        const DatedLine kind = tracker.Next(line);
+        if ((kind == DatedLine::OnceRecord || kind == DatedLine::MovingRecord) && !line.starts_with('\''))
+            record(line, kind == DatedLine::OnceRecord ? kOnceSection : kMovingSection);
+    }
     std::erase_if(fates, [&kept](const RecordFate &fate) { return kept[fate.section].count(fate.before) != 0; });
     return fates;
 }

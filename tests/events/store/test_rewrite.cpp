@@ -167,13 +167,19 @@ private slots:
             << "[national]" << QStringList{"[national]", "D,4,4"} << QStringList{};
         QTest::newRow("a remark") << "'ремарка" << QStringList{"'другая"} << QStringList{};
         QTest::newRow("one of two equal records") << "A,1,1,7" << QStringList{"A,1,1,6"} << QStringList{};
+        QTest::newRow("[once] record") << "E,5,5,2025,3" << QStringList{"E,5,5,2025,2"}
+                                       << QStringList{"2: E,5,5,2025,3 -> E,5,5,2025,2"};
+        QTest::newRow("[moving] record removed") << "F,Пасха,2" << QStringList{} << QStringList{"3: F,Пасха,2 -> "};
+        QTest::newRow("a remark in [once]") << "'E,5,5,2025,3" << QStringList{"'другая"} << QStringList{};
     }
     void fatesOfTheChangedRecords() {
         QFETCH(QString, target);
         QFETCH(QStringList, replacement);
         QFETCH(QStringList, fates);
-        const QStringList file{"шапка", "[national]",     "A,1,1,7",    "'ремарка",     "A,1,1,7",
-                               "B,2,2", "End [national]", "[personal]", "C,3,3,1990,1", "End [personal]"};
+        const QStringList file{"шапка",      "[national]",     "A,1,1,7",    "'ремарка",      "A,1,1,7",
+                               "B,2,2",      "End [national]", "[personal]", "C,3,3,1990,1",  "End [personal]",
+                               "[week]",     "End [week]",     "[once]",     "'E,5,5,2025,3", "E,5,5,2025,3",
+                               "End [once]", "[moving]",       "F,Пасха,2",  "End [moving]"};
         const std::vector<std::string> lines = StdLines(file), by = StdLines(replacement);
         Folder f;
         WriteBytes(f.memo, Encoded(file));
