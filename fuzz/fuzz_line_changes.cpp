@@ -2,8 +2,9 @@
 // file content in memory. Bytes 0-1: the displayed year, 1900..2099; byte 2:
 // today's month, 1..12; byte 3: today's day, 1..31; bytes 4-7: two bits of
 // choice per reminder line (0 every boot, 1 and 3 next day, 2 no reminder);
-// byte 8: bit 0 adds the file's own lines holding ":" to the reminder list.
-// The rest is the file.
+// byte 8: bit 0 adds the file's own lines holding ":" to the reminder list,
+// bit 1 a days-left line for each line of [once] and [moving] as a scan
+// would make it, the count from the line's index. The rest is the file.
 
 #include "fuzz_support.h"
 
@@ -89,16 +90,27 @@ void CheckWeekOption(const std::vector<std::string> &lines, std::string_view fil
 struct SectionLine {
     bool eventLine = false;
     bool isPersonal = false;
+    int datedSection = 0; // kOnceSection or kMovingSection for a record line there
 };
 
 // Where each line stands for the reminder save: record lines are those inside
 // "[national]" or "[personal]" up to another of the three headers or an end
-// line, remarks excluded.
+// line, remarks excluded; the lines of [once] and [moving] are none of them,
+// and do not move the walk.
 std::vector<SectionLine> EventLines(const std::vector<std::string> &lines) {
     std::vector<SectionLine> where;
+    const std::vector<DatedLine> kinds = DatedKinds(lines);
     bool inSection = false;
     bool isPersonal = false;
-    for (const std::string &line : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string &line = lines[i];
+        if (kinds[i] != DatedLine::Outside) {
+            SectionLine dated;
+            if (!line.starts_with('\'') && kinds[i] == DatedLine::OnceRecord) dated.datedSection = kOnceSection;
+            if (!line.starts_with('\'') && kinds[i] == DatedLine::MovingRecord) dated.datedSection = kMovingSection;
+            where.push_back(dated);
+            continue;
+        }
         if (line == "[national]" || line == "[personal]") {
             inSection = true;
             isPersonal = line == "[personal]";
@@ -124,28 +136,68 @@ std::string ListedName(const std::string &text) {
     return text.substr(colon + 2, text.size() - colon - 3);
 }
 
+bool IsDatedListed(const ReminderLine &listed) {
+    return listed.section == kOnceSection || listed.section == kMovingSection;
+}
+
+std::optional<long long> ListedCount(const ReminderLine &listed) {
+    return ParseWholeNumber(std::string_view(listed.text).substr(0, listed.text.find(' ')));
+}
+
+// A [once] or [moving] record's line after the save: the last list line of
+// its section made from this very line, ending in "!" or ".", decides; next
+// day needs a count, and a lead it gives outside 0–365 keeps the line. A
+// changed line is the record's fields before the lead, then the new lead.
+std::string DatedSaveModel(const std::string &line, int section, const std::vector<ReminderLine> &list) {
+    const std::optional<DatedRecord> record = ParseDatedRecord(line, section);
+    if (!record) return line;
+    std::optional<std::optional<int>> lead;
+    for (const ReminderLine &listed : list) {
+        if (listed.text.empty()) break;
+        if (listed.section != section || listed.eventLineHash != EventLineHash(line)) continue;
+        if (listed.text.back() != '!' && listed.text.back() != '.') continue;
+        if (listed.choice == kEveryBoot) {
+            lead = record->lead;
+        } else if (listed.choice == kNextDay) {
+            const auto count = ListedCount(listed);
+            if (!count) continue;
+            lead = *count >= 1 && *count - 1 <= kMaxDatedLead ? std::optional<int>(int(*count - 1)) : record->lead;
+        } else {
+            lead = std::optional<int>();
+        }
+    }
+    if (!lead || *lead == record->lead) return line;
+    // The fields before the lead: four of a [once] record, two of a [moving] one.
+    std::size_t end = 0;
+    int commas = 0;
+    while (end < line.size() && !(line[end] == ',' && ++commas == (section == kOnceSection ? 4 : 2))) ++end;
+    return line.substr(0, end) + ',' + (*lead ? std::to_string(**lead) : "");
+}
+
 // The save as the reminder window describes it: for each record line, the
 // last list line (up to the first empty one) that names it, ends as its
 // section wants ("!" personal, "." national) and, for "next day", starts
 // with a count, gives the new lead; the line is rebuilt from its fields.
+// Lines listed from [once] and [moving] are for those sections alone.
 std::vector<std::string> ReminderSaveModel(const std::vector<std::string> &lines,
                                            const std::vector<ReminderLine> &list) {
     std::vector<std::string> out = lines;
     const std::vector<SectionLine> where = EventLines(lines);
     for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (where[i].datedSection) out[i] = DatedSaveModel(lines[i], where[i].datedSection, list);
         if (!where[i].eventLine) continue;
         const bool personal = where[i].isPersonal;
         const EventRecord record = ParseEventLine(lines[i], personal);
         std::optional<std::string> lead;
         for (const ReminderLine &listed : list) {
             if (listed.text.empty()) break;
+            if (IsDatedListed(listed)) continue;
             if (ListedName(listed.text) != record.Name) continue;
             if (listed.text.back() != (personal ? '!' : '.')) continue;
             if (listed.choice == kEveryBoot) {
                 lead = record.Lead;
             } else if (listed.choice == kNextDay) {
-                const std::size_t blank = listed.text.find(' ');
-                const auto count = ParseWholeNumber(std::string_view(listed.text).substr(0, blank));
+                const auto count = ListedCount(listed);
                 if (count) lead = std::to_string(*count - 1);
             } else {
                 lead = "";
@@ -169,6 +221,18 @@ void CheckReminderSave(const std::vector<std::string> &lines, const std::vector<
     const std::vector<SectionLine> where = EventLines(lines);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (out[i] == lines[i]) continue;
+        if (where[i].datedSection) {
+            // The record reads back with its name, date or rule, and only its lead changed.
+            const auto before = ParseDatedRecord(lines[i], where[i].datedSection);
+            const auto after = ParseDatedRecord(out[i], where[i].datedSection);
+            FUZZ_CHECK(before && after && after->name == before->name && after->lead != before->lead);
+            if (where[i].datedSection == kOnceSection)
+                FUZZ_CHECK(after->date == before->date &&
+                           out[i] == BuildOnceLine(after->name, after->date, after->lead));
+            else
+                FUZZ_CHECK(MovingRuleText(after->rule) == MovingRuleText(before->rule));
+            continue;
+        }
         FUZZ_CHECK(where[i].eventLine);
         const bool personal = where[i].isPersonal;
         const EventRecord before = ParseEventLine(lines[i], personal);
@@ -193,7 +257,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Date today{displayedYear, 1 + input.byte() % 12, 1 + input.byte() % 31};
     std::uint32_t choiceBits = 0;
     for (int i = 0; i < 4; ++i) choiceBits = choiceBits << 8 | input.byte();
-    const bool ownLines = input.byte() & 1;
+    const int flags = input.byte();
+    const bool ownLines = flags & 1;
+    const bool datedLines = flags & 2;
     const std::string_view file = input.rest();
     const std::vector<std::string> lines = LinesOf(file);
     const TextFormat format = DetectTextFormat(file);
@@ -212,7 +278,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<ReminderLine> list = ScanReminders(grid, LineViews(lines), displayedYear, today);
     // The records a scan lists stand in the lines it read: a save right after it is never refused.
     FUZZ_CHECK(ReminderChoicesChange(list).applies(LineViews(lines)));
-    for (const ReminderLine &line : list) FUZZ_CHECK(line.section == 0 || line.section == 1);
+    for (const ReminderLine &line : list) FUZZ_CHECK(line.section >= 0 && line.section <= kMovingSection);
+    if (datedLines) {
+        const std::vector<DatedLine> kinds = DatedKinds(lines);
+        for (std::size_t i = 0; i < lines.size() && list.size() < 48; ++i) {
+            const bool once = kinds[i] == DatedLine::OnceRecord, moving = kinds[i] == DatedLine::MovingRecord;
+            if ((!once && !moving) || lines[i].starts_with('\'')) continue;
+            const std::string name = lines[i].substr(0, lines[i].find(','));
+            list.push_back({std::to_string(i % 400) + " дней до: " + name + (once ? "!" : "."), kEveryBoot,
+                            once ? kOnceSection : kMovingSection, lines[i]});
+        }
+        // A scan's lines of records that stand: the save's check lets them through.
+        FUZZ_CHECK(ReminderChoicesChange(list).applies(LineViews(lines)));
+    }
     if (ownLines)
         for (const std::string &line : lines)
             if (line.find(':') != std::string::npos && list.size() < 32) list.push_back({line, kEveryBoot});

@@ -1,9 +1,11 @@
 #include "reminders/reminder_choices.h"
 
 #include "calendar/number_text.h"
+#include "events/dated_sections.h"
 #include "events/event_record.h"
 #include "events/section_walk.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <functional>
@@ -80,6 +82,22 @@ private:
 // Days-left lines of the personal section end in "!"; every other line in ".".
 int KindOf(const std::string &text) { return text.back() == '!' ? 1 : text.back() == '.' ? 0 : -1; }
 
+// The lines a scan made of [once] and [moving] records. They end as the
+// personal and national lines do, so their section, not their text, says
+// which records they are about.
+bool IsDated(const ReminderLine &listed) { return listed.section == kOnceSection || listed.section == kMovingSection; }
+
+// A listed line of a dated record, found by its section and the hash of the
+// record's line: two [once] dates of one name (two visits to a doctor) are
+// two records, and each keeps its own lead.
+struct DatedChoice {
+    int section;
+    std::uint64_t lineHash;
+    std::size_t position;
+
+    auto operator<=>(const DatedChoice &) const = default;
+};
+
 struct SaveState {
     explicit SaveState(std::shared_ptr<const std::vector<ReminderLine>> lines)
         : list(std::move(lines)), used(UsedLines(*list)), byName(used, [this](std::size_t i) {
@@ -90,8 +108,23 @@ struct SaveState {
             if (KindOf(listed.text) < 0) continue;
             // A today line has no count to step down from: it decides nothing.
             if (listed.choice == kNextDay && !DaysOf(listed)) continue;
-            byName.Put(i); // the last listed line of a name decides
+            if (IsDated(listed))
+                dated.push_back({listed.section, listed.eventLineHash, i});
+            else
+                byName.Put(i); // the last listed line of a name decides
         }
+        std::sort(dated.begin(), dated.end());
+        hasDated = std::any_of(list->begin(), list->begin() + static_cast<std::ptrdiff_t>(used), IsDated);
+    }
+
+    // The listed line that decides for a dated record's line: the last one listed for it.
+    const ReminderLine *DecidingFor(int section, std::string_view line) const {
+        if (dated.empty()) return nullptr;
+        const std::uint64_t hash = EventLineHash(line);
+        const auto after = std::upper_bound(dated.begin(), dated.end(), DatedChoice{section, hash, SIZE_MAX});
+        if (after == dated.begin() || std::prev(after)->section != section || std::prev(after)->lineHash != hash)
+            return nullptr;
+        return &(*list)[std::prev(after)->position];
     }
 
     // The list up to its first empty line, which ends it.
@@ -108,8 +141,11 @@ struct SaveState {
     std::shared_ptr<const std::vector<ReminderLine>> list;
     std::size_t used;
     ListIndex byName;
+    std::vector<DatedChoice> dated; // sorted
+    bool hasDated = false;          // a listed line, deciding or not, of a dated record
     bool isPersonal = false;
     bool inSection = false;
+    DatedSectionTracker tracker;
 };
 
 void Rebuild(const SaveState &state, std::string_view line, std::vector<std::string> &out) {
@@ -133,13 +169,57 @@ void Rebuild(const SaveState &state, std::string_view line, std::vector<std::str
     out.push_back(std::move(rebuilt.append(lead)));
 }
 
-// The record lines of the sections the scan reads, found as it finds them.
-template <typename Step> void ForEachRecord(const std::vector<std::string_view> &lines, Step step) {
+// Where the lead of a dated record's line begins: after its name and date
+// (four fields) or its name and rule (two); nothing when the line has no lead field.
+std::optional<std::size_t> LeadStart(std::string_view line, int section) {
+    std::size_t start = 0;
+    for (int field = 0; field < (section == kOnceSection ? 4 : 2); ++field) {
+        const std::size_t comma = line.find(',', start);
+        if (comma == std::string_view::npos) return std::nullopt;
+        start = comma + 1;
+    }
+    return start;
+}
+
+// A [once] or [moving] record's line with the lead its listed line gives;
+// every other field as written, so that a rule keeps its spelling. A record
+// that would not read back, or whose lead stays, is written as read.
+void RebuildDated(const SaveState &state, int section, std::string_view line, std::vector<std::string> &out) {
+    const ReminderLine *listed = state.DecidingFor(section, line);
+    const std::optional<DatedRecord> record = listed ? ParseDatedRecord(line, section) : std::nullopt;
+    std::optional<int> lead = record ? record->lead : std::nullopt;
+    if (record && listed->choice == kNextDay) {
+        const long long days = *SaveState::DaysOf(*listed);
+        if (days >= 1 && days - 1 <= kMaxDatedLead) lead = static_cast<int>(days - 1);
+    } else if (record && listed->choice != kEveryBoot) {
+        lead.reset();
+    }
+    if (!record || lead == record->lead) {
+        out.emplace_back(line);
+        return;
+    }
+    const std::optional<std::size_t> leadStart = LeadStart(line, section);
+    std::string rebuilt(leadStart ? line.substr(0, *leadStart - 1) : line);
+    rebuilt.push_back(',');
+    if (lead) rebuilt += std::to_string(*lead);
+    out.push_back(std::move(rebuilt));
+}
+
+// The record lines of the sections the scan reads, found as it finds them:
+// those of the first two, then, when asked, those of [once] and [moving].
+template <typename Step> void ForEachRecord(const std::vector<std::string_view> &lines, bool withDated, Step step) {
     // The lines alone: the check hashes them and needs no fields.
     WalkRecordLines(lines, [&step](std::string_view line, int section, bool) {
         step(section, line);
         return true;
     });
+    if (!withDated) return;
+    DatedSectionTracker tracker;
+    for (const std::string_view line : lines) {
+        const DatedLine kind = tracker.Next(line);
+        if ((kind == DatedLine::OnceRecord || kind == DatedLine::MovingRecord) && !line.starts_with('\''))
+            step(kind == DatedLine::OnceRecord ? kOnceSection : kMovingSection, line);
+    }
 }
 
 // The records of the file by section and line hash, in one flat table of
@@ -152,11 +232,16 @@ public:
     void Put(int section, std::uint64_t lineHash) {
         slots_[SlotOf(KeyOf(section, lineHash))] = KeyOf(section, lineHash);
     }
-    bool Holds(int section, std::uint64_t lineHash) const { return slots_[SlotOf(KeyOf(section, lineHash))] != 0; }
+    // A section the walks never give holds nothing.
+    bool Holds(int section, std::uint64_t lineHash) const {
+        return section >= 0 && section <= kMovingSection && slots_[SlotOf(KeyOf(section, lineHash))] != 0;
+    }
 
 private:
     static std::uint64_t KeyOf(int section, std::uint64_t lineHash) {
-        const std::uint64_t key = section == 1 ? lineHash ^ 0x9E3779B97F4A7C15ULL : lineHash;
+        static constexpr std::uint64_t kSalt[] = {0, 0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL,
+                                                  0x165667B19E3779F9ULL};
+        const std::uint64_t key = lineHash ^ kSalt[section];
         return key == 0 ? 1 : key;
     }
 
@@ -183,7 +268,7 @@ bool RecordsStand(const SaveState &state, const std::vector<std::string_view> &l
         while (next < state.used && list[next].section == kNoSection) ++next;
     };
     skipUnscanned();
-    ForEachRecord(lines, [&](int section, std::string_view line) {
+    ForEachRecord(lines, state.hasDated, [&](int section, std::string_view line) {
         if (next == state.used || list[next].section != section) return;
         const std::uint64_t hash = EventLineHash(line);
         while (next < state.used && list[next].section == section && list[next].eventLineHash == hash) {
@@ -194,9 +279,10 @@ bool RecordsStand(const SaveState &state, const std::vector<std::string_view> &l
     if (next == state.used) return true;
 
     std::size_t records = 0;
-    ForEachRecord(lines, [&records](int, std::string_view) { ++records; });
+    ForEachRecord(lines, state.hasDated, [&records](int, std::string_view) { ++records; });
     RecordSet held(records);
-    ForEachRecord(lines, [&held](int section, std::string_view line) { held.Put(section, EventLineHash(line)); });
+    ForEachRecord(lines, state.hasDated,
+                  [&held](int section, std::string_view line) { held.Put(section, EventLineHash(line)); });
     for (std::size_t i = next; i < state.used; ++i)
         if (list[i].section != kNoSection && !held.Holds(list[i].section, list[i].eventLineHash)) return false;
     return true;
@@ -206,11 +292,13 @@ bool RecordsStand(const SaveState &state, const std::vector<std::string_view> &l
 
 void FollowOwnWrite(std::vector<ReminderLine> &list, const RecordFates &fates) {
     if (fates.empty()) return;
-    std::unordered_map<std::uint64_t, const RecordFate *> bySection[2];
+    // The first two sections, [once] and [moving].
+    std::unordered_map<std::uint64_t, const RecordFate *> bySection[4];
+    const auto known = [](int section) { return section >= 0 && section <= kMovingSection; };
     for (const RecordFate &fate : fates)
-        if (fate.section == 0 || fate.section == 1) bySection[fate.section].emplace(fate.before, &fate);
+        if (known(fate.section)) bySection[fate.section].emplace(fate.before, &fate);
     for (ReminderLine &line : list) {
-        if (line.section != 0 && line.section != 1) continue;
+        if (!known(line.section)) continue;
         const auto found = bySection[line.section].find(line.eventLineHash);
         if (found == bySection[line.section].end()) continue;
         if (found->second->after)
@@ -228,6 +316,14 @@ LineChange SharedReminderChoicesChange(std::shared_ptr<const std::vector<Reminde
     auto state = std::make_shared<SaveState>(std::move(list));
     LineChange change;
     change.each = [state](std::string_view line, std::vector<std::string> &out) {
+        // The lines of [once] and [moving] are theirs alone: the walk of the
+        // first two sections goes on as if they were not there.
+        switch (state->tracker.Next(line)) {
+        case DatedLine::Outside: break;
+        case DatedLine::OnceRecord: RebuildDated(*state, kOnceSection, line, out); return;
+        case DatedLine::MovingRecord: RebuildDated(*state, kMovingSection, line, out); return;
+        default: out.emplace_back(line); return;
+        }
         if (line == "[national]" || line == "[personal]") {
             state->isPersonal = line == "[personal]";
             state->inSection = true;

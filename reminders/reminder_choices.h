@@ -17,6 +17,13 @@ namespace pc {
 // an event whose name begins with "[" is one of its records. Everything outside the two
 // event sections, headers, end markers and remarks is written back as read.
 //
+// The lines of the [once] and [moving] sections (events/dated_sections.h)
+// are never records of those two, whatever they hold. A listed line of
+// section kOnceSection or kMovingSection changes only the record of that
+// section whose line it was made from, found by its hash: its lead becomes
+// what the choice gives (a next day's lead must stay within 0–365, or the
+// record stays), every other field as written.
+//
 // Its `applies` refuses the save when a line the scan made names a record
 // that no longer stands, exactly as read, in the section it came from: another
 // program changed or removed it since. Lines made otherwise are not checked.

@@ -1,13 +1,16 @@
 #include "reminders/reminder_choices.h"
 
+#include "events/dated_sections.h"
 #include "support/apply_change.h"
 
 #include <QtTest>
 
 using namespace pc;
+using pc::test::Removed;
 using pc::test::Replaced;
 
 using Listed = QList<QPair<QString, int>>;
+Q_DECLARE_METATYPE(pc::ReminderLine)
 
 namespace {
 
@@ -34,6 +37,28 @@ const QStringList kFile = {
     "First",
     "End [week]",
 };
+
+// kFile with [once] and [moving] after it. A "[personal]" line in [once]
+// opens no personal section: the [once] record after it, equal to a personal
+// one, is [once]'s alone. Two [once] records share a name.
+// clang-format off
+const QStringList kDated = kFile + QStringList{
+    " ",                                // 20
+    "[once]",                           // 21
+    "[personal]",                       // 22
+    "Бабушка,2,8,1950,3",               // 23
+    "'Рождество,7,1,2025,6",            // 24
+    "Рождество,7,1,2025,6",             // 25
+    "Рождество,7,1,2026,6",             // 26
+    "End [once]",                       // 27
+    " ",                                // 28
+    "[moving]",                         // 29
+    "Рождество,Пасха,6",                // 30
+    "Общий,четвертый четверг ноября,5", // 31
+    "Общий,Пасха-48",                   // 32
+    "End [moving]",                     // 33
+};
+// clang-format on
 
 QStringList Saved(const Listed &listed, const QStringList &file = kFile) {
     std::vector<ReminderLine> list;
@@ -76,6 +101,78 @@ private slots:
         QCOMPARE(Saved(listed), expected);
     }
 
+    // Lines of [once] and [moving] records change their record alone, the one
+    // whose line they were made from; the lines of the first two sections
+    // never reach into them.
+    void saveOfDatedRecords_data() {
+        QTest::addColumn<ReminderLine>("listed");
+        QTest::addColumn<QStringList>("expected");
+        const auto once = [](const char *text, int choice, const char *line) {
+            return ReminderLine(text, choice, kOnceSection, line);
+        };
+        const auto moving = [](const char *text, int choice, const char *line) {
+            return ReminderLine(text, choice, kMovingSection, line);
+        };
+        QTest::newRow("personal line, a [once] record equal to it")
+            << ReminderLine("2 дней до: Бабушка!", kNextDay, 1, "Бабушка,2,8,1950,3")
+            << Replaced(kDated, {{11, "Бабушка,31,7,1941,1"}, {12, "Бабушка,2,8,1950,1"}});
+        QTest::newRow("national line, records of its name in both")
+            << ReminderLine("6 дней до: Рождество.", kNoReminder, 0, "Рождество,7,1,7")
+            << Replaced(kDated, {{3, "Рождество,7,1,"}});
+        QTest::newRow("[once] line, the personal record equal to it")
+            << once("3 дней до: Бабушка!", kNextDay, "Бабушка,2,8,1950,3")
+            << Replaced(kDated, {{23, "Бабушка,2,8,1950,2"}});
+        QTest::newRow("[once] line, the other date of its name kept")
+            << once("5 дней до: Рождество!", kNextDay, "Рождество,7,1,2025,6")
+            << Replaced(kDated, {{25, "Рождество,7,1,2025,4"}});
+        QTest::newRow("[once] no reminder") << once("5 дней до: Рождество!", kNoReminder, "Рождество,7,1,2026,6")
+                                            << Replaced(kDated, {{26, "Рождество,7,1,2026,"}});
+        QTest::newRow("[once] every boot")
+            << once("5 дней до: Рождество!", kEveryBoot, "Рождество,7,1,2025,6") << kDated;
+        QTest::newRow("[once] today line, next day")
+            << once("Сегодня: Рождество!", kNextDay, "Рождество,7,1,2025,6") << kDated;
+        QTest::newRow("[once] lead past 365 kept")
+            << once("400 дней до: Рождество!", kNextDay, "Рождество,7,1,2025,6") << kDated;
+        QTest::newRow("[once] record no longer there")
+            << once("5 дней до: Рождество!", kNextDay, "Рождество,7,1,2025,9") << kDated;
+        QTest::newRow("[moving] next day, the rule as written")
+            << moving("4 дней до: Общий.", kNextDay, "Общий,четвертый четверг ноября,5")
+            << Replaced(kDated, {{31, "Общий,четвертый четверг ноября,3"}});
+        QTest::newRow("[moving] today line, no reminder")
+            << moving("Сегодня: Рождество.", kNoReminder, "Рождество,Пасха,6")
+            << Replaced(kDated, {{30, "Рождество,Пасха,"}});
+        QTest::newRow("[moving] record without a lead field")
+            << moving("3 дней до: Общий.", kNextDay, "Общий,Пасха-48") << Replaced(kDated, {{32, "Общий,Пасха-48,2"}});
+        QTest::newRow("[moving] line of a [once] record")
+            << moving("5 дней до: Рождество.", kNextDay, "Рождество,7,1,2025,6") << kDated;
+    }
+    void saveOfDatedRecords() {
+        QFETCH(ReminderLine, listed);
+        QFETCH(QStringList, expected);
+        QCOMPARE(ApplyChange(kDated, ReminderChoicesChange({listed})), expected);
+        // A [once] record keeps the text BuildOnceLine gives its fields.
+        for (const std::string &line : pc::test::StdLines(expected.mid(21, 6)))
+            if (const auto record = ParseDatedRecord(line, kOnceSection))
+                QCOMPARE(BuildOnceLine(record->name, record->date, record->lead), line);
+    }
+
+    // The window follows its own save to the records it changed, in every
+    // section, so that the next save is not refused.
+    void followsItsOwnWriteToDatedRecords() {
+        std::vector<ReminderLine> list{
+            {"5 дней до: Рождество!", kNextDay, kOnceSection, "Рождество,7,1,2025,6"},
+            {"4 дней до: Общий.", kNoReminder, kMovingSection, "Общий,четвертый четверг ноября,5"}};
+        const QStringList saved = ApplyChange(kDated, ReminderChoicesChange(list));
+        QCOMPARE(saved, Replaced(kDated, {{25, "Рождество,7,1,2025,4"}, {31, "Общий,четвертый четверг ноября,"}}));
+        QVERIFY(!ReminderChoicesChange(list).applies(pc::test::Views(saved)));
+        FollowOwnWrite(list,
+                       {{kOnceSection, EventLineHash("Рождество,7,1,2025,6"), EventLineHash("Рождество,7,1,2025,4")},
+                        {kMovingSection, EventLineHash("Общий,четвертый четверг ноября,5"), std::nullopt}});
+        QCOMPARE(list[0].eventLineHash, EventLineHash("Рождество,7,1,2025,4"));
+        QCOMPARE(list[1].section, kNoSection);
+        QVERIFY(ReminderChoicesChange(list).applies(pc::test::Views(saved)));
+    }
+
     void savingTwiceChangesNothingMore() {
         const Listed listed{{"6 дней до: Рождество.", kNextDay}, {"5 дней до: Общий!", kNoReminder}};
         const QStringList once = Saved(listed);
@@ -110,6 +207,15 @@ private slots:
         QTest::newRow("made by no scan") << QStringList{} << int(kNoSection) << "Рождество,7,1,7" << true;
         QTest::newRow("name beginning with [")
             << QStringList{"[national]", "[Клуб],3,3,5", "End [national]"} << 0 << "[Клуб],3,3,5" << true;
+        QTest::newRow("[once] record stands") << kDated << kOnceSection << "Рождество,7,1,2025,6" << true;
+        QTest::newRow("[once] record changed meanwhile")
+            << Replaced(kDated, {{25, "Рождество,7,1,2025,5"}}) << kOnceSection << "Рождество,7,1,2025,6" << false;
+        QTest::newRow("[once] record only as a remark")
+            << Removed(kDated, {25}) << kOnceSection << "Рождество,7,1,2025,6" << false;
+        QTest::newRow("[once] record only in [personal]") << kDated << kOnceSection << "Рождество,7,1,2000,3" << false;
+        QTest::newRow("personal record only in [once]") << kDated << 1 << "Рождество,7,1,2025,6" << false;
+        QTest::newRow("[moving] record stands") << kDated << kMovingSection << "Общий,Пасха-48" << true;
+        QTest::newRow("[moving] record only in [once]") << kDated << kMovingSection << "Рождество,7,1,2025,6" << false;
     }
     void appliesOnlyWhileTheListedRecordsStand() {
         QFETCH(QStringList, file);
