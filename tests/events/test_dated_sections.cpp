@@ -1,19 +1,38 @@
 #include "events/dated_sections.h"
 
+#include "events/cp1251.h"
 #include "events/event_text.h"
 #include "events/text_format.h"
 #include "support/apply_change.h"
+#include "support/file_helpers.h"
 #include "support/line_lists.h"
+#include "support/writer_changes.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace pc;
+using pc::test::AddChange;
+using pc::test::Inserted;
+using pc::test::ReadBytes;
+using pc::test::Removed;
+using pc::test::Replaced;
 using pc::test::Views;
+using pc::test::WriteMemo;
 
 namespace {
 
 const QStringList kHead{"Заголовок",     "[national]", "Новый Год,1,1,7", "End [national]", " ", "[personal]",
                         "Иван,1,1,1980,15", "End [personal]", " ", "[week]", "First", "End [week]"};
+
+// kHead with both sections after it, holding records equal to or named like
+// its personal "Иван" (lines 12 to 21); the [once] one stands behind a
+// "[personal]" line.
+const QStringList kWithDated =
+    kHead + QStringList{" ",          "[once]", "'Иван",    "[personal]",    "Иван,1,1,1980,15",
+                        "End [once]", " ",      "[moving]", "Иван,Пасха,15", "End [moving]"};
+
+QByteArray Bytes(const std::string &bytes) { return QByteArray::fromStdString(bytes); }
 
 // "section:line" for each record read, "?section:line" for each skipped.
 QStringList Found(const DatedRecords &found) {
@@ -131,6 +150,71 @@ private slots:
         QFETCH(QStringList, before);
         QFETCH(QStringList, after);
         QCOMPARE(ApplyChange(before, AddDatedRecords({"Новое,1,1,2027,"}, {"Троица,Пасха+49,"})), after);
+    }
+
+    // Every writer of the first sections and of [week] keeps a [once] record
+    // equal to a personal one byte for byte, though a "[personal]" line stands
+    // before it; the reminder save changes a [once] or [moving] record's lead
+    // in its own section only.
+    void writersKeepTheDatedSections_data() {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList &file = kWithDated;
+        QTest::newRow("closing") << "closing" << Replaced(file, {{10, "Full"}});
+        QTest::newRow("reminder save, personal") << "reminder personal" << Replaced(file, {{6, "Иван,1,1,1980,13"}});
+        QTest::newRow("editor save") << "save" << Replaced(file, {{6, "Иван,2,1,1980,15"}});
+        QTest::newRow("editor delete") << "delete" << Removed(file, {6});
+        QTest::newRow("editor add") << "add" << Inserted(file, 6, "Иван,1,1,1980,15");
+        QTest::newRow("reminder save, [once]") << "reminder once" << Replaced(file, {{16, "Иван,1,1,1980,13"}});
+        QTest::newRow("reminder save, [moving]") << "reminder moving" << Replaced(file, {{20, "Иван,Пасха,"}});
+    }
+    void writersKeepTheDatedSections() {
+        QFETCH(QString, writer);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        const std::filesystem::path memo = dir.filePath("memo.ini").toStdString();
+        QVERIFY(WriteMemo(memo, kWithDated));
+
+        std::vector<ReminderLine> list;
+        if (writer == "reminder personal") list = {{"14 дней до: Иван!", kNextDay, 1, "Иван,1,1,1980,15"}};
+        if (writer == "reminder once") list = {{"14 дней до: Иван!", kNextDay, kOnceSection, "Иван,1,1,1980,15"}};
+        if (writer == "reminder moving") list = {{"Сегодня: Иван.", kNoReminder, kMovingSection, "Иван,Пасха,15"}};
+        const LineChange change = writer == "closing"  ? WeekOptionChange(WeekOption::Full)
+                                  : writer == "save"   ? ReplaceEventChange("Иван", true, "Иван,2,1,1980,15")
+                                  : writer == "delete" ? DeleteEventChange("Иван", true)
+                                  : writer == "add"    ? AddChange(true, "Иван,1,1,1980,15")
+                                                       : ReminderChoicesChange(list);
+        RecordFates fates;
+        QVERIFY(!RewriteEventFile(memo, change, &fates));
+        QCOMPARE(Bytes(ReadBytes(memo)), Bytes(*EncodeCp1251((expected.join("\r\n") + "\r\n").toStdString())));
+
+        // The reminder window follows its own write to the record's new line,
+        // so that the same save again is not refused.
+        if (list.empty()) return;
+        const std::vector<ReminderLine> before = list;
+        FollowOwnWrite(list, fates);
+        const int changed = writer == "reminder personal" ? 6 : writer == "reminder once" ? 16 : 20;
+        QCOMPARE(list[0].section, before[0].section);
+        QCOMPARE(list[0].eventLineHash, EventLineHash(expected[changed].toStdString()));
+        const auto refused = RewriteEventFile(memo, ReminderChoicesChange(before));
+        QVERIFY(refused);
+        QCOMPARE(refused->code, kChangedMeanwhile);
+        QVERIFY(!RewriteEventFile(memo, ReminderChoicesChange(list)));
+    }
+
+    // A listed [once] record that another program changed meanwhile refuses
+    // the save, and the file stays as that program left it.
+    void staleDatedRecordRefusesTheSave() {
+        QTemporaryDir dir;
+        const std::filesystem::path memo = dir.filePath("memo.ini").toStdString();
+        const QStringList file = kHead + QStringList{"[once]", "Иван,1,1,1980,15", "End [once]"};
+        QVERIFY(WriteMemo(memo, Replaced(file, {{13, "Иван,1,1,1980,10"}})));
+        const std::string before = ReadBytes(memo);
+        const auto error = RewriteEventFile(
+            memo, ReminderChoicesChange({{"14 дней до: Иван!", kNextDay, kOnceSection, "Иван,1,1,1980,15"}}));
+        QVERIFY(error);
+        QCOMPARE(error->code, kChangedMeanwhile);
+        QCOMPARE(ReadBytes(memo), before);
     }
 
     void buildsLines() {
