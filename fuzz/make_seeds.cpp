@@ -91,6 +91,31 @@ std::vector<NamedFile> Files() {
          std::string(pc::kUtf8Bom) + "[national]\nНовый Год,1,1,7\n" + Bytes({"Рождество,7,1,7"}) + "End [national]\n"},
         {"default-and-entry", Bytes({"Новое событие|05|07|1990|10"}) + standard},
         {"entry-refused", Bytes({"Имя, с запятой|31|02|1890|400", "[personal]", "Имя,1,1,1990,3", "End [personal]"})},
+        // [once] and [moving] after [week], holding lines the other sections' writers would take.
+        {"dated", Bytes({"[national]",
+                         "Иван,1,1,15",
+                         "End [national]",
+                         "[personal]",
+                         "Иван,1,1,1980,15",
+                         "End [personal]",
+                         "[week]",
+                         "First",
+                         "End [week]",
+                         " ",
+                         "[once]",
+                         "[personal]",
+                         "Иван,1,1,1980,15",
+                         "'Иван,1,1,2024,3",
+                         "Иван,2,1,2024,007",
+                         "Иван,3,1,2024",
+                         "End [once]",
+                         " ",
+                         "[moving]",
+                         "Иван,Пасха-2,7",
+                         "Иван,четвертый четверг ноября",
+                         "End [moving]"})},
+        {"dated-no-week", Bytes({"[national]", "End [national]", "[personal]", "End [personal]", "[once]",
+                                 "Иван,1,1,2024,3", "End [once]"})},
     };
 }
 
@@ -117,11 +142,11 @@ std::string ReadersHead(const Day &d) {
 }
 
 // fuzz_line_changes: displayed year - 1900 (two bytes), month - 1, day - 1,
-// four bytes of choices, the own-lines flag.
-std::string ChangesHead(const Day &d, unsigned char choices, bool ownLines) {
+// four bytes of choices, the flags of the lines added to the list.
+std::string ChangesHead(const Day &d, unsigned char choices, unsigned char listFlags) {
     const int v = d.year - 1900;
-    return {char(v >> 8),  char(v & 0xFF), char(d.month - 1), char(d.day - 1),       char(choices),
-            char(choices), char(choices),  char(choices),     char(ownLines ? 1 : 0)};
+    return {char(v >> 8),  char(v & 0xFF), char(d.month - 1), char(d.day - 1),  char(choices),
+            char(choices), char(choices),  char(choices),     char(listFlags)};
 }
 
 } // namespace
@@ -144,7 +169,7 @@ int main(int argc, char **argv) {
             Write(root / "fuzz_file_readers" / (file.name + "-" + Stamp(d)), ReadersHead(d) + file.bytes);
             // Every boot, next day, no reminder, and the value the window never gives.
             Write(root / "fuzz_line_changes" / (file.name + "-" + Stamp(d)),
-                  ChangesHead(d, 0xE4, isDefault) + file.bytes);
+                  ChangesHead(d, 0xE4, isDefault ? 1 : file.name.starts_with("dated") ? 2 : 0) + file.bytes);
         }
     }
 
@@ -167,6 +192,8 @@ int main(int argc, char **argv) {
     // fuzz_event_line: the personal flag, then the line as the parser gets it.
     std::set<std::string> lines;
     for (const NamedFile &file : files) {
+        // Their records are fuzz_dated_records' to read.
+        if (file.name.starts_with("dated")) continue;
         const pc::EventFile decoded = pc::DecodeEventFile(file.bytes);
         for (const std::string_view line : decoded.Lines()) lines.emplace(line);
     }
