@@ -88,6 +88,7 @@ void FillNameTables(YearGrid &grid) {
 }
 
 void LayOutYear(YearGrid &grid, int year) {
+    grid.year = static_cast<std::int16_t>(year);
     for (int k = 0; k < YearGrid::kHeaderCells; ++k) {
         SetName(grid.headers[k].text, grid.weekdayNames[k % 7 + 1]);
         grid.headers[k].visible = true;

@@ -76,6 +76,9 @@ struct YearGrid {
 
     std::int16_t weekCounter = 0;
     std::int16_t weekLimit = 0;
+    // The year last laid out (0: none): the dates that happen in one year
+    // only, or move from year to year, are coloured by it.
+    std::int16_t year = 0;
 
     bool operator==(const YearGrid &) const = default;
 };

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "calendar/calendar.h"
+#include "calendar/moving_rule.h"
 #include "calendar/number_text.h"
 #include "calendar/year_grid.h"
+#include "events/dated_sections.h"
 #include "events/event_record.h"
 #include "events/section_walk.h"
+#include "events/text_format.h"
 
 #include <cstdint>
 #include <functional>
@@ -55,7 +58,9 @@ inline RecordDate ReadRecordDate(const EventFields &record) {
 // and knows the kinds of all of them. A
 // text equals a day number's text only when both are that number's one
 // written form, so the look-up by number gives exactly the cells an equality
-// test would.
+// test would. Then the [moving] dates of the grid's year, as holidays, and
+// its [once] dates, as memorable dates: a holiday that moves never takes the
+// personal colour from a day.
 class EventColours {
 public:
     // The next record; false for the first whose month is not a whole number
@@ -64,8 +69,12 @@ public:
     bool Add(const EventFields &record, const RecordDate &date, bool isPersonal);
     // How the walk over the records ended.
     void Finish(WalkEnd end) { complete_ = end == WalkEnd::Complete && !stopped_; }
-    // Colours the cells of the laid-out year; false when the file is faulty
-    // (a record's month, or a section that never ends).
+    // The records of [once] and [moving], kept as the distinct dates and
+    // rules they give, so that a year step costs a rule's date each.
+    void AddDated(const DatedRecords &dated);
+    // Colours the cells of the year laid out on the grid; false when the
+    // file is faulty (a record's month, or a section that never ends): the
+    // records after the fault, those of [once] and [moving] too, colour nothing.
     bool Apply(YearGrid &grid) const;
 
 private:
@@ -90,17 +99,21 @@ private:
     std::map<std::string, std::uint8_t, std::less<>> other_[YearGrid::kMonths];
     bool stopped_ = false;
     bool complete_ = false;
+    std::vector<Date> once_;         // sorted by date
+    std::vector<MovingRule> moving_; // one of each
 };
 
-// The colours of the records of the lines (decoded or not: only their ASCII
-// characters count), in one walk.
-EventColours GatherEventColours(const std::vector<std::string_view> &lines);
+// The colours of the records of the lines, in one walk over the first two
+// sections and one over the lines for [once] and [moving]. Of the first two
+// only the ASCII characters count, so the lines may be as decoded or the
+// file's undecoded bytes (LineText::Undecoded); of the last two the rules
+// are words, so undecoded lines come with their format.
+EventColours GatherEventColours(const std::vector<std::string_view> &lines, const TextFormat *undecoded = nullptr);
 
 // Colours the day cells of the laid-out year that carry an event. Returns
 // false when the file is faulty (a record whose month is not a whole number
 // from 1 to 12, or a section that never ends): the redraw stops there.
-// Only the ASCII characters of a line count here, so the lines may also be
-// the file's undecoded bytes (LineText::Undecoded), with the same result.
-bool HighlightEvents(YearGrid &grid, const std::vector<std::string_view> &lines);
+// The lines as for GatherEventColours, with the same result either way.
+bool HighlightEvents(YearGrid &grid, const std::vector<std::string_view> &lines, const TextFormat *undecoded = nullptr);
 
 } // namespace pc

@@ -10,6 +10,7 @@
 
 #include "calendar/calendar.h"
 #include "calendar/number_text.h"
+#include "events/dated_sections.h"
 #include "events/highlight_events.h"
 #include "events/section_walk.h"
 #include "events/text_format.h"
@@ -72,9 +73,20 @@ void CheckWalk(const std::vector<std::string> &lines, const ModelWalk &model, st
     }
 }
 
+// The cell of a date in the laid-out year, -1 for none.
+int CellOfDate(const YearGrid &grid, const Date &date) {
+    for (int k = YearGrid::kCellsPerMonth * (date.month - 1); k < YearGrid::kCellsPerMonth * date.month; ++k)
+        if (grid.days[k].text == std::to_string(date.day)) return k;
+    return -1;
+}
+
 // Colouring touches nothing but the colours of the cells a record names, in
 // file order, and gives up at the first record without a usable month.
-void CheckHighlight(const YearGrid &before, const YearGrid &after, bool result, const ModelWalk &model) {
+// Then, in a file without such a fault, the [moving] dates of the grid's
+// year as holidays where no personal colour is, and its [once] dates as
+// memorable ones.
+void CheckHighlight(const YearGrid &before, const YearGrid &after, bool result, const ModelWalk &model,
+                    const DatedRecords &dated) {
     YearGrid expected = before;
     bool complete = model.end == WalkEnd::Complete;
     for (const WalkedRecord &walked : model.records) {
@@ -86,6 +98,19 @@ void CheckHighlight(const YearGrid &before, const YearGrid &after, bool result, 
         for (int k = YearGrid::kCellsPerMonth * (*month - 1); k < YearGrid::kCellsPerMonth * *month; ++k)
             if (expected.days[k].text == walked.record.Day)
                 expected.days[k].color = walked.isPersonal ? ColorRole::Personal : ColorRole::National;
+    }
+    for (const int section : {kMovingSection, kOnceSection}) {
+        if (!complete) break;
+        for (const DatedRecord &record : dated.records) {
+            const std::optional<Date> date = record.DateIn(before.year);
+            const int k = record.section == section && date ? CellOfDate(expected, *date) : -1;
+            if (k < 0) continue;
+            ColorRole &color = expected.days[k].color;
+            if (section == kOnceSection)
+                color = ColorRole::Personal;
+            else if (color != ColorRole::Personal)
+                color = ColorRole::National;
+        }
     }
     FUZZ_CHECK(result == complete);
     FUZZ_CHECK(SameGrid(after, expected));
@@ -236,6 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const ModelWalk model = WalkModel(lines);
     CheckWalk(lines, model, stopAfter);
+    const DatedRecords dated = ReadDatedRecords(views);
 
     YearGrid grid;
     FillNameTables(grid);
@@ -245,10 +271,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         RedrawYear(grid, yearText, option.value_or(WeekOption::First), today, [&](YearGrid &laidOut) {
             const YearGrid before = laidOut;
             const bool result = HighlightEvents(laidOut, views);
-            CheckHighlight(before, laidOut, result, model);
+            CheckHighlight(before, laidOut, result, model, dated);
             // The redraw colours from the undecoded bytes.
             YearGrid fromBytes = before;
-            FUZZ_CHECK(HighlightEvents(fromBytes, undecoded.Lines()) == result && SameGrid(fromBytes, laidOut));
+            FUZZ_CHECK(HighlightEvents(fromBytes, undecoded.Lines(), &format) == result &&
+                       SameGrid(fromBytes, laidOut));
             highlighted = true;
             return result;
         });

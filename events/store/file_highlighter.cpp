@@ -32,12 +32,13 @@ struct KeptFile {
 Highlighter FileHighlighter(std::filesystem::path memoPath) {
     return [memoPath = std::move(memoPath), kept = std::make_shared<std::optional<KeptFile>>()](YearGrid &grid) {
         // Colouring looks at nothing but ASCII, which the file's own bytes
-        // hold as they are: no decoding. The file is read afresh every
+        // hold as they are: no decoding, but for the lines of [once] and
+        // [moving], whose rules are words. The file is read afresh every
         // time, so a change by another program shows at the next redraw.
         if (!*kept) {
             const EventFile content = ReadEventFile(memoPath, LineText::Undecoded, KeepBytes::Yes);
             if (content.Status() != ReadStatus::Ok) return false;
-            EventColours colours = GatherEventColours(content.Lines());
+            EventColours colours = GatherEventColours(content.Lines(), &content.Format());
             const bool complete = colours.Apply(grid);
             const std::string_view bytes = content.Bytes();
             if (bytes.size() >= kKeptFrom && bytes.size() <= kKeptUpTo)
@@ -52,7 +53,7 @@ Highlighter FileHighlighter(std::filesystem::path memoPath) {
             kept->reset();
             return false;
         }
-        EventColours colours = GatherEventColours(content.Lines());
+        EventColours colours = GatherEventColours(content.Lines(), &content.Format());
         const bool complete = colours.Apply(grid);
         if (read.Bytes().size() >= kKeptFrom && read.Bytes().size() <= kKeptUpTo)
             *kept = KeptFile{std::move(read), std::move(colours)};

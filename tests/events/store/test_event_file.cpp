@@ -475,6 +475,87 @@ private slots:
         }
     }
 
+    // [once] in its year with the personal colour, [moving] in every year
+    // of its rule with the national one, never over a personal colour; the
+    // kinds of all a day's events in its bits. Expected: "month/day=" the
+    // colour (N or P) and the bits.
+    // One row of cases a line, as the table reads.
+    // clang-format off
+    void highlightsDatedSections_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<QStringList>("coloured");
+
+        auto file = [](const QStringList &national, const QStringList &personal, const QStringList &once,
+                       const QStringList &moving) {
+            return QStringList{"[national]"} + national + QStringList{"End [national]", "[personal]"} + personal +
+                   QStringList{"End [personal]", "[week]", "First", "End [week]", "[once]"} + once +
+                   QStringList{"End [once]", "[moving]"} + moving + QStringList{"End [moving]"};
+        };
+        QTest::newRow("Easter of 2025") << file({}, {}, {}, {"Пасха,Пасха,"}) << 2025 << true << QStringList{"4/20=N1"};
+        QTest::newRow("Easter of 2024") << file({}, {}, {}, {"Пасха,Пасха,"}) << 2024 << true << QStringList{"5/5=N1"};
+        QTest::newRow("weekday rule, two records of it")
+            << file({}, {}, {}, {"А,последнее воскресенье ноября,", "Б,последнее воскресенье ноября,3"}) << 2025
+            << true << QStringList{"11/30=N1"};
+        QTest::newRow("no such day in the year")
+            << file({}, {}, {}, {"А,пятое воскресенье февраля,"}) << 2025 << true << QStringList{};
+        QTest::newRow("[once] in its year") << file({}, {}, {"Приём,14,6,2025,3"}, {}) << 2025 << true
+                                            << QStringList{"6/14=P2"};
+        QTest::newRow("[once] of another year") << file({}, {}, {"Приём,14,6,2026,3"}, {}) << 2025 << true
+                                                << QStringList{};
+        QTest::newRow("[once] on 29 February") << file({}, {}, {"Високосный,29,2,2024,"}, {}) << 2024 << true
+                                               << QStringList{"2/29=P2"};
+        QTest::newRow("personal over [moving]") << file({}, {"Б,20,4,1990"}, {}, {"Пасха,Пасха,"}) << 2025 << true
+                                                << QStringList{"4/20=P3"};
+        QTest::newRow("[once] over [moving]") << file({}, {}, {"Б,20,4,2025,"}, {"Пасха,Пасха,"}) << 2025 << true
+                                              << QStringList{"4/20=P3"};
+        QTest::newRow("[moving] on a holiday") << file({"А,20,4"}, {}, {}, {"Пасха,Пасха,"}) << 2025 << true
+                                               << QStringList{"4/20=N1"};
+        QTest::newRow("unread line skipped alone")
+            << file({}, {}, {"Плохо,31,4,2025,", "Хорошо,1,5,2025,"}, {"Плохо,Пасха+400,", "Хорошо,Пасха+1,"})
+            << 2025 << true << QStringList{"5/1=P2", "4/21=N1"};
+        QTest::newRow("a faulty first section colours none of them")
+            << file({"А,1,1", "Б,2,x"}, {}, {"Приём,14,6,2025,3"}, {"Пасха,Пасха,"}) << 2025 << false
+            << QStringList{"1/1=N1"};
+    }
+    // clang-format on
+
+    void highlightsDatedSections() {
+        QFETCH(QStringList, lines);
+        QFETCH(int, year);
+        QFETCH(bool, complete);
+        QFETCH(QStringList, coloured);
+        const YearGrid base = LaidOut(year);
+        YearGrid grid = base;
+        QCOMPARE(HighlightEvents(grid, Views(lines)), complete);
+        QMap<int, QPair<ColorRole, int>> expected;
+        for (const QString &entry : coloured) {
+            const QStringList parts = entry.split(QRegularExpression("[/=]"));
+            const int k = CellOf(grid, parts[0].toInt(), parts[1].toInt());
+            QVERIFY(k >= 0);
+            expected[k] = {parts[2][0] == 'P' ? ColorRole::Personal : ColorRole::National, parts[2].mid(1).toInt()};
+        }
+        for (int k = 0; k < YearGrid::kDayCells; ++k) {
+            const QPair<ColorRole, int> want = expected.value(k, {base.days[k].color, 0});
+            if (grid.days[k].color != want.first || grid.days[k].events != want.second)
+                QFAIL(qPrintable(QString("cell %1 has the wrong colour or kinds").arg(k)));
+        }
+    }
+
+    // The redraw reads the file undecoded: the rules of [moving] are words,
+    // which in Windows-1251 bytes read only once decoded.
+    void fileHighlighterReadsTheRulesOfTheCodePage() {
+        QTemporaryDir dir;
+        const fs::path memo = fs::path(dir.path().toStdString()) / kEventFileName;
+        const std::vector<std::string> lines{"[national]", "End [national]", "[personal]",  "End [personal]",
+                                             "[moving]",   "Пасха,Пасха,",   "End [moving]"};
+        QVERIFY(WriteBytes(memo, *EncodeEventLines(lines)));
+        YearGrid grid = LaidOut(2025);
+        QVERIFY(FileHighlighter(memo)(grid));
+        QCOMPARE(grid.days[CellOf(grid, 4, 20)].color, ColorRole::National);
+    }
+
     // One highlighter redraws many times and may keep what it read; each
     // redraw must still show the file as it is then, also after an in-place
     // rewrite of the same size that leaves the modification time as it was.
