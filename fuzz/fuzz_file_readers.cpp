@@ -116,6 +116,27 @@ void CheckHighlight(const YearGrid &before, const YearGrid &after, bool result, 
     FUZZ_CHECK(SameGrid(after, expected));
 }
 
+// The lines of the [once] and [moving] records with a lead: each date of
+// today's year and the next that lies from 0 to Lead days ahead.
+std::vector<std::string> DatedModel(const DatedRecords &dated, const Date &today) {
+    std::vector<std::string> expected;
+    const long long now = DayNumber(today.year, today.month, today.day);
+    for (const DatedRecord &record : dated.records) {
+        if (!record.lead) continue;
+        for (int year = today.year; year <= today.year + 1; ++year) {
+            const std::optional<Date> date = record.DateIn(year);
+            if (!date) continue;
+            const long long days = DayNumber(date->year, date->month, date->day) - now;
+            if (days < 0 || days > *record.lead) continue;
+            std::string text = days == 0 ? "Сегодня: " : std::to_string(days) + " дней до: ";
+            text += record.name;
+            text += record.section == kOnceSection ? "!" : ".";
+            expected.push_back(std::move(text));
+        }
+    }
+    return expected;
+}
+
 bool IsDigits(std::string_view text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
@@ -291,7 +312,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         LayOutYear(expected, displayedYear);
     }
     FUZZ_CHECK(SameGrid(grid, expected));
-    CheckReminders(listed, model, today);
+    // The lines of the first two sections, then those of [once] and [moving].
+    const auto firstDated = std::find_if(listed.begin(), listed.end(),
+                                         [](const ReminderLine &line) { return line.section >= kOnceSection; });
+    const std::vector<ReminderLine> specified(listed.begin(), firstDated);
+    std::vector<std::string> datedTexts;
+    for (auto line = firstDated; line != listed.end(); ++line) {
+        FUZZ_CHECK(line->section >= kOnceSection);
+        datedTexts.push_back(line->text);
+    }
+    CheckReminders(specified, model, today);
+    // The scan runs when the layout takes the year and today's day is in it.
+    const bool scanRan = displayedYear >= 1000 && displayedYear <= 2998 && today.month >= 1 && today.month <= 12 &&
+                         today.day >= 1 && today.day <= pc::DaysInMonth(displayedYear, today.month);
+    FUZZ_CHECK(datedTexts == (scanRan ? DatedModel(dated, today) : std::vector<std::string>{}));
 
     // The start-up's scan of the bytes lists the same, and its walk gathers
     // the colours the redraw gives.
@@ -311,7 +345,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     scanned.year = displayedYear;
     if (const auto expectedLines = ScanModel(model, displayedYear, scanned)) {
         std::vector<std::string> texts;
-        for (const ReminderLine &line : listed) texts.push_back(line.text);
+        for (const ReminderLine &line : specified) texts.push_back(line.text);
         FUZZ_CHECK(texts == *expectedLines);
     }
     return 0;

@@ -1,7 +1,9 @@
 #include "reminders/reminder_scan.h"
 
 #include "calendar/calendar.h"
+#include "calendar/moving_rule.h"
 #include "calendar/number_text.h"
+#include "events/dated_sections.h"
 #include "events/event_text.h"
 #include "events/event_record.h"
 #include "events/highlight_events.h"
@@ -165,14 +167,48 @@ private:
     std::vector<ReminderLine> lines_;
 };
 
+// The lines of the [once] and [moving] records with a lead, after the others
+// in file order: each is listed from Lead days before its date to the date
+// itself, the days counted by plain date arithmetic. A rule is looked at in
+// today's year and the next, for a lead that reaches across the year end.
+void ListDatedRecords(const DatedRecords &dated, const Date &today, std::vector<ReminderLine> &out) {
+    const long long now = DayNumber(today.year, today.month, today.day);
+    for (const DatedRecord &record : dated.records) {
+        if (!record.lead) continue;
+        const std::string_view tail = record.section == kOnceSection ? "!" : ".";
+        const auto list = [&](const Date &date) {
+            const long long days = DayNumber(date.year, date.month, date.day) - now;
+            if (days < 0 || days > *record.lead) return;
+            constexpr std::string_view kToday = "Сегодня: ", kDaysTo = " дней до: ";
+            const std::string count = days == 0 ? std::string() : std::to_string(days);
+            std::string text;
+            text.reserve(count.size() + kDaysTo.size() + record.name.size() + tail.size());
+            if (days == 0)
+                text.append(kToday);
+            else
+                text.append(count).append(kDaysTo);
+            text.append(record.name).append(tail);
+            out.push_back({std::move(text), kEveryBoot, record.section, record.line});
+        };
+        if (record.section == kOnceSection) {
+            list(record.date);
+            continue;
+        }
+        for (const int year : {today.year, today.year + 1})
+            if (const std::optional<Date> date = MovingDate(record.rule, year)) list(*date);
+    }
+}
+
 // The scan's one walk. decoded(record, line, isPersonal, list) calls
 // list(name, line) with the record's name and line as decoded; `colours`,
-// when given, takes every record too.
+// when given, takes every record too. `undecoded` is the format of lines
+// not decoded, nothing for decoded ones.
 template <typename Decoded>
 std::vector<ReminderLine> Scan(YearGrid &grid, const std::vector<std::string_view> &lines, int displayedYear,
-                               const Date &today, EventColours *colours, const Decoded &decoded) {
+                               const Date &today, const TextFormat *undecoded, EventColours *colours,
+                               const Decoded &decoded) {
     const auto nothingListed = [&] {
-        if (colours) *colours = GatherEventColours(lines);
+        if (colours) *colours = GatherEventColours(lines, undecoded);
         return std::vector<ReminderLine>{};
     };
     // The layout works for four-digit years with a thousands digit of 1 or
@@ -196,8 +232,14 @@ std::vector<ReminderLine> Scan(YearGrid &grid, const std::vector<std::string_vie
                     [&](std::string_view name, std::string_view text) { scan.List(listed, name, text, section); });
         return true;
     });
-    if (colours) colours->Finish(end);
-    return scan.Take();
+    std::vector<ReminderLine> listed = scan.Take();
+    const DatedRecords dated = ReadDatedRecords(lines, undecoded);
+    ListDatedRecords(dated, today, listed);
+    if (colours) {
+        colours->Finish(end);
+        colours->AddDated(dated);
+    }
+    return listed;
 }
 
 } // namespace
@@ -205,14 +247,14 @@ std::vector<ReminderLine> Scan(YearGrid &grid, const std::vector<std::string_vie
 std::vector<ReminderLine> ScanReminders(YearGrid &grid, const std::vector<std::string_view> &lines, int displayedYear,
                                         const Date &today) {
     return Scan(
-        grid, lines, displayedYear, today, nullptr,
+        grid, lines, displayedYear, today, nullptr, nullptr,
         [](const EventFields &record, std::string_view line, bool, const auto &list) { list(record.Name, line); });
 }
 
 std::vector<ReminderLine> ScanUndecodedReminders(YearGrid &grid, const std::vector<std::string_view> &lines,
                                                  const TextFormat &format, int displayedYear, const Date &today,
                                                  EventColours &colours) {
-    return Scan(grid, lines, displayedYear, today, &colours,
+    return Scan(grid, lines, displayedYear, today, &format, &colours,
                 [&format](const EventFields &, std::string_view line, bool isPersonal, const auto &list) {
                     // Commas are ASCII: the decoded line splits where its bytes do.
                     const std::string text = DecodeEventLine(line, format);

@@ -30,8 +30,9 @@ struct ReminderLine {
     int choice = kEveryBoot;
     // Where the scan found the event, so that a save can tell whether another
     // program changed or removed it since: 0 for the first section read, 1
-    // for the second, and the hash of the record's line exactly as read (the
-    // line itself would double the list's weight).
+    // for the second, kOnceSection or kMovingSection, and the hash of the
+    // record's line exactly as read, decoded for the last two (the line
+    // itself would double the list's weight).
     int section = kNoSection;
     std::uint64_t eventLineHash = EventLineHash({});
 };
@@ -43,6 +44,12 @@ struct ReminderLine {
 //   "Сегодня: <Name>." for an event that falls today.
 // Each line keeps the section and the hash of the line of its record.
 // Records without a lead, or whose Lead or Month is not a number, are passed over.
+// After them, in file order, the [once] and [moving] records with a lead
+// (section kOnceSection or kMovingSection, the hash of the line as decoded),
+// from Lead days before their date to the date itself, by plain date
+// arithmetic: "<days> дней до: <Name>!" or "Сегодня: <Name>!" for [once],
+// the same ending in "." for [moving], whose rule is looked at in today's
+// year and the next.
 // Walks reach into the year after displayedYear (the year in the year box).
 // The grid is left freshly laid out with displayedYear: no event colours, no
 // today's mark, week numbers going on from its week counter; the caller shows

@@ -2,6 +2,7 @@
 
 #include "calendar/calendar.h"
 #include "events/cp1251.h"
+#include "events/dated_sections.h"
 #include "events/store/event_file.h"
 #include "events/highlight_events.h"
 #include "events/text_format.h"
@@ -34,6 +35,12 @@ YearGrid Shown(int year, QDate today) {
 QStringList File(const QStringList &national, const QStringList &personal) {
     return QStringList{"Заголовок", " ", "[national]"} + national + QStringList{"End [national]", " ", "[personal]"} +
            personal + QStringList{"End [personal]", " ", "[week]", "First", "End [week]"};
+}
+
+// The standard file with [once] and [moving] after [week].
+QStringList DatedFile(const QStringList &national, const QStringList &once, const QStringList &moving) {
+    return File(national, {}) + QStringList{"[once]"} + once + QStringList{"End [once]", "[moving]"} + moving +
+           QStringList{"End [moving]"};
 }
 
 // Scans with the year of today displayed, as the start-up does.
@@ -325,6 +332,78 @@ private slots:
         }
     }
 
+    // [once] and [moving] by plain date arithmetic from today: from Lead days
+    // before the date to the date, after the lines of the first two sections.
+    // One row of cases a line, as the table reads.
+    // clang-format off
+    void listsDatedRecords_data() {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QStringList>("national");
+        QTest::addColumn<QStringList>("once");
+        QTest::addColumn<QStringList>("moving");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList none;
+
+        QTest::newRow("lead 0 on the day") << QDate(2025, 6, 14) << none << QStringList{"Приём,14,6,2025,0"} << none
+                                           << QStringList{"Сегодня: Приём!"};
+        QTest::newRow("lead 0 the day before") << QDate(2025, 6, 13) << none << QStringList{"Приём,14,6,2025,0"}
+                                               << none << QStringList{};
+        QTest::newRow("exactly lead days ahead") << QDate(2025, 6, 11) << none << QStringList{"Приём,14,6,2025,3"}
+                                                 << none << QStringList{"3 дней до: Приём!"};
+        QTest::newRow("one day beyond the lead") << QDate(2025, 6, 10) << none << QStringList{"Приём,14,6,2025,3"}
+                                                 << none << QStringList{};
+        QTest::newRow("no lead, never listed") << QDate(2025, 6, 14) << none
+                                               << QStringList{"Приём,14,6,2025,", "Пасха,20,4,2025"}
+                                               << QStringList{"Пасха,Пасха,"} << QStringList{};
+        QTest::newRow("past dates") << QDate(2025, 6, 15) << none << QStringList{"Приём,14,6,2025,365"} << none
+                                    << QStringList{};
+        QTest::newRow("a year ahead") << QDate(2025, 6, 14) << none << QStringList{"Приём,14,6,2026,365"} << none
+                                      << QStringList{"365 дней до: Приём!"};
+        QTest::newRow("29 February of a leap year")
+            << QDate(2024, 2, 20) << none << QStringList{"Високосный,29,2,2024,10", "Весна,1,3,2024,10"} << none
+            << QStringList{"9 дней до: Високосный!", "10 дней до: Весна!"};
+        QTest::newRow("Easter rules") << QDate(2024, 3, 30) << none << none
+                                      << QStringList{"Пасха,Пасха,40", "Католическая,Западная Пасха,7"}
+                                      << QStringList{"36 дней до: Пасха.", "1 дней до: Католическая."};
+        QTest::newRow("[moving] today") << QDate(2025, 4, 20) << none << none << QStringList{"Пасха,Пасха,0"}
+                                        << QStringList{"Сегодня: Пасха."};
+        QTest::newRow("a rule across the year end")
+            << QDate(2025, 12, 31) << none << none << QStringList{"Понедельник,первый понедельник января,10"}
+            << QStringList{"5 дней до: Понедельник."};
+        QTest::newRow("a rule today and in a year")
+            << QDate(2025, 11, 30) << none << none << QStringList{"Д,последнее воскресенье ноября,365"}
+            << QStringList{"Сегодня: Д.", "364 дней до: Д."};
+        QTest::newRow("after the first two sections, in file order")
+            << QDate(2025, 1, 1) << QStringList{"Рождество,7,1,7"} << QStringList{"' Приём,2,1,2025,5", "Б,3,1,2025,5"}
+            << QStringList{"Плохо,Пасха+400,7", "А,первый понедельник января,10"}
+            << QStringList{"6 дней до: Рождество.", "2 дней до: Б!", "5 дней до: А."};
+    }
+    // clang-format on
+
+    void listsDatedRecords() {
+        QFETCH(QDate, today);
+        QFETCH(QStringList, national);
+        QFETCH(QStringList, once);
+        QFETCH(QStringList, moving);
+        QFETCH(QStringList, expected);
+        QCOMPARE(Texts(Scan(DatedFile(national, once, moving), today)), expected);
+    }
+
+    // What the reminder save matches a listed line by: its section and the
+    // hash of its record's line.
+    void datedLinesKeepTheirRecord() {
+        const QString once = "Приём,14,6,2025,3", moving = "Пасха,Пасха,7";
+        const std::vector<ReminderLine> lines = Scan(DatedFile({}, {once}, {moving}), QDate(2025, 4, 19));
+        QCOMPARE(lines.size(), std::size_t(1));
+        QCOMPARE(lines[0].section, kMovingSection);
+        QCOMPARE(lines[0].eventLineHash, EventLineHash(moving.toStdString()));
+        const std::vector<ReminderLine> later = Scan(DatedFile({}, {once}, {moving}), QDate(2025, 6, 12));
+        QCOMPARE(later.size(), std::size_t(1));
+        QCOMPARE(later[0].section, kOnceSection);
+        QCOMPARE(later[0].eventLineHash, EventLineHash(once.toStdString()));
+        QCOMPARE(later[0].choice, kEveryBoot);
+    }
+
     void leavesTheDisplayedYearFreshlyLaidOut_data() {
         QTest::addColumn<QDate>("today");
         QTest::addColumn<QStringList>("lines");
@@ -370,6 +449,16 @@ private slots:
         const QDate newYear(2024, 1, 1);
         QTest::newRow("Windows-1251") << cp1251 << 2024 << newYear;
         QTest::newRow("UTF-8") << encoded(file, {TextEncoding::Utf8, LineEnd::Lf}) << 2024 << newYear;
+        const QStringList dated = file + QStringList{"[once]",
+                                                     "Приём у врача,3,1,2024,5",
+                                                     "End [once]",
+                                                     "[moving]",
+                                                     "Крещенский понедельник,второй понедельник января,10",
+                                                     "Пасха,Пасха,",
+                                                     "End [moving]"};
+        QTest::newRow("[once] and [moving], Windows-1251") << encoded(dated, {}) << 2024 << newYear;
+        QTest::newRow("[once] and [moving], UTF-8")
+            << encoded(dated, {TextEncoding::Utf8, LineEnd::Lf}) << 2024 << newYear;
         // An old line of the code page in a file with a mark is read as the code page.
         QByteArray mixed = encoded(File({"Новый Год,1,1,7", "@"}, {}), {TextEncoding::Utf8Bom, LineEnd::CrLf});
         mixed.replace("@", QByteArray::fromStdString(*EncodeCp1251("Рождество,7,1,7")));
