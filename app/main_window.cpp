@@ -363,7 +363,7 @@ void MainWindow::ShowDayInfo(int index) {
     // Each box is shown as its message is found; the walk's arguments are
     // copies, taken before the first box, so nothing a box lets happen moves them.
     const std::string caption = grid_.days[index].text;
-    ForEachDayInfoMessage(content.Lines(), index, caption, yearBox_->text().toStdString(), ToDate(Today()),
+    ForEachDayInfoMessage(content.Lines(), index, caption, grid_.year, yearBox_->text().toStdString(), ToDate(Today()),
                           [this](const DayMessage &message) {
                               notifier_.Tell(QString::fromStdString(message.text),
                                              QString::fromStdString(message.title), this);

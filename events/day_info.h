@@ -15,15 +15,19 @@ struct DayMessage {
 };
 
 // What a click on a day cell tells, in the order the boxes come: the
-// holidays and memorable dates of that day in file order, then today's note.
-// yearText is the year box, in which anniversaries are counted.
+// holidays and memorable dates of that day in file order, the [moving]
+// holidays right after the last holiday of the first two sections and the
+// [once] dates right after their last memorable date, then today's note.
+// cellYear is the year laid out, whose [once] and [moving] dates the cells
+// show; yearText is the year box, in which anniversaries are counted.
 std::vector<DayMessage> DayInfoMessages(const std::vector<std::string_view> &lines, int cellIndex,
-                                        const std::string &caption, const std::string &yearText, const Date &today);
+                                        const std::string &caption, int cellYear, const std::string &yearText,
+                                        const Date &today);
 
 // The same messages handed over one at a time as they are found: a day of a
 // million events would otherwise hold a million messages at once.
 using DayMessageSink = std::function<void(const DayMessage &message)>;
 void ForEachDayInfoMessage(const std::vector<std::string_view> &lines, int cellIndex, const std::string &caption,
-                           const std::string &yearText, const Date &today, const DayMessageSink &sink);
+                           int cellYear, const std::string &yearText, const Date &today, const DayMessageSink &sink);
 
 } // namespace pc

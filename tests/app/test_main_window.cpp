@@ -743,6 +743,28 @@ private slots:
         QVERIFY(find<QLineEdit>("Text1")->hasFocus());
     }
 
+    // [once] and [moving] are coloured at start-up, whichever read made the
+    // scan, and after a year step; a click tells them.
+    void datedSectionsAreColouredAndTold_data() {
+        QTest::addColumn<bool>("readFirst");
+        QTest::newRow("read by the start-up") << false;
+        QTest::newRow("read before the window") << true;
+    }
+    void datedSectionsAreColouredAndTold() {
+        QFETCH(bool, readFirst);
+        writeMemo(Fixture("First") + "[once]\r\nПриём,10,4,2025,\r\nEnd [once]\r\n[moving]\r\nПасха,Пасха,\r\n"
+                                     "End [moving]\r\n");
+        start(nullptr, readFirst);
+        const QColor national(255, 0, 0), personal(192, 0, 192);
+        QCOMPARE(dayColor(4, 20), national); // Easter of 2025
+        QCOMPARE(dayColor(4, 10), personal);
+        clickDay(4, 20);
+        QCOMPARE(notifier_.messages, (QList<QPair<QString, QString>>{{"Праздник!", "Пасха"}}));
+        window_->StepYear(-1);
+        QCOMPARE(dayColor(5, 5), national); // Easter of 2024
+        QVERIFY(dayColor(4, 10) != personal);
+    }
+
     void clickOnADayTellsWhatFallsOnIt() {
         start("First");
         clickDay(3, 8);
