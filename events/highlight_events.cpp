@@ -4,7 +4,6 @@
 #include "calendar/number_text.h"
 #include "events/section_walk.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -12,20 +11,28 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace pc {
 
 namespace {
 
-bool DateBefore(const Date &a, const Date &b) {
-    return a.year != b.year ? a.year < b.year : a.month != b.month ? a.month < b.month : a.day < b.day;
-}
+// Each rule there can be as a number below kRuleKeys: the Easter rules by
+// their offset (bounded well within a year's days), the weekday rules by
+// ordinal, weekday and month; -1 for none of them.
+constexpr int kEasterKeys = 2 * 1001;
+constexpr int kRuleKeys = 2 * kEasterKeys + 7 * 7 * 12;
 
-bool RuleBefore(const MovingRule &a, const MovingRule &b) {
-    const auto key = [](const MovingRule &r) { return std::tuple(r.kind, r.offset, r.ordinal, r.weekday, r.month); };
-    return key(a) < key(b);
+int RuleKey(const MovingRule &rule) {
+    if (rule.kind != MovingRule::Kind::Weekday) {
+        if (rule.offset <= -kEasterKeys / 2 || rule.offset >= kEasterKeys / 2) return -1;
+        return (rule.kind == MovingRule::Kind::OrthodoxEaster ? 0 : kEasterKeys) + rule.offset + kEasterKeys / 2;
+    }
+    if (rule.ordinal < MovingRule::kLast || rule.ordinal > 5 || rule.weekday < 1 || rule.weekday > 7 ||
+        rule.month < 1 || rule.month > 12)
+        return -1;
+    return 2 * kEasterKeys + ((rule.ordinal + 1) * 7 + rule.weekday - 1) * 12 + rule.month - 1;
 }
 
 } // namespace
@@ -51,16 +58,18 @@ bool EventColours::Add(const EventFields &record, const RecordDate &date, bool i
 }
 
 void EventColours::AddDated(const DatedRecords &dated) {
+    // Rules repeat (the same holiday of many names); a date rarely does.
+    std::vector<bool> seen(kRuleKeys);
     for (const DatedRecord &record : dated.records) {
-        if (record.section == kOnceSection)
+        if (record.section == kOnceSection) {
             once_.push_back(record.date);
-        else
-            moving_.push_back(record.rule);
+            continue;
+        }
+        const int key = RuleKey(record.rule);
+        if (key >= 0 && seen[key]) continue;
+        if (key >= 0) seen[key] = true;
+        moving_.push_back(record.rule);
     }
-    std::sort(once_.begin(), once_.end(), DateBefore);
-    once_.erase(std::unique(once_.begin(), once_.end()), once_.end());
-    std::sort(moving_.begin(), moving_.end(), RuleBefore);
-    moving_.erase(std::unique(moving_.begin(), moving_.end()), moving_.end());
 }
 
 bool EventColours::Apply(YearGrid &grid) const {
@@ -92,12 +101,11 @@ bool EventColours::Apply(YearGrid &grid) const {
         cell->events |= kNationalEvent;
         if (cell->color != ColorRole::Personal) cell->color = ColorRole::National;
     }
-    const auto first = std::lower_bound(once_.begin(), once_.end(), Date{year, 1, 1}, DateBefore);
-    for (auto date = first; date != once_.end() && date->year == year; ++date) {
-        if (DayCell *cell = cellAt(*date)) {
-            cell->events |= kPersonalEvent;
-            cell->color = ColorRole::Personal;
-        }
+    for (const Date &date : once_) {
+        DayCell *cell = date.year == year ? cellAt(date) : nullptr;
+        if (!cell) continue;
+        cell->events |= kPersonalEvent;
+        cell->color = ColorRole::Personal;
     }
     return true;
 }

@@ -69,8 +69,8 @@ public:
     bool Add(const EventFields &record, const RecordDate &date, bool isPersonal);
     // How the walk over the records ended.
     void Finish(WalkEnd end) { complete_ = end == WalkEnd::Complete && !stopped_; }
-    // The records of [once] and [moving], kept as the distinct dates and
-    // rules they give, so that a year step costs a rule's date each.
+    // The records of [once] and [moving], kept as their dates and distinct
+    // rules, so that a year step costs a rule's date each.
     void AddDated(const DatedRecords &dated);
     // Colours the cells of the year laid out on the grid; false when the
     // file is faulty (a record's month, or a section that never ends): the
@@ -99,7 +99,7 @@ private:
     std::map<std::string, std::uint8_t, std::less<>> other_[YearGrid::kMonths];
     bool stopped_ = false;
     bool complete_ = false;
-    std::vector<Date> once_;         // sorted by date
+    std::vector<Date> once_;         // in file order
     std::vector<MovingRule> moving_; // one of each
 };
 
