@@ -1,6 +1,7 @@
 #include "events/dated_sections.h"
 
 #include "calendar/calendar.h"
+#include "events/cp1251.h"
 #include "events/event_text.h"
 
 #include <array>
@@ -148,21 +149,45 @@ std::optional<DatedRecord> ParseDatedRecord(std::string_view line, int section) 
 }
 
 DatedRecords ReadDatedRecords(const std::vector<std::string_view> &lines, const TextFormat *undecoded) {
-    DatedRecords found;
+    // The record lines first, so that an undecoded read's lines are decoded
+    // into one buffer of their size: no allocation per record.
+    struct RecordLine {
+        std::size_t index;
+        int section;
+    };
+    std::vector<RecordLine> recordLines;
+    std::size_t bytes = 0;
     DatedSectionTracker tracker;
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const DatedLine kind = tracker.Next(lines[index]);
         if (kind != DatedLine::OnceRecord && kind != DatedLine::MovingRecord) continue;
-        std::string_view line = lines[index];
-        if (line.starts_with('\'')) continue;
-        if (undecoded) line = found.decoded.emplace_back(DecodeEventLine(line, *undecoded));
-        const int section = kind == DatedLine::OnceRecord ? kOnceSection : kMovingSection;
-        if (std::optional<DatedRecord> record = ParseDatedRecord(line, section)) {
+        if (lines[index].starts_with('\'')) continue;
+        recordLines.push_back({index, kind == DatedLine::OnceRecord ? kOnceSection : kMovingSection});
+        bytes += lines[index].size();
+    }
+
+    DatedRecords found;
+    found.records.reserve(recordLines.size());
+    const bool decode = undecoded && undecoded->encoding == TextEncoding::Cp1251;
+    // A byte of Windows-1251 is at most three of UTF-8; past the short
+    // string's room, so that a move of the result keeps the buffer in place.
+    if (undecoded) found.decoded.reserve(3 * bytes + 32);
+    for (const RecordLine &at : recordLines) {
+        std::string_view line = lines[at.index];
+        if (decode || (undecoded && !IsValidUtf8(line))) {
+            const std::size_t start = found.decoded.size();
+            if (decode)
+                AppendCp1251(found.decoded, line);
+            else
+                found.decoded += DecodeEventLine(line, *undecoded);
+            line = std::string_view(found.decoded).substr(start);
+        }
+        if (std::optional<DatedRecord> record = ParseDatedRecord(line, at.section)) {
             record->line = line;
-            record->lineIndex = index;
+            record->lineIndex = at.index;
             found.records.push_back(*record);
         } else {
-            found.unread.push_back({section, line, index});
+            found.unread.push_back({at.section, line, at.index});
         }
     }
     return found;

@@ -6,7 +6,6 @@
 #include "events/text_format.h"
 
 #include <cstddef>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,10 +73,18 @@ struct UnreadDatedLine {
 };
 
 struct DatedRecords {
+    DatedRecords() = default;
+    DatedRecords(DatedRecords &&) = default;
+    DatedRecords &operator=(DatedRecords &&) = default;
+    // A copy's views would point into the original's buffer.
+    DatedRecords(const DatedRecords &) = delete;
+    DatedRecords &operator=(const DatedRecords &) = delete;
+
     std::vector<DatedRecord> records; // in file order
     std::vector<UnreadDatedLine> unread;
-    // The decoded lines of an undecoded read, which the views point into.
-    std::deque<std::string> decoded;
+    // The decoded lines of an undecoded read, which the views point into;
+    // never grown once filled, so the views stay valid across a move.
+    std::string decoded;
 };
 
 // The line of a section as a record; nothing when it cannot be read: a
