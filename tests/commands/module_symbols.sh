@@ -6,7 +6,7 @@
 set -euo pipefail
 program=$1
 module=$2
-project() { grep -E '^_Z[A-Z]*N2pc' | sort -u || true; }
+project() { grep -E '^_Z[A-Z]*N[KVRO]*2pc' | sort -u || true; }
 # A function the program defines strongly (T, not an inline one, which every
 # unit using it may emit) must not be defined at all in the module, where
 # its own symbols are local.
