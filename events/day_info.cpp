@@ -11,19 +11,20 @@
 
 namespace pc {
 
-namespace {
-
-std::string PersonalText(const EventFields &record, const std::string &yearText) {
-    const auto shown = ParseWholeNumber(yearText);
-    const auto happened = ParseWholeNumber(record.Year);
-    const std::string name(record.Name);
+std::string AnniversaryText(std::string_view name, std::string_view recordYear, std::optional<long long> shownYear,
+                            Exclaimed exclaimed) {
+    const auto happened = ParseWholeNumber(recordYear);
+    std::string text(name);
     // Without both years there is no anniversary to count: the name alone.
-    if (!shown || !happened) return name;
-    const long long d = *shown - *happened;
-    if (d > 0) return name + " (" + std::to_string(d) + "-я годовщина!)";
-    if (d < 0) return name + " (за " + std::to_string(-d) + " лет до наступления!)";
-    return name + " (Это произошло в этом году!)";
+    if (!shownYear || !happened) return text;
+    const long long d = *shownYear - *happened;
+    const char *mark = exclaimed == Exclaimed::Yes ? "!)" : ")";
+    if (d > 0) return text + " (" + std::to_string(d) + "-я годовщина" + mark;
+    if (d < 0) return text + " (за " + std::to_string(-d) + " лет до наступления" + mark;
+    return text + " (Это произошло в этом году" + mark;
 }
+
+namespace {
 
 // The messages of the [once] and [moving] records of the day, in file order.
 struct DatedMessages {
@@ -71,7 +72,8 @@ void Messages(const std::vector<std::string_view> &lines, int cellIndex, const s
             const auto recordMonth = ParseNumber(fields.Month);
             if (recordMonth && *recordMonth == month) {
                 if (isPersonal)
-                    sink({"Знаменательная дата!", PersonalText(fields, yearText)});
+                    sink({"Знаменательная дата!",
+                          AnniversaryText(fields.Name, fields.Year, ParseWholeNumber(yearText), Exclaimed::Yes)});
                 else
                     sink({"Праздник!", std::string(fields.Name)});
             }

@@ -3,11 +3,19 @@
 #include "calendar/year_grid.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pc {
+
+// A memorable date's name with its anniversary counted in shownYear, as the
+// day's box tells it ("Иван (46-я годовщина!)"), or without the "!" as a list
+// shows it; the name alone without both years.
+enum class Exclaimed { Yes, No };
+std::string AnniversaryText(std::string_view name, std::string_view recordYear, std::optional<long long> shownYear,
+                            Exclaimed exclaimed);
 
 struct DayMessage {
     std::string title;

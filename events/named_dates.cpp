@@ -1,8 +1,8 @@
 #include "events/named_dates.h"
 
 #include "calendar/calendar.h"
-#include "calendar/number_text.h"
 #include "events/dated_sections.h"
+#include "events/day_info.h"
 #include "events/highlight_events.h"
 #include "events/section_walk.h"
 
@@ -12,16 +12,6 @@
 namespace pc {
 
 namespace {
-
-std::string Anniversary(std::string_view name, std::string_view year, int shownYear) {
-    std::string text(name);
-    const std::optional<long long> happened = ParseWholeNumber(year);
-    if (!happened) return text;
-    const long long d = shownYear - *happened;
-    if (d > 0) return text + " (" + std::to_string(d) + "-я годовщина)";
-    if (d < 0) return text + " (за " + std::to_string(-d) + " лет до наступления)";
-    return text + " (Это произошло в этом году)";
-}
 
 struct Found {
     long long day;
@@ -52,7 +42,7 @@ std::vector<NamedDate> NamedDatesBetween(const std::vector<std::string_view> &li
             if (!IsRealDate(year, date.month, date.day)) continue;
             const Date on{year, date.month, date.day};
             if (isPersonal)
-                add(on, NamedKind::Personal, record.Name, Anniversary(record.Name, record.Year, year));
+                add(on, NamedKind::Personal, record.Name, AnniversaryText(record.Name, record.Year, year, Exclaimed::No));
             else
                 add(on, NamedKind::National, record.Name, std::string(record.Name));
         }
