@@ -18,6 +18,10 @@ constexpr std::array<const char *, 12> kMonthsOf{"января", "февраля
 
 } // namespace
 
+std::string_view WeekdayWord(int weekday) { return kWeekdays[weekday - 1]; }
+
+std::string_view MonthWordAfterDay(int month) { return kMonthsOf[month - 1]; }
+
 std::string DayDescription(const Date &date, int weekdayRow, std::uint8_t events, bool isToday) {
     // Appended piece by piece: GCC 12 takes `" " + std::to_string(...)` for an
     // overlapping copy at -O2 (-Wrestrict).

@@ -1,6 +1,7 @@
 #include "calendar/moving_rule.h"
 
 #include "calendar/calendar.h"
+#include "calendar/day_description.h"
 
 #include <algorithm>
 #include <array>
@@ -26,26 +27,16 @@ constexpr std::array<std::array<std::string_view, 3>, 6> kOrdinals{{
 // Also read without the diaeresis, as it is often typed.
 constexpr std::array<std::string_view, 3> kFourthPlain{"четвертый", "четвертая", "четвертое"};
 
-struct Weekday {
-    std::string_view name;
-    int gender; // index into an ordinal's forms
-};
-constexpr std::array<Weekday, 7> kWeekdays{{
-    {"понедельник", 0},
-    {"вторник", 0},
-    {"среда", 1},
-    {"четверг", 0},
-    {"пятница", 1},
-    {"суббота", 1},
-    {"воскресенье", 2},
-}};
+// The grammatical gender of each weekday (1 Monday to 7 Sunday), as an
+// index into an ordinal's forms.
+constexpr std::array<int, 7> kWeekdayGender{0, 0, 1, 0, 1, 1, 2};
 
-bool operator==(const Weekday &day, std::string_view name) { return day.name == name; }
-
-constexpr std::array<std::string_view, 12> kMonthsGenitive{
-    "января", "февраля", "марта",    "апреля",  "мая",    "июня",
-    "июля",   "августа", "сентября", "октября", "ноября", "декабря",
-};
+// The number (from 1) whose word the text is, 0 for none.
+int NumberOfWord(std::string_view word, int last, std::string_view (*wordOf)(int)) {
+    for (int n = 1; n <= last; ++n)
+        if (wordOf(n) == word) return n;
+    return 0;
+}
 
 int DayOfYear(const Date &date) {
     return static_cast<int>(DayNumber(date.year, date.month, date.day) - DayNumber(date.year, 1, 1)) + 1;
@@ -107,15 +98,15 @@ std::optional<MovingRule> ParseWeekday(std::string_view text) {
     for (std::size_t n = 0; n < kOrdinals.size() && ordinal < 0; ++n)
         if (IndexIn(kOrdinals[n], ordinalWord) >= 0) ordinal = static_cast<int>(n);
     if (ordinal < 0 && IndexIn(kFourthPlain, ordinalWord) >= 0) ordinal = 4;
-    const int weekday = IndexIn(kWeekdays, weekdayWord);
-    const int month = IndexIn(kMonthsGenitive, monthWord);
-    if (ordinal < 0 || weekday < 0 || month < 0) return std::nullopt;
+    const int weekday = NumberOfWord(weekdayWord, 7, &WeekdayWord);
+    const int month = NumberOfWord(monthWord, 12, &MonthWordAfterDay);
+    if (ordinal < 0 || weekday == 0 || month == 0) return std::nullopt;
 
     MovingRule rule;
     rule.kind = MovingRule::Kind::Weekday;
     rule.ordinal = ordinal == 0 ? MovingRule::kLast : ordinal;
-    rule.weekday = weekday + 1;
-    rule.month = month + 1;
+    rule.weekday = weekday;
+    rule.month = month;
     return rule;
 }
 
@@ -136,10 +127,9 @@ std::string MovingRuleText(const MovingRule &rule) {
         if (rule.offset != 0) text += std::to_string(rule.offset);
         return text;
     }
-    const Weekday &day = kWeekdays[rule.weekday - 1];
     const int ordinal = rule.ordinal == MovingRule::kLast ? 0 : rule.ordinal;
-    std::string text(kOrdinals[ordinal][day.gender]);
-    text.append(" ").append(day.name).append(" ").append(kMonthsGenitive[rule.month - 1]);
+    std::string text(kOrdinals[ordinal][kWeekdayGender[rule.weekday - 1]]);
+    text.append(" ").append(WeekdayWord(rule.weekday)).append(" ").append(MonthWordAfterDay(rule.month));
     return text;
 }
 
