@@ -40,6 +40,15 @@ DayNumbers DayNumbersOf(const YearGrid &grid) {
     return days;
 }
 
+// A listed line, made at its final size: appended piece by piece, a name of
+// megabytes would leave the line holding twice its room.
+std::string ListLine(std::string_view head, std::string_view name, std::string_view tail) {
+    std::string text;
+    text.reserve(head.size() + name.size() + tail.size());
+    text.append(head).append(name).append(tail);
+    return text;
+}
+
 class ReminderScan {
 public:
     ReminderScan(const YearGrid &grid, int displayedYear)
@@ -142,15 +151,6 @@ private:
         return reached == 0 ? kWalkLimit : reached;
     }
 
-    // Made at its final size: appended piece by piece, a name of megabytes
-    // would leave the line holding twice its room.
-    static std::string ListLine(std::string_view head, std::string_view name, std::string_view tail) {
-        std::string text;
-        text.reserve(head.size() + name.size() + tail.size());
-        text.append(head).append(name).append(tail);
-        return text;
-    }
-
     void Append(std::string text, std::string_view line, int section) {
         lines_.push_back({std::move(text), kEveryBoot, section, line});
     }
@@ -179,15 +179,8 @@ void ListDatedRecords(const DatedRecords &dated, const Date &today, std::vector<
         const auto list = [&](const Date &date) {
             const long long days = DayNumber(date.year, date.month, date.day) - now;
             if (days < 0 || days > *record.lead) return;
-            constexpr std::string_view kToday = "Сегодня: ", kDaysTo = " дней до: ";
-            const std::string count = days == 0 ? std::string() : std::to_string(days);
-            std::string text;
-            text.reserve(count.size() + kDaysTo.size() + record.name.size() + tail.size());
-            if (days == 0)
-                text.append(kToday);
-            else
-                text.append(count).append(kDaysTo);
-            text.append(record.name).append(tail);
+            std::string text = days == 0 ? ListLine("Сегодня: ", record.name, tail)
+                                         : ListLine(std::to_string(days) + " дней до: ", record.name, tail);
             out.push_back({std::move(text), kEveryBoot, record.section, record.line});
         };
         if (record.section == kOnceSection) {
