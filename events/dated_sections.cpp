@@ -157,14 +157,10 @@ DatedRecords ReadDatedRecords(const std::vector<std::string_view> &lines, const 
     };
     std::vector<RecordLine> recordLines;
     std::size_t bytes = 0;
-    DatedSectionTracker tracker;
-    for (std::size_t index = 0; index < lines.size(); ++index) {
-        const DatedLine kind = tracker.Next(lines[index]);
-        if (kind != DatedLine::OnceRecord && kind != DatedLine::MovingRecord) continue;
-        if (lines[index].starts_with('\'')) continue;
-        recordLines.push_back({index, kind == DatedLine::OnceRecord ? kOnceSection : kMovingSection});
-        bytes += lines[index].size();
-    }
+    ForEachDatedRecordLine(lines, [&](int section, std::string_view line, std::size_t index) {
+        recordLines.push_back({index, section});
+        bytes += line.size();
+    });
 
     DatedRecords found;
     found.records.reserve(recordLines.size());

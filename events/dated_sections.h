@@ -52,14 +52,26 @@ private:
     int open_ = 0; // 0, kOnceSection or kMovingSection
 };
 
+// Runs step(section, line, index) for every record line of the two
+// sections in file order, comment lines left out: the lines their readers
+// and writers look at.
+template <typename Step> void ForEachDatedRecordLine(const std::vector<std::string_view> &lines, const Step &step) {
+    DatedSectionTracker tracker;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const DatedLine kind = tracker.Next(lines[index]);
+        if ((kind == DatedLine::OnceRecord || kind == DatedLine::MovingRecord) && !lines[index].starts_with('\''))
+            step(kind == DatedLine::OnceRecord ? kOnceSection : kMovingSection, lines[index], index);
+    }
+}
+
 struct DatedRecord {
     int section = kOnceSection;
     std::string_view name;
-    Date date;                    // [once]
-    MovingRule rule;              // [moving]
-    std::optional<int> lead;      // nothing: never reminded
-    std::string_view line;        // the record's line as read
-    std::size_t lineIndex = 0;    // its index among the file's lines
+    Date date;                 // [once]
+    MovingRule rule;           // [moving]
+    std::optional<int> lead;   // nothing: never reminded
+    std::string_view line;     // the record's line as read
+    std::size_t lineIndex = 0; // its index among the file's lines
 
     // Its date in the year, if it falls in that year.
     std::optional<Date> DateIn(int year) const;

@@ -214,12 +214,7 @@ template <typename Step> void ForEachRecord(const std::vector<std::string_view> 
         return true;
     });
     if (!withDated) return;
-    DatedSectionTracker tracker;
-    for (const std::string_view line : lines) {
-        const DatedLine kind = tracker.Next(line);
-        if ((kind == DatedLine::OnceRecord || kind == DatedLine::MovingRecord) && !line.starts_with('\''))
-            step(kind == DatedLine::OnceRecord ? kOnceSection : kMovingSection, line);
-    }
+    ForEachDatedRecordLine(lines, [&step](int section, std::string_view line, std::size_t) { step(section, line); });
 }
 
 // The records of the file by section and line hash, in one flat table of

@@ -148,12 +148,8 @@ RecordFates FatesOf(const std::vector<std::string_view> &lines, const ChangedLin
         record(line, section);
         return true;
     });
-    DatedSectionTracker tracker;
-    for (const std::string_view line : lines) {
-        const DatedLine kind = tracker.Next(line);
-        if ((kind == DatedLine::OnceRecord || kind == DatedLine::MovingRecord) && !line.starts_with('\''))
-            record(line, kind == DatedLine::OnceRecord ? kOnceSection : kMovingSection);
-    }
+    ForEachDatedRecordLine(lines,
+                           [&record](int section, std::string_view line, std::size_t) { record(line, section); });
     std::erase_if(fates, [&kept](const RecordFate &fate) { return kept[fate.section].count(fate.before) != 0; });
     return fates;
 }
