@@ -113,10 +113,8 @@ std::optional<MovingRule> ParseWeekday(std::string_view text) {
 } // namespace
 
 std::optional<MovingRule> ParseMovingRule(std::string_view text) {
-    if (text.starts_with(kWestern))
-        return ParseEaster(text, MovingRule::Kind::WesternEaster, kWestern);
-    if (text.starts_with(kOrthodox))
-        return ParseEaster(text, MovingRule::Kind::OrthodoxEaster, kOrthodox);
+    if (text.starts_with(kWestern)) return ParseEaster(text, MovingRule::Kind::WesternEaster, kWestern);
+    if (text.starts_with(kOrthodox)) return ParseEaster(text, MovingRule::Kind::OrthodoxEaster, kOrthodox);
     return ParseWeekday(text);
 }
 
@@ -171,8 +169,7 @@ std::optional<Date> MovingDate(const MovingRule &rule, int year) {
     switch (rule.kind) {
     case MovingRule::Kind::OrthodoxEaster:
     case MovingRule::Kind::WesternEaster: {
-        const Date easter =
-            rule.kind == MovingRule::Kind::OrthodoxEaster ? OrthodoxEaster(year) : WesternEaster(year);
+        const Date easter = rule.kind == MovingRule::Kind::OrthodoxEaster ? OrthodoxEaster(year) : WesternEaster(year);
         return DateOfDayNumber(DayNumber(easter.year, easter.month, easter.day) + rule.offset);
     }
     case MovingRule::Kind::Weekday: {

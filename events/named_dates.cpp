@@ -42,7 +42,8 @@ std::vector<NamedDate> NamedDatesBetween(const std::vector<std::string_view> &li
             if (!IsRealDate(year, date.month, date.day)) continue;
             const Date on{year, date.month, date.day};
             if (isPersonal)
-                add(on, NamedKind::Personal, record.Name, AnniversaryText(record.Name, record.Year, year, Exclaimed::No));
+                add(on, NamedKind::Personal, record.Name,
+                    AnniversaryText(record.Name, record.Year, year, Exclaimed::No));
             else
                 add(on, NamedKind::National, record.Name, std::string(record.Name));
         }
@@ -56,9 +57,8 @@ std::vector<NamedDate> NamedDatesBetween(const std::vector<std::string_view> &li
             if (const std::optional<Date> date = record.DateIn(year))
                 add(*date, kind, record.name, std::string(record.name));
     }
-    std::stable_sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
-        return a.day != b.day ? a.day < b.day : a.order < b.order;
-    });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Found &a, const Found &b) { return a.day != b.day ? a.day < b.day : a.order < b.order; });
     std::vector<NamedDate> out;
     out.reserve(found.size());
     for (Found &f : found) out.push_back(std::move(f.named));
